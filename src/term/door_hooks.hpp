@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+namespace plebix {
+
+// What terminal I/O needs from the door runtime above it. The runtime implements it;
+// tests use a fake. Any of these may end the run by throwing EndOfRun.
+class DoorHooks {
+public:
+    virtual ~DoorHooks() = default;
+
+    // Carrier, then the time limit. Runs at the end of every output routine and on
+    // every pass of the line editors.
+    virtual void door_watchdog() = 0;
+
+    // The time limit and the status-line clock. Runs on every pass of the key waits.
+    virtual void check_time() = 0;
+
+    // An idle pass of a key wait: blocks until input may be there or the next clock
+    // second is due, never longer.
+    virtual void release_timeslice() = 0;
+
+    // The console's delay.
+    virtual void delay_ms(int milliseconds) = 0;
+
+    // An extended key typed on the local keyboard (its scan code), before get_key hands
+    // it back to the dialogue: the sysop's command keys act here.
+    virtual void sysop_key(std::uint8_t scan_code) = 0;
+};
+
+}  // namespace plebix

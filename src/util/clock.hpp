@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace plebix {
+
+// The calendar clock in whole seconds. 64-bit, so it runs past 2038. Logic that tests
+// drive takes a Clock& and never reads the system time itself.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::int64_t now_seconds() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    std::int64_t now_seconds() const override;
+};
+
+}  // namespace plebix

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace plebix {
+
+// Thrown to end the run from deep inside (a fatal error, time up, carrier lost, a
+// start-up failure). main catches it and returns exit_code, so every destructor on the
+// way runs and the terminal and the line are restored.
+struct EndOfRun {
+    int exit_code;
+};
+
+}  // namespace plebix
