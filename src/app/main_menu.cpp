@@ -1,0 +1,73 @@
+#include "app/main_menu.hpp"
+
+#include <cctype>
+#include <string>
+
+#include "door/door_startup.hpp"
+#include "term/input.hpp"
+#include "util/decimal.hpp"
+#include "util/string_helpers.hpp"
+
+namespace plebix {
+namespace {
+
+constexpr std::int16_t kNumberCommand = '!';
+constexpr std::int16_t kEmptyLine = 13;
+
+void press_any_key(AppContext& context, const char* text) {
+    context.door.out.send_string(text);
+    context.door.in.get_key();
+}
+
+// Acts on one upper-cased command; false when it was Q.
+bool run_menu_command(AppContext& context, std::int16_t code) {
+    switch (code) {
+    case kNumberCommand:
+        press_any_key(context, "\n\rInvalid number.  Press any key to continue...");
+        return true;
+    case '#':
+        context.door.out.send_string("\n\rEnter the number of the topic to vote on.\n\r");
+        press_any_key(context, "Press any key to continue...");
+        return true;
+    case 'Q':
+        return false;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+void show_menu(AppContext& context) {
+    Output& out = context.door.out;
+    out.clear_screen();
+    out.show_ansi_file(context.door.info.local_mode ? "SYSOP.MNU" : "USER.MNU");
+    out.set_color(2, 8);
+    out.send_string("\n\r                            Menu Command : ");
+}
+
+std::int16_t read_menu_command(AppContext& context) {
+    std::string line = context.door.in.input_line(3);
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+        context.menu_number = wrap_to_int16(parse_leading_integer(strip_non_digits(line)));
+        return kNumberCommand;
+    }
+    if (line.empty()) return kEmptyLine;
+    const auto command = static_cast<unsigned char>(line[0]);
+    delete_leading(line, 1);
+    context.menu_number = wrap_to_int16(parse_leading_integer(line));
+    return command;
+}
+
+int run_voting_mode(AppContext& context) {
+    for (bool running = true; running;) {
+        show_menu(context);
+        context.door.out.set_color(15, 8);
+        const std::int16_t code = read_menu_command(context);
+        running = run_menu_command(context, static_cast<std::int16_t>(std::toupper(code)));
+    }
+    door_exit(context.door);
+    return 0;
+}
+
+}  // namespace plebix

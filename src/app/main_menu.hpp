@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/app_context.hpp"
+
+namespace plebix {
+
+// Clears the screen, sends the menu screen file (the sysop's in local mode) and the
+// prompt.
+void show_menu(AppContext& context);
+
+// One command line of at most 3 characters. Returns '!' when a number was typed (a
+// leading digit or '!'), 13 for an empty line, otherwise the first character as typed.
+// Sets menu_number from every non-empty line: the digits of a number, the value of what
+// follows a command letter.
+std::int16_t read_menu_command(AppContext& context);
+
+// The menu loop until Q; then the door is taken down. Returns the exit code.
+int run_voting_mode(AppContext& context);
+
+}  // namespace plebix

@@ -1,0 +1,31 @@
+#include "app/plebix_main.hpp"
+
+#include "app/app_context.hpp"
+#include "app/command_line.hpp"
+#include "app/main_menu.hpp"
+#include "app/status_mode.hpp"
+#include "app/usage_screen.hpp"
+#include "door/door_runtime.hpp"
+#include "door/door_startup.hpp"
+#include "door/load_dropfile.hpp"
+
+namespace plebix {
+
+int plebix_main(std::span<const char* const> arguments, ConsoleDevice& device, const Clock& clock) {
+    DoorRuntime runtime(device, clock);
+    runtime.show_kit_banner = false;
+    const auto command_line = parse_command_line(arguments);
+    if (!command_line) {
+        show_usage(runtime.console);
+        return 1;
+    }
+    runtime.info.title = "Plebix - V1.0";
+    load_dropfile(runtime.info, command_line->dropfile_type, command_line->node, command_line->dropfile_path,
+                  clock);
+    door_init(runtime);
+    AppContext context{runtime};
+    if (command_line->status_mode) return run_status_mode(context, 0);
+    return run_voting_mode(context);
+}
+
+}  // namespace plebix

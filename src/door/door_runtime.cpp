@@ -1,0 +1,44 @@
+#include "door/door_runtime.hpp"
+
+#include "util/end_of_run.hpp"
+
+namespace plebix {
+namespace {
+
+// The longest an idle wait blocks: short enough that the once-a-second clock and the
+// checks after each wait stay punctual.
+constexpr int kIdleWaitMs = 250;
+
+// A termination signal ends the run as a lost carrier does.
+constexpr int kTerminatedExitCode = 1;
+
+}  // namespace
+
+DoorRuntime::DoorRuntime(ConsoleDevice& device, const Clock& clock)
+    : out(console, *this), in(out, device, *this), device_(device), clock_(clock) {}
+
+DoorRuntime::~DoorRuntime() { device_.show(console.frame()); }
+
+void DoorRuntime::door_watchdog() {
+    if (device_.termination_requested()) throw EndOfRun{kTerminatedExitCode};
+    device_.show_if_due(console.frame());
+    if (info.time_check && info.status_line) check_time();
+}
+
+void DoorRuntime::check_time() {
+    if (device_.termination_requested()) throw EndOfRun{kTerminatedExitCode};
+}
+
+void DoorRuntime::release_timeslice() {
+    device_.show(console.frame());
+    device_.wait_for_input(kIdleWaitMs);
+}
+
+void DoorRuntime::delay_ms(int milliseconds) {
+    device_.show(console.frame());
+    device_.sleep_ms(milliseconds);
+}
+
+void DoorRuntime::sysop_key(std::uint8_t) {}
+
+}  // namespace plebix

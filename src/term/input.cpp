@@ -1,0 +1,176 @@
+#include "term/input.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "util/decimal.hpp"
+
+namespace plebix {
+namespace {
+
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kDelete = 127;
+constexpr int kLongestLine = 255;
+
+bool is_erase(std::uint8_t key) { return key == kBackspace || key == kDelete; }
+
+char upper(std::uint8_t key) { return static_cast<char>(std::toupper(key)); }
+
+}  // namespace
+
+Input::Input(Output& output, LocalKeyboard& keyboard, DoorHooks& hooks)
+    : output_(output), keyboard_(keyboard), hooks_(hooks) {}
+
+bool Input::key_waiting() { return local_key_waiting() || remote_key_waiting(); }
+
+bool Input::local_key_waiting() { return keyboard_.key_waiting(); }
+
+bool Input::remote_key_waiting() { return output_.line() != nullptr && output_.line()->byte_waiting(); }
+
+std::uint8_t Input::get_key() {
+    for (;;) {
+        hooks_.check_time();
+        if (local_key_waiting()) {
+            const std::uint8_t code = local_wait_key();
+            if (code != 0) return code;
+            const std::uint8_t scan_code = local_wait_key();
+            hooks_.sysop_key(scan_code);
+            return scan_code;
+        }
+        if (remote_key_waiting()) return output_.line()->receive();
+        hooks_.release_timeslice();
+    }
+}
+
+std::uint8_t Input::local_wait_key() {
+    // The idle call blocks until input comes, so it is not made once a key is there:
+    // that would hold every key back until the next one or the next clock second.
+    for (;;) {
+        hooks_.check_time();
+        if (keyboard_.key_waiting()) return keyboard_.read_key();
+        hooks_.release_timeslice();
+    }
+}
+
+std::uint8_t Input::wait_key_for_editor() {
+    while (!key_waiting()) {
+        hooks_.release_timeslice();
+        hooks_.door_watchdog();
+    }
+    return get_key();
+}
+
+std::string Input::input_line(int max) {
+    const auto limit = static_cast<std::size_t>(std::clamp(max, 0, kLongestLine));
+    std::string line;
+    for (;;) {
+        const std::uint8_t key = wait_key_for_editor();
+        if (is_erase(key)) {
+            if (!line.empty()) {
+                line.pop_back();
+                output_.send_char(kBackspace);
+                output_.send_char(' ');
+                output_.send_char(kBackspace);
+            }
+        } else if (key == kEnter) {
+            output_.send_string("\n\r");
+            hooks_.door_watchdog();
+            return line;
+        } else if (line.size() < limit) {
+            line.push_back(static_cast<char>(key));
+            output_.send_char(key);
+        }
+        hooks_.door_watchdog();
+    }
+}
+
+std::int16_t Input::input_number() {
+    return wrap_to_int16(parse_leading_integer(strip_non_digits(input_line(5))));
+}
+
+char Input::yes_no() { return upper(get_key()) == 'Y' ? 'Y' : 'N'; }
+
+char Input::input_hotkey(std::string_view allowed) {
+    std::string allowed_upper(allowed);
+    std::transform(allowed_upper.begin(), allowed_upper.end(), allowed_upper.begin(),
+                   [](char c) { return upper(static_cast<std::uint8_t>(c)); });
+    for (;;) {
+        hooks_.door_watchdog();
+        const char key = upper(get_key());
+        if (key != '\0' && allowed_upper.find(key) != std::string::npos) {
+            hooks_.door_watchdog();
+            return key;
+        }
+    }
+}
+
+std::string Input::input_masked(char mask, int max) {
+    const auto limit = static_cast<std::size_t>(std::clamp(max, 0, kLongestLine));
+    std::string text;
+    for (;;) {
+        const std::uint8_t key = get_key();
+        if (is_erase(key)) {
+            if (!text.empty()) {
+                output_.send_string("\b \b");
+                text.pop_back();
+            }
+        } else if (key == kEnter) {
+            output_.send_char('\n');
+            hooks_.door_watchdog();
+            return text;
+        } else if (text.size() < limit) {
+            text.push_back(static_cast<char>(key));
+            output_.send_char(static_cast<std::uint8_t>(mask));
+        }
+        hooks_.door_watchdog();
+    }
+}
+
+std::string Input::input_spinner(int max) {
+    // The frames turn from the second one on; the fourth completes the turn.
+    static constexpr char kFrames[4] = {'/', '-', '|', '\\'};
+    constexpr int kFrameDelayMs = 45;
+    const auto limit = static_cast<std::size_t>(std::clamp(max - 1, 0, kLongestLine));
+    auto erase_one = [this] {
+        output_.send_string("\b");
+        output_.send_char(' ');
+        output_.send_string("\b");
+    };
+    std::string text;
+    std::size_t frame = 0;
+    output_.send_char(' ');
+    for (bool done = false; !done;) {
+        erase_one();
+        if (key_waiting()) {
+            const std::uint8_t key = get_key();
+            if (is_erase(key)) {
+                if (!text.empty()) {
+                    erase_one();
+                    text.pop_back();
+                }
+            } else if (key == kEnter) {
+                output_.send_char('\n');
+                done = true;
+            } else if (text.size() < limit) {
+                text.push_back(static_cast<char>(key));
+                output_.send_char(key);
+            }
+        }
+        frame = (frame + 1) % 4;
+        output_.send_char(static_cast<std::uint8_t>(kFrames[frame]));
+        hooks_.delay_ms(kFrameDelayMs);
+        hooks_.door_watchdog();
+    }
+    return text;
+}
+
+std::string strip_non_digits(std::string_view text) {
+    std::string digits;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') digits.push_back(c);
+    }
+    return digits;
+}
+
+}  // namespace plebix

@@ -1,0 +1,137 @@
+#include "term/output.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "util/dos_name.hpp"
+
+namespace plebix {
+namespace {
+
+constexpr const char* kForegroundSequences[16] = {
+    "\x1B[0;30m", "\x1B[0;34m", "\x1B[0;32m", "\x1B[0;36m", "\x1B[0;31m", "\x1B[0;35m",
+    "\x1B[0;33m", "\x1B[0;37m", "\x1B[1;30m", "\x1B[1;34m", "\x1B[1;32m", "\x1B[1;36m",
+    "\x1B[1;31m", "\x1B[1;35m", "\x1B[1;33m", "\x1B[1;37m",
+};
+constexpr const char* kBackgroundSequences[8] = {
+    "\x1B[40m", "\x1B[44m", "\x1B[42m", "\x1B[46m", "\x1B[41m", "\x1B[45m", "\x1B[43m", "\x1B[47m",
+};
+
+std::string format_text(const char* format, std::va_list args) {
+    std::va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The whole file, or nothing when it cannot be opened or read as a plain file.
+std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(resolve_dos_path(path).c_str(), "rb"));
+    if (!file) return std::nullopt;
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    const long length = file_length(file.get());
+    if (length < 0) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    if (std::ferror(file.get())) return std::nullopt;
+    bytes.resize(got);  // the file may have shrunk meanwhile
+    return bytes;
+}
+
+}  // namespace
+
+Output::Output(Console& console, DoorHooks& hooks) : console_(console), hooks_(hooks), ansi_(console, colors_) {}
+
+void Output::send_char(std::uint8_t c) {
+    ansi_.ansi_feed(c);
+    if (line_ != nullptr) line_->send(c);
+}
+
+int Output::send_char_nowait(std::uint8_t c) {
+    send_char(c);
+    return 0;
+}
+
+void Output::send_string(std::string_view text) {
+    for (const char c : text) send_char(static_cast<std::uint8_t>(c));
+    hooks_.door_watchdog();
+}
+
+void Output::door_printf(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = format_text(format, args);
+    va_end(args);
+    send_string(text);
+    hooks_.door_watchdog();
+}
+
+void Output::door_printf_centered(int row, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = format_text(format, args);
+    va_end(args);
+    goto_xy(40 - static_cast<int>(text.size() / 2), row);
+    send_string(text);
+    hooks_.door_watchdog();
+}
+
+void Output::set_color(int fg, int bg) {
+    colors_.foreground = static_cast<std::int16_t>(fg);
+    colors_.background = static_cast<std::int16_t>(bg);
+    if (fg >= 0 && fg <= 15) send_string(kForegroundSequences[fg]);
+    if (bg >= 8 && bg <= 15) send_string(kBackgroundSequences[bg - 8]);
+    hooks_.door_watchdog();
+}
+
+void Output::goto_xy(int column, int row) { door_printf("\x1B[%d;%dH", row, column); }
+
+void Output::clear_screen() {
+    send_string("\x1B[2J");
+    hooks_.door_watchdog();
+}
+
+void Output::clear_eol() {
+    send_string("\x1B[K");
+    hooks_.door_watchdog();
+}
+
+void Output::show_ansi_file(const std::string& path) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    try {
+        bytes = read_whole_file(path);
+    } catch (const std::bad_alloc&) {
+        door_printf("Unable to allocate buffer to store ANSi file in.\n\r");
+        return;
+    }
+    if (!bytes) {
+        door_printf("File:  %s was not found.  Please inform Sysop.\n\r", path.c_str());
+        return;
+    }
+    for (const std::uint8_t byte : *bytes) send_char(byte);
+    hooks_.door_watchdog();
+}
+
+long file_length(std::FILE* stream) {
+    const long position = std::ftell(stream);
+    if (position < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
+    const long length = std::ftell(stream);
+    std::fseek(stream, position, SEEK_SET);
+    return length;
+}
+
+}  // namespace plebix

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "term/ansi_interpreter.hpp"
+#include "term/color_state.hpp"
+#include "term/console.hpp"
+#include "term/door_hooks.hpp"
+#include "term/remote_link.hpp"
+
+namespace plebix {
+
+// The one road to the caller's screen and the local one. Every byte goes through
+// send_char: the local interpreter draws it first, then it goes to the caller's line
+// unless there is none (local mode). Colours, cursor moves and clears are ANSI sequences
+// in the same stream, so both screens get identical bytes. Every routine except
+// send_char and send_char_nowait ends with the watchdog.
+class Output {
+public:
+    Output(Console& console, DoorHooks& hooks);
+
+    // The caller's line; nullptr (the default) is local mode.
+    void attach_line(RemoteLink* line) { line_ = line; }
+    RemoteLink* line() const { return line_; }
+
+    void send_char(std::uint8_t c);
+    // 0 when the byte was taken. The line buffers without limit, so it always is.
+    int send_char_nowait(std::uint8_t c);
+    void send_string(std::string_view text);
+    void door_printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The text starts at column 40 - length / 2 of the row.
+    void door_printf_centered(int row, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    // fg 0-15 and bg 8-15 are the PC colour codes; a half outside its range sends nothing
+    // but is still stored in the colour state.
+    void set_color(int fg, int bg);
+    void goto_xy(int column, int row);
+    void clear_screen();
+    void clear_eol();
+
+    // Sends the file's bytes unchanged, whatever its size. A file that cannot be read
+    // gets the not-found line instead; an empty one sends nothing.
+    void show_ansi_file(const std::string& path);
+
+    ColorState& color_state() { return colors_; }
+    Console& console() { return console_; }
+
+private:
+    Console& console_;
+    DoorHooks& hooks_;
+    ColorState colors_;
+    AnsiInterpreter ansi_;
+    RemoteLink* line_ = nullptr;
+};
+
+// The length of an open stream in bytes; its position is left where it was.
+long file_length(std::FILE* stream);
+
+}  // namespace plebix

@@ -1,0 +1,97 @@
+#include "app/main_menu.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/door_harness.hpp"
+
+namespace plebix {
+namespace {
+
+using testing::DoorHarness;
+using testing::ScratchDirectory;
+
+const std::string kGreen = "\x1B[0;32m\x1B[40m";
+const std::string kWhite = "\x1B[1;37m\x1B[40m";
+const std::string kPrompt = kGreen + "\n\r                            Menu Command : " + kWhite;
+
+struct CommandCase {
+    const char* typed;
+    std::int16_t code;
+    std::int16_t menu_number;  // 99 when the line leaves it alone
+};
+
+class ReadMenuCommandTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(ReadMenuCommandTest, ReturnsTheCodeAndSetsTheNumber) {
+    DoorHarness door;
+    door.context.menu_number = 99;
+    door.device.type(GetParam().typed);
+    EXPECT_EQ(read_menu_command(door.context), GetParam().code);
+    EXPECT_EQ(door.context.menu_number, GetParam().menu_number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReadMenuCommandTest,
+                         ::testing::Values(CommandCase{"3\r", '!', 3}, CommandCase{"03\r", '!', 3},
+                                           CommandCase{"1x2\r", '!', 12}, CommandCase{"!2\r", '!', 2},
+                                           CommandCase{"!\r", '!', 0}, CommandCase{"\r", 13, 99},
+                                           CommandCase{"r2\r", 'r', 2}, CommandCase{"R\r", 'R', 0},
+                                           CommandCase{"q\r", 'q', 0}, CommandCase{"d5x\r", 'd', 5},
+                                           CommandCase{"a-3\r", 'a', -3}, CommandCase{"#\r", '#', 0},
+                                           // A fourth character cannot be typed.
+                                           CommandCase{"9999\r", '!', 999}, CommandCase{"Lxyz\r", 'L', 0}));
+
+class VotingModeTest : public ::testing::Test {
+protected:
+    VotingModeTest() { scratch.write("SYSOP.MNU", "[sysop menu]"); }
+
+    ScratchDirectory scratch;
+    DoorHarness door;
+};
+
+TEST_F(VotingModeTest, QuitLeavesWithExitCodeZeroAndAClearedScreen) {
+    door.device.type("q\r");
+    EXPECT_EQ(run_voting_mode(door.context), 0);
+    EXPECT_EQ(door.line.take(), "\x1B[2J[sysop menu]" + kPrompt + "q\n\r");
+    EXPECT_EQ(door.runtime.console.row_text(1), std::string(80, ' '));
+}
+
+TEST_F(VotingModeTest, HashGivesTheHintAndWaitsForAKey) {
+    door.device.type("#\r x\rQ\r");
+    EXPECT_EQ(run_voting_mode(door.context), 0);
+    const std::string menu = "\x1B[2J[sysop menu]" + kPrompt;
+    EXPECT_EQ(door.line.take(), menu + "#\n\r\n\rEnter the number of the topic to vote on.\n\rPress any key to continue..." +
+                                    menu + "x\n\r" + menu + "Q\n\r");
+}
+
+TEST_F(VotingModeTest, NumberWithNoSuchTopicIsInvalid) {
+    door.device.type("7\r Q\r");
+    run_voting_mode(door.context);
+    const std::string menu = "\x1B[2J[sysop menu]" + kPrompt;
+    EXPECT_EQ(door.line.take(), menu + "7\n\r\n\rInvalid number.  Press any key to continue..." + menu + "Q\n\r");
+}
+
+TEST_F(VotingModeTest, EmptyLineAndUnknownCommandsRedrawTheMenu) {
+    door.device.type("\rz\rQ\r");
+    run_voting_mode(door.context);
+    const std::string menu = "\x1B[2J[sysop menu]" + kPrompt;
+    EXPECT_EQ(door.line.take(), menu + "\n\r" + menu + "z\n\r" + menu + "Q\n\r");
+}
+
+TEST_F(VotingModeTest, RemoteCallerGetsTheUserMenu) {
+    scratch.write("USER.MNU", "[user menu]");
+    door.runtime.info.local_mode = false;
+    door.device.type("q\r");
+    run_voting_mode(door.context);
+    EXPECT_EQ(door.line.take().substr(0, 15), "\x1B[2J[user menu]");
+}
+
+TEST_F(VotingModeTest, MissingMenuFileGetsTheNotFoundLineAndTheMenuStillWorks) {
+    std::filesystem::remove(scratch.path() / "SYSOP.MNU");
+    door.device.type("q\r");
+    EXPECT_EQ(run_voting_mode(door.context), 0);
+    EXPECT_EQ(door.line.take(),
+              "\x1B[2JFile:  SYSOP.MNU was not found.  Please inform Sysop.\n\r" + kPrompt + "q\n\r");
+}
+
+}  // namespace
+}  // namespace plebix

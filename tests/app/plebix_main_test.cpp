@@ -1,0 +1,89 @@
+#include "app/plebix_main.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/door_harness.hpp"
+#include "util/end_of_run.hpp"
+
+namespace plebix {
+namespace {
+
+using testing::FakeClock;
+using testing::ScratchDirectory;
+using testing::ScriptedConsole;
+
+class PlebixMainTest : public ::testing::Test {
+protected:
+    int run(std::vector<const char*> arguments) { return plebix_main(arguments, device, clock); }
+
+    std::string screen_row(int row) const {
+        std::string text;
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            text.push_back(static_cast<char>(device.last_shown.at(column, row).glyph));
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+
+    ScratchDirectory scratch;
+    FakeClock clock;
+    ScriptedConsole device;
+};
+
+TEST_F(PlebixMainTest, ThreeArgumentsShowTheUsageScreenAndReadNothing) {
+    EXPECT_EQ(run({"1", "1", "/no/such/dir"}), 1);
+    EXPECT_EQ(screen_row(1), "");
+    EXPECT_EQ(screen_row(2), "Error - Command Line Parameters Not Specified or Incorrect.");
+    EXPECT_EQ(screen_row(4), "PLEBIX.EXE <Node> <Dropfile Type> <Path to Door Drop File> </Program>");
+    EXPECT_EQ(screen_row(6), "<Dropfile Type> - 1 = DORINFOx.DEF 2 = DOOR.SYS");
+    EXPECT_EQ(screen_row(8), "</Program> - /S = Status Door /P = Voting Door");
+    EXPECT_EQ(screen_row(10), "Exiting...");
+    EXPECT_EQ(device.last_shown.at(1, 2).foreground, 15);
+    EXPECT_EQ(device.last_shown.at(1, 2).background, 0);
+    EXPECT_TRUE(device.sleeps.empty());  // the door never started
+}
+
+TEST_F(PlebixMainTest, LocalVotingRunPausesOnceAndEndsOnQ) {
+    scratch.write("SYSOP.MNU", "menu");
+    device.type("Q\r");
+    EXPECT_EQ(run({"3", "10", ".", "/P"}), 0);
+    EXPECT_EQ(device.sleeps, (std::vector<int>{1000}));
+    EXPECT_EQ(screen_row(1), "");  // the door's end clears the local screen
+}
+
+TEST_F(PlebixMainTest, StatusModeIsChosenBySecondCharacterS) {
+    for (const char* mode : {"/S", "/s", "-S", "xs"}) {
+        ScriptedConsole status_device;
+        status_device.type(" ");
+        const std::vector<const char*> arguments = {"1", "10", ".", mode};
+        EXPECT_EQ(plebix_main(arguments, status_device, clock), 0) << mode;
+        EXPECT_EQ(status_device.sleeps, (std::vector<int>{1000, 500})) << mode;
+    }
+}
+
+TEST_F(PlebixMainTest, OneCharacterSIsVotingMode) {
+    device.type("q\r");
+    EXPECT_EQ(run({"1", "10", ".", "S"}), 0);
+    EXPECT_EQ(device.sleeps, (std::vector<int>{1000}));  // no banner pause
+}
+
+TEST_F(PlebixMainTest, MissingDropFileEndsTheRunBeforeTheDoorStarts) {
+    ::testing::internal::CaptureStderr();
+    try {
+        run({"1", "1", (scratch.path() / "missing").c_str(), "/P"});
+        ADD_FAILURE() << "the run went on without its drop file";
+    } catch (const EndOfRun& end) {
+        EXPECT_EQ(end.exit_code, 1);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\n");
+    EXPECT_TRUE(device.sleeps.empty());
+}
+
+TEST_F(PlebixMainTest, TerminationSignalEndsTheRunAtTheNextCheck) {
+    device.terminated = true;
+    EXPECT_THROW(run({"1", "10", ".", "/P"}), EndOfRun);
+}
+
+}  // namespace
+}  // namespace plebix

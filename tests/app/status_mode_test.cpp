@@ -1,0 +1,62 @@
+#include "app/status_mode.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/door_harness.hpp"
+
+namespace plebix {
+namespace {
+
+using testing::DoorHarness;
+
+std::string color(int fg) {
+    static const char* const sequences[16] = {"0;30", "0;34", "0;32", "0;36", "0;31", "0;35", "0;33", "0;37",
+                                              "1;30", "1;34", "1;32", "1;36", "1;31", "1;35", "1;33", "1;37"};
+    return std::string("\x1B[") + sequences[fg] + "m\x1B[40m";
+}
+
+std::string rule() {
+    const std::string five(5, '\xC4');
+    return color(8) + five + color(7) + five + color(15) + std::string(58, '\xC4') + color(7) + five + color(8) +
+           five + "\n\r";
+}
+
+std::string banner() {
+    return "\x1B[2J" + rule() + color(2) + "   Plebix v1.0 " + color(10) + "\xC4" + color(2) +
+           " by the Plebix developers " + color(10) + "\xC4" + color(2) + " Every vote counted\n\r" + rule();
+}
+
+TEST(StatusMode, BannerIsThreeRowsOf78BoxCharactersAndText) {
+    DoorHarness door;
+    show_banner(door.context);
+    EXPECT_EQ(door.line.take(), banner());
+    EXPECT_EQ(door.device.sleeps, (std::vector<int>{500}));
+    EXPECT_EQ(door.runtime.console.row_text(1), std::string(78, '\xC4') + "  ");
+    EXPECT_EQ(door.runtime.console.frame().at(1, 1).foreground, 8);
+    EXPECT_EQ(door.runtime.console.frame().at(11, 1).foreground, 15);
+}
+
+struct StatusCase {
+    int unvoted;
+    const char* line;
+    int exit_code;
+};
+
+class StatusReportTest : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusReportTest, TellsTheCountAndExitsForTheLogonScript) {
+    DoorHarness door;
+    door.device.type("x");
+    EXPECT_EQ(run_status_mode(door.context, GetParam().unvoted), GetParam().exit_code);
+    EXPECT_EQ(door.line.take(), banner() + color(15) + GetParam().line + color(2) +
+                                    "                         Press any key to continue...");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, StatusReportTest,
+    ::testing::Values(StatusCase{0, "\x1B[4;16HYou have voted on all the available questions.\n\r", 0},
+                      StatusCase{1, "\x1B[4;21HYou have not voted on 1 question(s).\n\r", 1},
+                      StatusCase{12, "\x1B[4;21HYou have not voted on 12 question(s).\n\r", 1}));
+
+}  // namespace
+}  // namespace plebix

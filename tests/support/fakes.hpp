@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "door/console_device.hpp"
+#include "term/door_hooks.hpp"
+#include "term/local_keyboard.hpp"
+#include "term/remote_link.hpp"
+#include "util/clock.hpp"
+
+namespace plebix::testing {
+
+// A wait with no key left in the script would wait for ever: the test has gone wrong.
+struct ScriptExhausted : std::runtime_error {
+    ScriptExhausted() : std::runtime_error("the key script ran out while the door waited for a key") {}
+};
+
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(std::int64_t now = 1'700'000'000) : now_(now) {}
+    std::int64_t now_seconds() const override { return now_; }
+    void advance(std::int64_t seconds) { now_ += seconds; }
+
+private:
+    std::int64_t now_;
+};
+
+// Local keys typed by a test, as PC key codes.
+class ScriptedKeyboard : public LocalKeyboard {
+public:
+    void type(std::string_view keys) {
+        for (const char c : keys) keys_.push_back(static_cast<std::uint8_t>(c));
+    }
+    void type_extended(std::uint8_t scan_code) {
+        keys_.push_back(0);
+        keys_.push_back(scan_code);
+    }
+    bool key_waiting() override { return !keys_.empty(); }
+    std::uint8_t read_key() override {
+        const std::uint8_t key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+    bool exhausted() const { return keys_.empty(); }
+
+private:
+    std::deque<std::uint8_t> keys_;
+};
+
+// The caller's line: what the door sent, and bytes the caller types.
+class CapturingLine final : public RemoteLink {
+public:
+    void send(std::uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
+    bool byte_waiting() override { return !incoming.empty(); }
+    std::uint8_t receive() override {
+        const auto byte = static_cast<std::uint8_t>(incoming.front());
+        incoming.erase(0, 1);
+        return byte;
+    }
+    // Everything sent so far, and forgets it.
+    std::string take() { return std::exchange(sent, {}); }
+
+    std::string sent;
+    std::string incoming;
+};
+
+// The runtime's side of terminal I/O, counting what terminal I/O asked of it.
+class FakeHooks final : public DoorHooks {
+public:
+    explicit FakeHooks(const ScriptedKeyboard& keys) : keys_(keys) {}
+    void door_watchdog() override { ++watchdogs; }
+    void check_time() override { ++time_checks; }
+    void release_timeslice() override {
+        if (keys_.exhausted()) throw ScriptExhausted();
+        ++idle_waits;
+    }
+    void delay_ms(int milliseconds) override { delays.push_back(milliseconds); }
+    void sysop_key(std::uint8_t scan_code) override { sysop_keys.push_back(scan_code); }
+
+    int watchdogs = 0;
+    int time_checks = 0;
+    int idle_waits = 0;
+    std::vector<int> delays;
+    std::vector<std::uint8_t> sysop_keys;
+
+private:
+    const ScriptedKeyboard& keys_;
+};
+
+// The local console device of a door run in a test: scripted keys, no real screen.
+class ScriptedConsole final : public ConsoleDevice {
+public:
+    void type(std::string_view keys) { keys_.type(keys); }
+    void type_extended(std::uint8_t scan_code) { keys_.type_extended(scan_code); }
+    bool key_waiting() override { return keys_.key_waiting(); }
+    std::uint8_t read_key() override { return keys_.read_key(); }
+    void show(const Frame& frame) override { last_shown = frame; ++shows; }
+    void show_if_due(const Frame& frame) override { last_shown = frame; }
+    void wait_for_input(int) override {
+        if (keys_.exhausted()) throw ScriptExhausted();
+    }
+    void sleep_ms(int milliseconds) override { sleeps.push_back(milliseconds); }
+    bool termination_requested() const override { return terminated; }
+
+    Frame last_shown;
+    int shows = 0;
+    std::vector<int> sleeps;
+    bool terminated = false;
+
+private:
+    ScriptedKeyboard keys_;
+};
+
+}  // namespace plebix::testing

@@ -1,0 +1,183 @@
+#include "term/output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/fakes.hpp"
+
+namespace plebix {
+namespace {
+
+using testing::CapturingLine;
+using testing::FakeHooks;
+using testing::ScriptedKeyboard;
+
+class OutputTest : public ::testing::Test {
+protected:
+    OutputTest() { out.attach_line(&line); }
+
+    ScriptedKeyboard keys;
+    FakeHooks hooks{keys};
+    Console console;
+    Output out{console, hooks};
+    CapturingLine line;
+};
+
+struct ColorCase {
+    int fg, bg;
+    const char* sent;
+    int local_foreground, local_background;
+};
+
+class SetColorTest : public OutputTest, public ::testing::WithParamInterface<ColorCase> {};
+
+TEST_P(SetColorTest, SendsTheSequencesAndColoursTheLocalCopy) {
+    const ColorCase& c = GetParam();
+    out.set_color(c.fg, c.bg);
+    out.send_char('x');
+    EXPECT_EQ(line.take(), std::string(c.sent) + "x");
+    const Cell& cell = console.frame().at(1, 1);
+    EXPECT_EQ(cell.foreground, c.local_foreground);
+    EXPECT_EQ(cell.background, c.local_background);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, SetColorTest,
+                         ::testing::Values(ColorCase{14, 8, "\x1B[1;33m\x1B[40m", 14, 0},
+                                           ColorCase{7, 8, "\x1B[0;37m\x1B[40m", 7, 0},
+                                           ColorCase{2, 8, "\x1B[0;32m\x1B[40m", 2, 0},
+                                           ColorCase{10, 15, "\x1B[1;32m\x1B[47m", 10, 7},
+                                           // No background sequence; the stored raw value shows locally.
+                                           ColorCase{14, 1, "\x1B[1;33m", 14, 1},
+                                           // The reset at the head of a dark colour wins locally.
+                                           ColorCase{7, 1, "\x1B[0;37m", 7, 0},
+                                           ColorCase{16, 12, "\x1B[41m", 0, 4},
+                                           ColorCase{-1, 7, "", 7, 0}));
+
+TEST_F(OutputTest, SetColorLeavesTheColourStateInPcTerms) {
+    out.set_color(14, 8);
+    EXPECT_EQ(out.color_state().foreground, 6);
+    EXPECT_EQ(out.color_state().intensity, 8);
+    EXPECT_EQ(out.color_state().background, 0);
+    out.set_color(7, 8);
+    EXPECT_EQ(out.color_state().foreground, 7);
+    EXPECT_EQ(out.color_state().intensity, 0);
+    EXPECT_EQ(out.color_state().background, 0);
+}
+
+TEST_F(OutputTest, CursorAndClearSequences) {
+    out.goto_xy(5, 19);
+    EXPECT_EQ(line.take(), "\x1B[19;5H");
+    EXPECT_EQ(console.cursor_column(), 5);
+    EXPECT_EQ(console.cursor_row(), 19);
+    out.clear_screen();
+    EXPECT_EQ(line.take(), "\x1B[2J");
+    out.clear_eol();
+    EXPECT_EQ(line.take(), "\x1B[K");
+}
+
+struct CenteredCase {
+    std::size_t length;
+    const char* position;
+};
+
+class CenteredTest : public OutputTest, public ::testing::WithParamInterface<CenteredCase> {};
+
+TEST_P(CenteredTest, StartsAtFortyLessHalfTheLength) {
+    const std::string text(GetParam().length, 'a');
+    out.door_printf_centered(4, "%s", text.c_str());
+    EXPECT_EQ(line.take(), std::string(GetParam().position) + text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CenteredTest,
+                         ::testing::Values(CenteredCase{11, "\x1B[4;35H"}, CenteredCase{10, "\x1B[4;35H"},
+                                           CenteredCase{0, "\x1B[4;40H"}, CenteredCase{80, "\x1B[4;0H"},
+                                           CenteredCase{81, "\x1B[4;0H"}));
+
+TEST_F(OutputTest, FormattedTextHasNoLengthLimit) {
+    const std::string long_text(5000, 'z');
+    out.door_printf("<%s|%d>", long_text.c_str(), -42);
+    EXPECT_EQ(line.take(), "<" + long_text + "|-42>");
+}
+
+TEST_F(OutputTest, EmptyStringSendsNothingButRunsTheWatchdog) {
+    out.send_string("");
+    EXPECT_EQ(line.take(), "");
+    EXPECT_EQ(hooks.watchdogs, 1);
+}
+
+TEST_F(OutputTest, SendCharAloneRunsNoWatchdog) {
+    out.send_char('a');
+    EXPECT_EQ(out.send_char_nowait('b'), 0);
+    EXPECT_EQ(line.take(), "ab");
+    EXPECT_EQ(hooks.watchdogs, 0);
+}
+
+TEST_F(OutputTest, LocalModeDrawsLocallyOnly) {
+    out.attach_line(nullptr);
+    out.send_string("hi");
+    EXPECT_EQ(line.take(), "");
+    EXPECT_EQ(console.row_text(1).substr(0, 2), "hi");
+}
+
+class ScreenFileTest : public OutputTest {
+protected:
+    ScreenFileTest() {
+        directory = std::filesystem::temp_directory_path() /
+                    ("plebix-output-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory);
+    }
+    ~ScreenFileTest() override { std::filesystem::remove_all(directory); }
+
+    std::string write_file(const std::string& name, const std::string& bytes) {
+        std::ofstream(directory / name, std::ios::binary) << bytes;
+        return (directory / name).string();
+    }
+
+    std::filesystem::path directory;
+};
+
+TEST_F(ScreenFileTest, SendsEveryByteUnchangedEndOfFileMarkAndTrailerIncluded) {
+    const std::string bytes = std::string("\x1B[1;31mMenu\n\r\xC4\xC4", 13) + std::string(1, '\0') + "\x1A" + "trailer";
+    out.show_ansi_file(write_file("MENU.ANS", bytes));
+    EXPECT_EQ(line.take(), bytes);
+    EXPECT_EQ(hooks.watchdogs, 1);
+}
+
+TEST_F(ScreenFileTest, EmptyFileSendsNothingAndNoMessage) {
+    out.show_ansi_file(write_file("EMPTY.ANS", ""));
+    EXPECT_EQ(line.take(), "");
+}
+
+TEST_F(ScreenFileTest, LargeFileIsSentWhole) {
+    std::string bytes;
+    for (int i = 0; i < 100'000; ++i) bytes.push_back(static_cast<char>(i % 251));
+    out.show_ansi_file(write_file("BIG.ANS", bytes));
+    EXPECT_EQ(line.take(), bytes);
+}
+
+TEST_F(ScreenFileTest, NameIsMatchedWithoutRegardToCase) {
+    write_file("sysop.mnu", "lower-case file");
+    out.show_ansi_file((directory / "SYSOP.MNU").string());
+    EXPECT_EQ(line.take(), "lower-case file");
+}
+
+TEST_F(ScreenFileTest, MissingFileOrDirectoryGetsTheNotFoundLine) {
+    for (const std::string name : {"NOPE.MNU", "ADIR.MNU"}) {
+        std::filesystem::create_directories(directory / "ADIR.MNU");
+        const std::string path = (directory / name).string();
+        out.show_ansi_file(path);
+        EXPECT_EQ(line.take(), "File:  " + path + " was not found.  Please inform Sysop.\n\r");
+    }
+}
+
+TEST_F(ScreenFileTest, PercentSignsInThePathAreShownNotFormatted) {
+    const std::string path = (directory / "%s%n%d.MNU").string();
+    out.show_ansi_file(path);
+    EXPECT_EQ(line.take(), "File:  " + path + " was not found.  Please inform Sysop.\n\r");
+}
+
+}  // namespace
+}  // namespace plebix
