@@ -90,6 +90,7 @@ private:
     int cursor_column_ = 1;
     int cursor_row_ = 1;
     bool wrap_pending_ = false;
+    bool autowrap_ = true;
     int saved_column_ = 1;
     int saved_row_ = 1;
     int foreground_ = kDefaultColor;

@@ -1,0 +1,136 @@
+#include "e2e/screen_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace plebix {
+namespace {
+
+struct TextCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;  // the first rows of the screen, trailing blanks dropped
+    int cursor_column;
+    int cursor_row;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+class ScreenReaderText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ScreenReaderText, ShowsTheRowsAndCursorATerminalWould) {
+    const TextCase& c = GetParam();
+    ScreenReader screen;
+    screen.feed(c.bytes);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        EXPECT_EQ(screen.row_text(row), c.rows[i]) << "row " << row << "\n" << screen.dump();
+    }
+    EXPECT_EQ(screen.cursor_column(), c.cursor_column);
+    EXPECT_EQ(screen.cursor_row(), c.cursor_row);
+}
+
+const std::string k80x(80, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ScreenReaderText,
+    ::testing::Values(
+        TextCase{"CrLf", "ab\r\ncd", {"ab", "cd"}, 3, 2},
+        TextCase{"LineFeedKeepsTheColumn", "ab\ncd", {"ab", "  cd"}, 5, 2},
+        TextCase{"PositionWithParameters", "\x1b[3;5HX", {"", "", "    X"}, 6, 3},
+        TextCase{"PositionWithoutParametersIsHome", "abc\x1b[HZ", {"Zbc"}, 2, 1},
+        TextCase{"PositionOutsideIsClamped", "\x1b[99;99HQ", {}, 80, 25},
+        TextCase{"EraseDisplayFromCursor", "line1\r\nline2\x1b[1;3H\x1b[J", {"li", ""}, 3, 1},
+        TextCase{"EraseWholeDisplayKeepsCursor", "line1\r\nline2\x1b[2J", {"", ""}, 6, 2},
+        TextCase{"EraseLineFromCursor", "abcdef\x1b[1;3H\x1b[K", {"ab"}, 3, 1},
+        TextCase{"EraseWholeLine", "abcdef\x1b[2K", {""}, 7, 1},
+        TextCase{"BackspaceOverwrites", "ab\bX", {"aX"}, 3, 1},
+        TextCase{"BackspaceStopsAtTheLeftEdge", "\b\bA", {"A"}, 2, 1},
+        TextCase{"TabToTheNextStop", "a\tb", {"a       b"}, 10, 1},
+        TextCase{"CursorMoves", "\x1b[5;5H\x1b[2A\x1b[3C\x1b[BX\x1b[4DY", {"", "", "", "    Y  X"}, 6, 4},
+        TextCase{"Utf8BoxDrawing", "\xe2\x95\x94\xe2\x95\x90\xe2\x94\x80", {"╔═─"}, 4, 1},
+        TextCase{"InvalidUtf8IsReplaced", "a\xff" "b", {"a\xef\xbf\xbd" "b"}, 4, 1},
+        TextCase{"TruncatedUtf8IsReplaced", "\xe2\x94" "A", {"\xef\xbf\xbd" "A"}, 3, 1},
+        TextCase{"FullRowWrapsOnlyWhenMoreTextComes", k80x + "y", {k80x, "y"}, 2, 2},
+        TextCase{"FullRowThenCrLfLeavesNoBlankRow", k80x + "\r\ny", {k80x, "y"}, 2, 2},
+        TextCase{"BellDrawsNothing", "a\a\ab", {"ab"}, 3, 1},
+        TextCase{"SgrIsNotText", "\x1b[0;1;32;40mgreen\x1b[0m", {"green"}, 6, 1},
+        TextCase{"PrivateModesAreNotText", "\x1b[?25l\x1b[?25hok", {"ok"}, 3, 1},
+        TextCase{"TitleStringIsNotText", "\x1b]0;window title\aok\x1b]2;t\x1b\\!", {"ok!"}, 4, 1},
+        TextCase{"UnknownSequenceIsSkippedWhole", "\x1b[5iA\x1b" "ZB", {"AB"}, 3, 1}),
+    [](const ::testing::TestParamInfo<TextCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST(ScreenReader, PiecesSplitInsideSequencesAndCharactersJoinUp) {
+    ScreenReader screen;
+    for (const char* piece : {"\x1b", "[1", ";5", "H", "\xe2", "\x94", "\x80", "\x1b[3", "2mG"}) {
+        screen.feed(piece);
+    }
+    EXPECT_EQ(screen.cell(5, 1).text, "─");
+    EXPECT_EQ(screen.cell(6, 1).text, "G");
+    EXPECT_EQ(screen.cell(6, 1).foreground, kAnsiGreen);
+}
+
+TEST(ScreenReader, KeepsTheColoursOfEachCell) {
+    ScreenReader screen;
+    screen.feed("\x1b[32;40mG\x1b[92mB\x1b[1;37;44mW\x1b[0mN\x1b[38;5;9mR");
+    EXPECT_EQ(screen.cell(1, 1).foreground, kAnsiGreen);
+    EXPECT_EQ(screen.cell(1, 1).background, kAnsiBlack);
+    EXPECT_EQ(screen.cell(2, 1).foreground, kAnsiBrightGreen);
+    EXPECT_EQ(screen.cell(2, 1).background, kAnsiBlack);
+    EXPECT_EQ(screen.cell(3, 1).foreground, 7);
+    EXPECT_EQ(screen.cell(3, 1).background, 4);
+    EXPECT_TRUE(screen.cell(3, 1).bold);
+    EXPECT_EQ(screen.cell(4, 1).foreground, kDefaultColor);
+    EXPECT_EQ(screen.cell(4, 1).background, kDefaultColor);
+    EXPECT_FALSE(screen.cell(4, 1).bold);
+    EXPECT_EQ(screen.cell(5, 1).foreground, 9);
+}
+
+TEST(ScreenReader, ErasedCellsTakeTheCurrentBackground) {
+    ScreenReader screen;
+    screen.feed("abc\x1b[44m\x1b[2J");
+    EXPECT_EQ(screen.cell(1, 1).text, " ");
+    EXPECT_EQ(screen.cell(80, 25).background, 4);
+}
+
+TEST(ScreenReader, LineFeedOnTheBottomRowScrolls) {
+    ScreenReader screen(10, 3);
+    screen.feed("1\r\n2\r\n3\r\n4");
+    EXPECT_EQ(screen.row_text(1), "2");
+    EXPECT_EQ(screen.row_text(2), "3");
+    EXPECT_EQ(screen.row_text(3), "4");
+}
+
+TEST(ScreenReader, LeavingTheAlternateScreenBringsBackTheMainOne) {
+    ScreenReader screen;
+    screen.feed("main\x1b[?1049h");
+    EXPECT_TRUE(screen.alternate_screen_active());
+    screen.feed("\x1b[Halternate");
+    EXPECT_EQ(screen.row_text(1), "alternate");
+    screen.feed("\x1b[?1049l");
+    EXPECT_FALSE(screen.alternate_screen_active());
+    EXPECT_EQ(screen.row_text(1), "main");
+    EXPECT_EQ(screen.cursor_column(), 5);
+}
+
+TEST(ScreenReader, RemembersWhatItSkipped) {
+    ScreenReader screen;
+    screen.feed("\x1b[1;24r\x1b[4h\x1b(0");
+    EXPECT_EQ(screen.unknown_sequences(), (std::vector<std::string>{"[1;24r", "[4h", "(0"}));
+    screen.feed("\x1b(B\x1b[2J\x1b[?25l");
+    EXPECT_EQ(screen.unknown_sequences().size(), 3u);
+}
+
+TEST(ScreenReader, FindsTextByRowAndCellColumn) {
+    ScreenReader screen;
+    screen.feed("\x1b[4;3H\xe2\x95\x91 Menu Command : ");
+    EXPECT_EQ(screen.find_row("Menu Command :"), 4);
+    EXPECT_EQ(screen.find_column(4, "Menu"), 5);  // the box glyph is three bytes but one cell
+    EXPECT_EQ(screen.find_row("absent"), 0);
+    EXPECT_EQ(screen.find_column(4, "absent"), 0);
+}
+
+}  // namespace
+}  // namespace plebix
