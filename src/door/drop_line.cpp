@@ -1,0 +1,35 @@
+#include "door/drop_line.hpp"
+
+#include <cassert>
+
+namespace plebix {
+namespace {
+
+constexpr char end_of_file_mark = '\x1a';
+
+}  // namespace
+
+std::string read_drop_line(DropFileText& file) {
+    std::string line;
+    while (file.position < file.bytes.size()) {
+        const char c = file.bytes[file.position++];
+        if (c == end_of_file_mark) {
+            file.position = file.bytes.size();
+            break;
+        }
+        if (c == '\n') break;
+        if (c != '\r' && line.size() < drop_line_max) line.push_back(c);
+    }
+    return line;
+}
+
+DropLines::DropLines(DropFileText file, int count) {
+    for (int number = 1; number <= count; ++number) lines_.push_back(read_drop_line(file));
+}
+
+const std::string& DropLines::line(int number) const {
+    assert(number >= 1 && static_cast<std::size_t>(number) <= lines_.size());
+    return lines_[static_cast<std::size_t>(number) - 1];
+}
+
+}  // namespace plebix

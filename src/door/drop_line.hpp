@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace plebix {
+
+// The most characters of one drop-file line that are kept.
+inline constexpr std::size_t drop_line_max = 36;
+
+// The bytes of a drop file and how far they have been read.
+struct DropFileText {
+    std::string bytes;
+    std::size_t position = 0;
+};
+
+// The next line of a drop file read as DOS text: every carriage return is dropped, a line
+// feed ends the line, a Ctrl-Z ends the file. At most drop_line_max characters are kept;
+// the rest of a longer line is skipped, so the next call starts on the next line. At the
+// end of the file the line is empty, on this call and every later one.
+std::string read_drop_line(DropFileText& file);
+
+// The first lines of a drop file, addressed by the 1-based line numbers of its layout. A
+// file with fewer lines gives empty ones for those missing.
+class DropLines {
+public:
+    DropLines(DropFileText file, int count);
+
+    // REQUIRES: 1 <= number <= count.
+    const std::string& line(int number) const;
+
+private:
+    std::vector<std::string> lines_;
+};
+
+}  // namespace plebix

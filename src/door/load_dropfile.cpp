@@ -1,0 +1,49 @@
+#include "door/load_dropfile.hpp"
+
+#include "door/drop_file.hpp"
+#include "util/string_helpers.hpp"
+
+namespace plebix {
+
+void load_dropfile(DoorInfo& info, std::int16_t type, std::int16_t node, std::string path,
+                   const Clock& clock) {
+    if (path.empty() || path.back() != '/') append_char(path, '/');
+    info.node = node;
+    switch (type) {
+    case dropfile_dorinfo:
+        read_dorinfo(info, node, path, clock);
+        break;
+    case dropfile_door_sys:
+        read_door_sys(info, path, clock);
+        break;
+    case dropfile_chain_txt:
+        read_chain_txt(info, path, clock);
+        break;
+    case dropfile_local:
+        local_defaults(info, clock);
+        break;
+    default:
+        break;
+    }
+}
+
+void local_defaults(DoorInfo& info, const Clock& clock) {
+    info.carrier_check = false;
+    info.time_check = false;
+    info.status_line = false;
+    info.node = 1;
+    info.bbs_name.clear();
+    info.sysop_first_name = "Sysop";
+    info.sysop_last_name.clear();
+    info.port = 0;
+    info.local_mode = true;
+    info.speed = 38400;
+    info.caller_first_name = "Sysop";
+    info.caller_last_name.clear();
+    info.caller_location.clear();
+    info.graphics = 2;
+    info.security_level = 999;
+    allow_minutes(info, 30, clock.now_seconds());
+}
+
+}  // namespace plebix

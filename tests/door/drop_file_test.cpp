@@ -1,0 +1,435 @@
+#include "door/drop_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/door_harness.hpp"
+#include "support/fakes.hpp"
+#include "util/end_of_run.hpp"
+
+namespace plebix {
+namespace {
+
+constexpr std::int64_t now = 1'700'000'000;
+
+// A drop file's lines, changed line by line from a sample and written with a chosen line end.
+class DropFileLines {
+public:
+    explicit DropFileLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    DropFileLines& set(int number, std::string text) {
+        lines_.at(static_cast<std::size_t>(number) - 1) = std::move(text);
+        return *this;
+    }
+    DropFileLines& first(int count) {
+        lines_.resize(static_cast<std::size_t>(count));
+        return *this;
+    }
+    std::string text(const std::string& line_end = "\r\n") const {
+        std::string bytes;
+        for (const std::string& line : lines_) bytes += line + line_end;
+        return bytes;
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+DropFileLines sample_dorinfo() {
+    return DropFileLines({"Plebix Test BBS", "Jane", "Operator", "COM2", "19200 BAUD", "0", "JOHN", "DOE",
+                          "Springfield, USA", "1", "50", "45"});
+}
+
+DropFileLines sample_door_sys() {
+    std::vector<std::string> lines(53);
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "unused " + std::to_string(i + 1);
+    DropFileLines file(std::move(lines));
+    file.set(1, "COM2:").set(4, "3").set(5, "19200").set(10, "John Q Public").set(11, "Springfield, USA");
+    file.set(12, "555-1234").set(14, "555-5678").set(15, "100").set(19, "60").set(35, "Jane Operator");
+    file.set(39, "Y");
+    return file;
+}
+
+DropFileLines sample_chain_txt() {
+    std::vector<std::string> lines(23);
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "unused " + std::to_string(i + 1);
+    DropFileLines file(std::move(lines));
+    file.set(3, "John Q Public").set(11, "100").set(16, "3600").set(20, "19200").set(21, "2");
+    file.set(22, "Plebix Test BBS").set(23, "Jane Operator");
+    return file;
+}
+
+class DropFileTest : public ::testing::Test {
+protected:
+    DropFileTest() { info.title = "Plebix - V1.0"; }
+
+    std::string directory() const { return scratch.path().string() + "/"; }
+
+    DoorInfo dorinfo(const DropFileLines& file, std::int16_t node = 1) {
+        scratch.write("DORINFO" + std::to_string(node) + ".DEF", file.text());
+        read_dorinfo(info, node, directory(), clock);
+        return info;
+    }
+    DoorInfo door_sys(const DropFileLines& file) {
+        scratch.write("DOOR.SYS", file.text());
+        read_door_sys(info, directory(), clock);
+        return info;
+    }
+    DoorInfo chain_txt(const DropFileLines& file) {
+        scratch.write("CHAIN.TXT", file.text());
+        read_chain_txt(info, directory(), clock);
+        return info;
+    }
+
+    testing::ScratchDirectory scratch;
+    testing::FakeClock clock{now};
+    DoorInfo info;
+};
+
+void expect_checks_on(const DoorInfo& info) {
+    EXPECT_TRUE(info.carrier_check);
+    EXPECT_TRUE(info.time_check);
+    EXPECT_TRUE(info.status_line);
+}
+
+// ---- DORINFOn.DEF
+
+TEST_F(DropFileTest, DorinfoFillsEveryFieldOfItsLayout) {
+    info.node = 9;
+    dorinfo(sample_dorinfo(), 2);
+    expect_checks_on(info);
+    EXPECT_EQ(info.node, 2);
+    EXPECT_EQ(info.bbs_name, "Plebix Test BBS");
+    EXPECT_EQ(info.sysop_first_name, "Jane");
+    EXPECT_EQ(info.sysop_last_name, "Operator");
+    EXPECT_FALSE(info.local_mode);
+    EXPECT_EQ(info.port, 1);
+    EXPECT_EQ(info.speed, 19200);
+    EXPECT_EQ(info.caller_first_name, "JOHN");
+    EXPECT_EQ(info.caller_last_name, "DOE");
+    EXPECT_EQ(info.caller_location, "Springfield, USA");
+    EXPECT_EQ(info.graphics, 1);
+    EXPECT_EQ(info.security_level, 50);
+    EXPECT_EQ(info.minutes_allowed, 45);
+    EXPECT_EQ(info.end_time, now + 45 * 60);
+    EXPECT_EQ(info.title, "Plebix - V1.0");
+    EXPECT_EQ(info.door_sys_line_12, "");
+    EXPECT_EQ(info.last_clock_second, 0);
+}
+
+TEST_F(DropFileTest, DorinfoReadsTheSameWithLfOnlyLineEnds) {
+    scratch.write("DORINFO1.DEF", sample_dorinfo().text("\n"));
+    read_dorinfo(info, 1, directory(), clock);
+    EXPECT_EQ(info.bbs_name, "Plebix Test BBS");
+    EXPECT_EQ(info.port, 1);
+    EXPECT_EQ(info.caller_last_name, "DOE");
+    EXPECT_EQ(info.minutes_allowed, 45);
+}
+
+TEST_F(DropFileTest, DorinfoPortLine) {
+    struct Case {
+        std::string line;
+        bool local_mode;
+        std::int16_t port;
+    };
+    for (const Case& c : {Case{"COM0", true, 0}, Case{"COM1", false, 0}, Case{"COM2", false, 1}}) {
+        info = DoorInfo{};
+        dorinfo(sample_dorinfo().set(4, c.line));
+        EXPECT_EQ(info.local_mode, c.local_mode) << c.line;
+        EXPECT_EQ(info.port, c.port) << c.line;
+        EXPECT_EQ(info.speed, 19200) << "the speed is read on from the next line";
+    }
+}
+
+TEST_F(DropFileTest, DorinfoSpeedLine) {
+    struct Case {
+        std::string line;
+        std::uint16_t speed;
+    };
+    const Case cases[] = {{"57600", 38400}, {"38400", 38400}, {"2400 BPS", 2400}, {" 9600", 0}};
+    for (const Case& c : cases) {
+        dorinfo(sample_dorinfo().set(5, c.line));
+        EXPECT_EQ(info.speed, c.speed) << '"' << c.line << '"';
+    }
+}
+
+TEST_F(DropFileTest, LongLinesKeepThirtySixCharactersAndTheNextFieldItsOwnLine) {
+    const std::string exactly_36 = "The Thirty-Six Character BBS Name!!!";
+    ASSERT_EQ(exactly_36.size(), 36u);
+    dorinfo(sample_dorinfo().set(1, exactly_36));
+    EXPECT_EQ(info.bbs_name, exactly_36);
+    EXPECT_EQ(info.sysop_first_name, "Jane");
+
+    dorinfo(sample_dorinfo().set(1, exactly_36 + "ABCD").set(7, std::string(40, 'C')));
+    EXPECT_EQ(info.bbs_name, exactly_36);
+    EXPECT_EQ(info.sysop_first_name, "Jane");
+    EXPECT_EQ(info.caller_first_name, std::string(36, 'C'));
+    EXPECT_EQ(info.caller_last_name, "DOE");
+    EXPECT_EQ(info.minutes_allowed, 45);
+}
+
+TEST_F(DropFileTest, AFileCutShortStillLoadsWithEmptyNamesAndZeroNumbers) {
+    dorinfo(sample_dorinfo().first(5));
+    expect_checks_on(info);
+    EXPECT_EQ(info.port, 1);
+    EXPECT_EQ(info.speed, 19200);
+    EXPECT_EQ(info.caller_first_name, "");
+    EXPECT_EQ(info.caller_location, "");
+    EXPECT_EQ(info.security_level, 0);
+    EXPECT_EQ(info.minutes_allowed, 0);
+    EXPECT_EQ(info.end_time, now) << "the time is up at the first check";
+}
+
+TEST_F(DropFileTest, ACtrlZEndsTheFileWhereItStands) {
+    dorinfo(sample_dorinfo().set(7, "JO\x1aHN"));
+    EXPECT_EQ(info.sysop_last_name, "Operator");
+    EXPECT_EQ(info.caller_first_name, "JO");
+    EXPECT_EQ(info.caller_last_name, "");
+    EXPECT_EQ(info.caller_location, "");
+    EXPECT_EQ(info.graphics, 0);
+    EXPECT_EQ(info.minutes_allowed, 0);
+}
+
+TEST_F(DropFileTest, MinutesBecomeAnEndTimeInSixtyFourBits) {
+    struct Case {
+        std::string line;
+        std::int16_t minutes;
+        std::int64_t end_time;
+    };
+    const Case cases[] = {
+        {"1440", 1440, now + 86'400},
+        {"-5", -5, now - 300},
+        {"0", 0, now},
+        {"40000", 32767, now + 32767LL * 60},
+        {"-40000", -32768, now - 32768LL * 60},
+    };
+    for (const Case& c : cases) {
+        dorinfo(sample_dorinfo().set(12, c.line));
+        EXPECT_EQ(info.minutes_allowed, c.minutes) << c.line;
+        EXPECT_EQ(info.end_time, c.end_time) << c.line;
+    }
+}
+
+TEST_F(DropFileTest, DorinfoIsFoundInAnyCase) {
+    scratch.write("dorinfo1.def", sample_dorinfo().text());
+    read_dorinfo(info, 1, directory(), clock);
+    EXPECT_EQ(info.bbs_name, "Plebix Test BBS");
+}
+
+TEST_F(DropFileTest, DorinfoNamesNodesFromTenOnByALetterWhenTheDecimalNameIsAbsent) {
+    struct Case {
+        std::int16_t node;
+        std::string file_name;
+    };
+    for (const Case& c : {Case{10, "DORINFOA.DEF"}, Case{11, "dorinfob.def"}, Case{35, "DORINFOZ.DEF"}}) {
+        testing::ScratchDirectory own;
+        own.write(c.file_name, sample_dorinfo().set(1, c.file_name).text());
+        DoorInfo read;
+        read_dorinfo(read, c.node, own.path().string() + "/", clock);
+        EXPECT_EQ(read.bbs_name, c.file_name);
+        EXPECT_EQ(read.node, c.node);
+    }
+}
+
+TEST_F(DropFileTest, TheDecimalDorinfoNameWinsOverTheLetter) {
+    scratch.write("DORINFOA.DEF", sample_dorinfo().set(1, "letter").text());
+    scratch.write("DORINFO10.DEF", sample_dorinfo().set(1, "decimal").text());
+    read_dorinfo(info, 10, directory(), clock);
+    EXPECT_EQ(info.bbs_name, "decimal");
+}
+
+TEST_F(DropFileTest, NodesWithoutALetterNameUseOnlyTheDecimalName) {
+    scratch.write("DORINFOA.DEF", sample_dorinfo().text());
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(read_dorinfo(info, 36, directory(), clock), EndOfRun);
+    EXPECT_THROW(read_dorinfo(info, 9, directory(), clock), EndOfRun);
+    ::testing::internal::GetCapturedStderr();
+}
+
+// ---- DOOR.SYS
+
+TEST_F(DropFileTest, DoorSysFillsEveryFieldOfItsLayout) {
+    info.node = 9;
+    info.bbs_name = "from before";
+    info.caller_location = "from before";
+    door_sys(sample_door_sys());
+    expect_checks_on(info);
+    EXPECT_FALSE(info.local_mode);
+    EXPECT_EQ(info.port, 1);
+    EXPECT_EQ(info.node, 3) << "line 4 replaces the node of the command line";
+    EXPECT_EQ(info.speed, 19200);
+    EXPECT_EQ(info.caller_first_name, "John");
+    EXPECT_EQ(info.caller_last_name, "QPublic");
+    EXPECT_EQ(info.caller_location, "Springfield, USA");
+    EXPECT_EQ(info.door_sys_line_12, "555-1234");
+    EXPECT_EQ(info.door_sys_line_14, "555-5678");
+    EXPECT_EQ(info.security_level, 100);
+    EXPECT_EQ(info.minutes_allowed, 60);
+    EXPECT_EQ(info.end_time, now + 3600);
+    EXPECT_EQ(info.sysop_first_name, "Jane");
+    EXPECT_EQ(info.sysop_last_name, "Operator");
+    EXPECT_EQ(info.graphics, 1);
+    EXPECT_EQ(info.bbs_name, "");
+    EXPECT_EQ(info.title, "Plebix - V1.0");
+}
+
+TEST_F(DropFileTest, DoorSysPortLine) {
+    struct Case {
+        std::string line;
+        bool local_mode;
+        std::int16_t port;
+    };
+    for (const Case& c : {Case{"COM0:", true, 0}, Case{"COM1:", false, 0}, Case{"COM2:", false, 1}}) {
+        info = DoorInfo{};
+        door_sys(sample_door_sys().set(1, c.line));
+        EXPECT_EQ(info.local_mode, c.local_mode) << c.line;
+        EXPECT_EQ(info.port, c.port) << c.line;
+    }
+}
+
+TEST_F(DropFileTest, DoorSysGraphicsFromLine39) {
+    struct Case {
+        DropFileLines file;
+        std::int16_t graphics;
+    };
+    const Case cases[] = {
+        {sample_door_sys().set(39, "Y"), 1},
+        {sample_door_sys().set(39, "yes"), 1},
+        {sample_door_sys().set(39, "N"), 0},
+        {sample_door_sys().set(39, ""), 0},
+        {sample_door_sys().first(38), 0},
+    };
+    for (const Case& c : cases) {
+        info.graphics = 5;
+        door_sys(c.file);
+        EXPECT_EQ(info.graphics, c.graphics) << c.file.text();
+    }
+}
+
+TEST_F(DropFileTest, FullNamesSplitAtTheirFirstSpace) {
+    door_sys(sample_door_sys().set(10, "Mary Ann Smith").set(35, " Sysop"));
+    EXPECT_EQ(info.caller_first_name, "Mary");
+    EXPECT_EQ(info.caller_last_name, "AnnSmith");
+    EXPECT_EQ(info.sysop_first_name, "");
+    EXPECT_EQ(info.sysop_last_name, "Sysop");
+}
+
+TEST_F(DropFileTest, DoorSysWithLfOnlyAndTheShortestLayoutReadsTheSame) {
+    scratch.write("door.sys", sample_door_sys().first(39).text("\n"));
+    read_door_sys(info, directory(), clock);
+    EXPECT_EQ(info.node, 3);
+    EXPECT_EQ(info.caller_last_name, "QPublic");
+    EXPECT_EQ(info.sysop_last_name, "Operator");
+    EXPECT_EQ(info.graphics, 1);
+}
+
+// ---- CHAIN.TXT
+
+TEST_F(DropFileTest, ChainTxtFillsEveryFieldOfItsLayout) {
+    info.node = 4;
+    info.graphics = 7;
+    info.caller_location = "from before";
+    chain_txt(sample_chain_txt());
+    expect_checks_on(info);
+    EXPECT_EQ(info.node, 4);
+    EXPECT_EQ(info.caller_first_name, "John");
+    EXPECT_EQ(info.caller_last_name, "QPublic");
+    EXPECT_EQ(info.security_level, 100);
+    EXPECT_EQ(info.minutes_allowed, 60);
+    EXPECT_EQ(info.end_time, now + 3600);
+    EXPECT_EQ(info.speed, 19200);
+    EXPECT_FALSE(info.local_mode);
+    EXPECT_EQ(info.port, 1);
+    EXPECT_EQ(info.bbs_name, "Plebix Test BBS");
+    EXPECT_EQ(info.sysop_first_name, "Jane");
+    EXPECT_EQ(info.sysop_last_name, "Operator");
+    EXPECT_EQ(info.graphics, 7);
+    EXPECT_EQ(info.caller_location, "from before");
+}
+
+TEST_F(DropFileTest, ChainTxtSecondsBecomeWholeMinutes) {
+    struct Case {
+        std::string line;
+        std::int16_t minutes;
+    };
+    const Case cases[] = {
+        {"119", 1},        {"59", 0},          {"-119", -1},           {"100000", 1666},
+        {"4000000", 32767}, {"-4000000", -32768}, {"", 0},
+    };
+    for (const Case& c : cases) {
+        chain_txt(sample_chain_txt().set(16, c.line));
+        EXPECT_EQ(info.minutes_allowed, c.minutes) << c.line;
+        EXPECT_EQ(info.end_time, now + std::int64_t{c.minutes} * 60) << c.line;
+    }
+}
+
+TEST_F(DropFileTest, ChainTxtSpeedZeroOrPortZeroMeansLocalMode) {
+    struct Case {
+        std::string speed;
+        std::string port;
+        bool local_mode;
+        std::int16_t port_number;
+        std::uint16_t stored_speed;
+    };
+    const Case cases[] = {
+        {"0", "2", true, 1, 0},
+        {"9600", "0", true, 0, 9600},
+        {"0", "0", true, 0, 0},
+        {"9600", "2", false, 1, 9600},
+        {"57600", "1", false, 0, 38400},
+    };
+    for (const Case& c : cases) {
+        info = DoorInfo{};
+        chain_txt(sample_chain_txt().set(20, c.speed).set(21, c.port));
+        EXPECT_EQ(info.local_mode, c.local_mode) << "speed " << c.speed << ", port " << c.port;
+        EXPECT_EQ(info.port, c.port_number) << "speed " << c.speed << ", port " << c.port;
+        EXPECT_EQ(info.speed, c.stored_speed) << "speed " << c.speed << ", port " << c.port;
+    }
+}
+
+// ---- files that cannot be read
+
+TEST_F(DropFileTest, AFileThatCannotBeReadEndsTheRunWithAMessage) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> read;
+    };
+    const std::string dir = directory();
+    const Case cases[] = {
+        {"missing DORINFO1.DEF", [] {}, [&] { read_dorinfo(info, 1, dir, clock); }},
+        {"missing DOOR.SYS", [] {}, [&] { read_door_sys(info, dir, clock); }},
+        {"missing CHAIN.TXT", [] {}, [&] { read_chain_txt(info, dir, clock); }},
+        {"DOOR.SYS a directory", [&] { std::filesystem::create_directory(scratch.path() / "DOOR.SYS"); },
+         [&] { read_door_sys(info, dir, clock); }},
+        {"a directory that does not exist", [] {}, [&] { read_chain_txt(info, dir + "nowhere/", clock); }},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        ::testing::internal::CaptureStderr();
+        try {
+            c.read();
+            ADD_FAILURE() << c.name << ": read without a file";
+        } catch (const EndOfRun& end) {
+            EXPECT_EQ(end.exit_code, 1) << c.name;
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\n") << c.name;
+    }
+}
+
+TEST_F(DropFileTest, AFileWithoutReadPermissionEndsTheRunWithAMessage) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bite as root";
+    scratch.write("CHAIN.TXT", sample_chain_txt().text());
+    ::chmod((scratch.path() / "CHAIN.TXT").c_str(), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(read_chain_txt(info, directory(), clock), EndOfRun);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\n");
+}
+
+}  // namespace
+}  // namespace plebix
