@@ -17,11 +17,21 @@ constexpr int kTerminatedExitCode = 1;
 DoorRuntime::DoorRuntime(ConsoleDevice& device, const Clock& clock)
     : out(console, *this), in(out, device, *this), device_(device), clock_(clock) {}
 
-DoorRuntime::~DoorRuntime() { device_.show(console.frame()); }
+DoorRuntime::~DoorRuntime() {
+    // A run that ended before it drew anything (a drop file missing) leaves the terminal
+    // alone, so that the message it wrote there stays readable.
+    if (screen_shown_ || console.frame() != Frame{}) show_screen();
+}
+
+void DoorRuntime::show_screen() {
+    device_.show(console.frame());
+    screen_shown_ = true;
+}
 
 void DoorRuntime::door_watchdog() {
     if (device_.termination_requested()) throw EndOfRun{kTerminatedExitCode};
     device_.show_if_due(console.frame());
+    screen_shown_ = true;
     if (info.time_check && info.status_line) check_time();
 }
 
@@ -30,12 +40,12 @@ void DoorRuntime::check_time() {
 }
 
 void DoorRuntime::release_timeslice() {
-    device_.show(console.frame());
+    show_screen();
     device_.wait_for_input(kIdleWaitMs);
 }
 
 void DoorRuntime::delay_ms(int milliseconds) {
-    device_.show(console.frame());
+    show_screen();
     device_.sleep_ms(milliseconds);
 }
 

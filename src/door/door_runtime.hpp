@@ -39,8 +39,11 @@ public:
     void sysop_key(std::uint8_t scan_code) override;
 
 private:
+    void show_screen();
+
     ConsoleDevice& device_;
     const Clock& clock_;
+    bool screen_shown_ = false;
 };
 
 }  // namespace plebix
