@@ -1,9 +1,5 @@
 #include "door/drop_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -13,29 +9,10 @@
 #include "util/decimal.hpp"
 #include "util/dos_name.hpp"
 #include "util/end_of_run.hpp"
+#include "util/whole_file.hpp"
 
 namespace plebix {
 namespace {
-
-// The whole file, or nothing when it cannot be opened or read to its end.
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return std::nullopt;
-    std::string bytes;
-    char block[4096];
-    for (;;) {
-        const ssize_t got = ::read(descriptor, block, sizeof block);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ::close(descriptor);
-            return std::nullopt;
-        }
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
-    ::close(descriptor);
-    return bytes;
-}
 
 DropFileText open_drop_file(const std::filesystem::path& path) {
     std::optional<std::string> bytes = read_whole_file(path);

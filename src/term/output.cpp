@@ -1,14 +1,12 @@
 #include "term/output.hpp"
 
-#include <sys/stat.h>
-
 #include <cstdarg>
-#include <memory>
+#include <cstdio>
 #include <new>
 #include <optional>
-#include <vector>
 
 #include "util/dos_name.hpp"
+#include "util/whole_file.hpp"
 
 namespace plebix {
 namespace {
@@ -31,25 +29,6 @@ std::string format_text(const char* format, std::va_list args) {
     std::string text(static_cast<std::size_t>(length), '\0');
     std::vsnprintf(text.data(), text.size() + 1, format, args);
     return text;
-}
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// The whole file, or nothing when it cannot be opened or read as a plain file.
-std::optional<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(resolve_dos_path(path).c_str(), "rb"));
-    if (!file) return std::nullopt;
-    struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    const long length = file_length(file.get());
-    if (length < 0) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    if (std::ferror(file.get())) return std::nullopt;
-    bytes.resize(got);  // the file may have shrunk meanwhile
-    return bytes;
 }
 
 }  // namespace
@@ -111,9 +90,9 @@ void Output::clear_eol() {
 }
 
 void Output::show_ansi_file(const std::string& path) {
-    std::optional<std::vector<std::uint8_t>> bytes;
+    std::optional<std::string> bytes;
     try {
-        bytes = read_whole_file(path);
+        bytes = read_whole_file(resolve_dos_path(path));
     } catch (const std::bad_alloc&) {
         door_printf("Unable to allocate buffer to store ANSi file in.\n\r");
         return;
@@ -122,16 +101,8 @@ void Output::show_ansi_file(const std::string& path) {
         door_printf("File:  %s was not found.  Please inform Sysop.\n\r", path.c_str());
         return;
     }
-    for (const std::uint8_t byte : *bytes) send_char(byte);
+    for (const char byte : *bytes) send_char(static_cast<std::uint8_t>(byte));
     hooks_.door_watchdog();
-}
-
-long file_length(std::FILE* stream) {
-    const long position = std::ftell(stream);
-    if (position < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
-    const long length = std::ftell(stream);
-    std::fseek(stream, position, SEEK_SET);
-    return length;
 }
 
 }  // namespace plebix

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -55,8 +54,5 @@ private:
     AnsiInterpreter ansi_;
     RemoteLink* line_ = nullptr;
 };
-
-// The length of an open stream in bytes; its position is left where it was.
-long file_length(std::FILE* stream);
 
 }  // namespace plebix

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace plebix {
+
+// The whole of a plain file, or nothing when it cannot be opened or read to its end
+// (missing, a directory, a device, no permission). Throws std::bad_alloc when the file
+// is too large to hold.
+std::optional<std::string> read_whole_file(const std::filesystem::path& path);
+
+}  // namespace plebix
