@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace plebix {
+
+// The glyph a PC text screen shows for a CP437 byte, as a Unicode code point. Every byte
+// has one, the control range 0x01-0x1F and 0x7F included (0x01 is U+263A, 0x7F U+2302);
+// 0x00 shows as a space.
+char32_t cp437_to_unicode(std::uint8_t byte);
+
+// The CP437 byte whose glyph is the code point, if there is one. ASCII maps to itself;
+// the glyphs of the control range and of 0x7F map back to those bytes.
+std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
+
+}  // namespace plebix

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "term/pc_scan_codes.hpp"
+#include "term/utf8.hpp"
+
+namespace plebix {
+
+// Turns the bytes a terminal sends for keys (xterm and its kin, rxvt, the Linux console,
+// screen and tmux) into the key codes of a PC keyboard: a character code, or 0 and then
+// the scan code for an extended key.
+//
+// - ASCII bytes pass through as they are (13 for Enter, 8 and 127 as sent, Ctrl letters
+//   1-26), except NUL (Ctrl-@), which comes out as the PC gives it, 0 then 3, so that it
+//   is never taken for the start of an extended key.
+// - A UTF-8 character becomes its CP437 byte when that is 0x80 or above; others are
+//   dropped, the glyphs of the control bytes too (a typed U+263A is not Ctrl-A).
+// - Escape sequences of function, cursor and editing keys, modifiers included, become
+//   extended keys. ESC followed by a key is that key with Alt (Alt-C is 0, 46). A
+//   complete sequence that names no key is dropped whole.
+// - ESC, "ESC [" and "ESC O" wait for more: when kEscapeTimeoutMs pass without another
+//   byte they stand for Escape (27), Alt-[ and Alt-O. Any other unfinished sequence is
+//   dropped then.
+//
+// Time is given by the caller in milliseconds of any monotonic clock.
+class KeyDecoder {
+public:
+    static constexpr int kEscapeTimeoutMs = 50;
+
+    void feed(std::uint8_t byte, std::int64_t now_ms);
+    // Settles a sequence that has waited kEscapeTimeoutMs or longer.
+    void expire(std::int64_t now_ms);
+    // How long until expire() would settle the sequence now waiting; none when nothing
+    // waits.
+    std::optional<int> ms_until_timeout(std::int64_t now_ms) const;
+
+    bool has_key() const { return !keys_.empty(); }
+    // REQUIRES: has_key().
+    std::uint8_t pop_key();
+
+private:
+    enum class State { ground, escape, csi, linux_function, ss3 };
+
+    void take(std::uint8_t byte);
+    void take_ground(std::uint8_t byte);
+    void take_escape(std::uint8_t byte);
+    void take_csi(std::uint8_t byte);
+    void take_linux_function(std::uint8_t byte);
+    void take_ss3(std::uint8_t byte);
+    // Keeps a parameter or intermediate byte of a CSI or SS3 sequence; false for others.
+    bool collect_parameter(std::uint8_t byte);
+    // Ends an unfinished sequence as a timeout would, then lets `byte` begin anew.
+    void cancel_and_take(std::uint8_t byte);
+    void settle_unfinished();
+
+    void finish_csi(std::uint8_t final_byte);
+    void finish_ss3(std::uint8_t final_byte);
+    void begin_sequence(State state);
+
+    KeyModifiers prefix_modifiers() const;
+    void push_extended(ExtendedKey key, KeyModifiers modifiers);
+    void push_scan_code(std::uint8_t code);
+
+    std::deque<std::uint8_t> keys_;
+    Utf8Decoder utf8_;
+
+    State state_ = State::ground;
+    bool alt_prefix_ = false;     // ESC ESC: rxvt's Alt with an extended key
+    std::string parameters_;      // of the sequence now waiting, at most kMaxParameterBytes
+    bool unrecognised_ = false;   // it has intermediates or more parameters than are kept
+    std::int64_t last_byte_ms_ = 0;
+};
+
+}  // namespace plebix

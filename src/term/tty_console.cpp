@@ -1,0 +1,158 @@
+#include "term/tty_console.hpp"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "term/presenter.hpp"
+
+namespace plebix {
+namespace {
+
+// Colours reset, cursor shown, and a new line below the 25 drawn rows (or a scroll when
+// the terminal has no more), so what comes after starts clear of the last frame.
+constexpr std::string_view kLeaveScreen = "\x1B[0m\x1B[?25h\x1B[25;1H\r\n";
+
+// A terminal that takes no output for this long is skipped for one frame, never waited
+// on for ever.
+constexpr int kWriteStallMs = 1000;
+
+// Reads per key_waiting(): a paste of any size never holds the door up for long.
+constexpr int kMaxReadsPerPoll = 16;
+
+std::int64_t monotonic_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool same_terminal(int a, int b) {
+    if (!isatty(a) || !isatty(b)) return false;
+    struct stat sa {};
+    struct stat sb {};
+    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
+    return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
+}
+
+bool readable_now(int fd, short& revents) {
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    do {
+        r = poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    revents = p.revents;
+    return r > 0;
+}
+
+}  // namespace
+
+TtyConsole::TtyConsole(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
+    if (!same_terminal(input_fd, output_fd) || tcgetattr(input_fd, &original_) != 0) return;
+    enter_raw_mode();
+}
+
+TtyConsole::~TtyConsole() { restore_terminal(); }
+
+void TtyConsole::enter_raw_mode() {
+    termios raw = original_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(input_fd_, TCSANOW, &raw) != 0) return;
+    terminal_ = true;
+    input_open_ = true;
+    output_open_ = true;
+}
+
+void TtyConsole::restore_terminal() {
+    if (!terminal_) return;
+    if (output_open_ && drew_anything_) write_all(kLeaveScreen);
+    // Keys typed but never read would otherwise go to the shell.
+    tcflush(input_fd_, TCIFLUSH);
+    tcsetattr(input_fd_, TCSANOW, &original_);
+}
+
+bool TtyConsole::key_waiting() {
+    if (input_open_) read_available();
+    decoder_.expire(monotonic_ms());
+    return decoder_.has_key();
+}
+
+std::uint8_t TtyConsole::read_key() { return decoder_.pop_key(); }
+
+void TtyConsole::read_available() {
+    for (int reads = 0; reads < kMaxReadsPerPoll; ++reads) {
+        short revents = 0;
+        if (!readable_now(input_fd_, revents)) return;
+        if ((revents & POLLIN) == 0) {
+            input_open_ = false;  // hang-up or error with nothing left to read
+            return;
+        }
+        std::uint8_t buffer[256];
+        const ssize_t n = read(input_fd_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) {
+            input_open_ = false;
+            return;
+        }
+        const std::int64_t now = monotonic_ms();
+        for (ssize_t i = 0; i < n; ++i) decoder_.feed(buffer[i], now);
+    }
+}
+
+void TtyConsole::present(const Frame& frame) {
+    last_present_ms_ = monotonic_ms();
+    if (!terminal_ || !output_open_) return;
+    const std::string bytes = render_frame(shown_known_ ? &shown_ : nullptr, frame);
+    if (bytes.empty()) return;
+    drew_anything_ = true;
+    shown_known_ = write_all(bytes);
+    if (shown_known_) shown_ = frame;
+}
+
+void TtyConsole::present_if_due(const Frame& frame) {
+    if (shown_known_ && monotonic_ms() - last_present_ms_ < kMinPresentIntervalMs) return;
+    present(frame);
+}
+
+int TtyConsole::input_fd() const { return terminal_ && input_open_ ? input_fd_ : -1; }
+
+std::optional<int> TtyConsole::decoder_timeout_ms() const {
+    return decoder_.ms_until_timeout(monotonic_ms());
+}
+
+void TtyConsole::expire_escape() { decoder_.expire(monotonic_ms()); }
+
+std::optional<termios> TtyConsole::original_modes() const {
+    if (!terminal_) return std::nullopt;
+    return original_;
+}
+
+bool TtyConsole::write_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(output_fd_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{output_fd_, POLLOUT, 0};
+            const int ready = poll(&p, 1, kWriteStallMs);
+            if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
+            return false;
+        }
+        output_open_ = false;  // the terminal is gone
+        return false;
+    }
+    return true;
+}
+
+}  // namespace plebix

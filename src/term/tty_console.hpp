@@ -1,0 +1,86 @@
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "term/console.hpp"
+#include "term/key_decoder.hpp"
+#include "term/local_keyboard.hpp"
+
+namespace plebix {
+
+// The local console on a real terminal: shows frames of the console model and reads the
+// sysop's keys as PC key codes.
+//
+// It is a terminal console when both descriptors refer to the same terminal device;
+// otherwise it is headless: present() shows nothing and no key ever comes. The
+// descriptors stay the caller's and must outlive the console.
+//
+// A terminal console puts the terminal in raw mode (no echo, no line editing, no signals
+// from keys, no output processing) for its lifetime. On destruction it restores the
+// modes found, resets the colours, shows the cursor and leaves it below the drawn area,
+// so the last frame stays readable on the normal screen. Once the terminal is gone (a
+// failed write, a hang-up on input) it stops drawing or reading, without error.
+class TtyConsole final : public LocalKeyboard {
+public:
+    // Frames come at most this often from present_if_due().
+    static constexpr int kMinPresentIntervalMs = 15;
+
+    TtyConsole(int input_fd, int output_fd);
+    ~TtyConsole() override;
+    TtyConsole(const TtyConsole&) = delete;
+    TtyConsole& operator=(const TtyConsole&) = delete;
+
+    bool is_terminal() const { return terminal_; }
+
+    // Reads what the terminal has sent, without blocking, and answers whether a key code
+    // is ready.
+    bool key_waiting() override;
+    // REQUIRES: key_waiting().
+    std::uint8_t read_key() override;
+
+    // Brings the terminal up to date with the frame: a full draw the first time, after
+    // that only what changed since the last frame shown.
+    void present(const Frame& frame);
+    // The same, unless a frame was shown less than kMinPresentIntervalMs ago.
+    void present_if_due(const Frame& frame);
+
+    // For the caller's poll: the descriptor keys come from, -1 when none can come
+    // (headless, or the terminal hung up).
+    int input_fd() const;
+    // For the caller's poll timeout: a lone ESC (or the start of a sequence) waits for
+    // its next byte this long at most.
+    std::optional<int> decoder_timeout_ms() const;
+    // After such a poll: settles a sequence whose wait is over.
+    void expire_escape();
+
+    // The terminal's modes as found, for a fatal-signal handler to restore through
+    // output_fd(); none when headless.
+    std::optional<termios> original_modes() const;
+    int output_fd() const { return output_fd_; }
+
+private:
+    void enter_raw_mode();
+    void restore_terminal();
+    void read_available();
+    // false when the terminal took not all of it.
+    bool write_all(std::string_view bytes);
+
+    int input_fd_;
+    int output_fd_;
+    bool terminal_ = false;
+    bool input_open_ = false;
+    bool output_open_ = false;
+    termios original_{};
+
+    KeyDecoder decoder_;
+    Frame shown_{};
+    bool shown_known_ = false;
+    bool drew_anything_ = false;
+    std::int64_t last_present_ms_ = 0;
+};
+
+}  // namespace plebix

@@ -1,0 +1,62 @@
+#include "term/cp437.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace plebix {
+namespace {
+
+struct GlyphCase {
+    std::uint8_t byte;
+    char32_t glyph;
+};
+
+class Cp437GlyphTest : public ::testing::TestWithParam<GlyphCase> {};
+
+TEST_P(Cp437GlyphTest, ShowsThePcGlyphAndMapsBack) {
+    const GlyphCase& c = GetParam();
+    EXPECT_EQ(cp437_to_unicode(c.byte), c.glyph);
+    EXPECT_EQ(unicode_to_cp437(c.glyph), c.byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Cp437GlyphTest,
+    ::testing::Values(GlyphCase{0x01, U'\u263A'}, GlyphCase{0x02, U'\u263B'}, GlyphCase{0x07, U'\u2022'},
+                      GlyphCase{0x0D, U'\u266A'}, GlyphCase{0x1A, U'\u2192'}, GlyphCase{0x1B, U'\u2190'},
+                      GlyphCase{0x1F, U'\u25BC'}, GlyphCase{0x20, U' '}, GlyphCase{0x41, U'A'},
+                      GlyphCase{0x7E, U'~'}, GlyphCase{0x7F, U'\u2302'}, GlyphCase{0x80, U'\u00C7'},
+                      GlyphCase{0x9E, U'\u20A7'}, GlyphCase{0xB0, U'\u2591'}, GlyphCase{0xB3, U'\u2502'},
+                      GlyphCase{0xC4, U'\u2500'}, GlyphCase{0xC9, U'\u2554'}, GlyphCase{0xDB, U'\u2588'},
+                      GlyphCase{0xE1, U'\u00DF'}, GlyphCase{0xE6, U'\u00B5'}, GlyphCase{0xFE, U'\u25A0'},
+                      GlyphCase{0xFF, U'\u00A0'}));
+
+TEST(Cp437Test, NulShowsAsSpaceAndSpaceMapsToItself) {
+    EXPECT_EQ(cp437_to_unicode(0x00), U' ');
+    EXPECT_EQ(unicode_to_cp437(U' '), 0x20);
+}
+
+// A slip in the table would show as two bytes sharing a glyph, or a glyph that does not
+// lead back to its byte.
+TEST(Cp437Test, EveryByteHasItsOwnGlyphAndTheInverseFindsIt) {
+    std::set<char32_t> seen;
+    for (int byte = 1; byte < 256; ++byte) {
+        const char32_t glyph = cp437_to_unicode(static_cast<std::uint8_t>(byte));
+        EXPECT_TRUE(seen.insert(glyph).second) << "byte " << byte;
+        EXPECT_EQ(unicode_to_cp437(glyph), byte) << "byte " << byte;
+    }
+}
+
+TEST(Cp437Test, AsciiControlCodePointsAreThemselves) {
+    EXPECT_EQ(unicode_to_cp437(U'\r'), 13);
+    EXPECT_EQ(unicode_to_cp437(0x7F), 0x7F);
+}
+
+TEST(Cp437Test, CharactersOutsideTheCodePageHaveNoByte) {
+    for (const char32_t c : {U'\u20AC', U'\u00E3', U'\uFFFD', U'\U0001F600', char32_t{0x110000}}) {
+        EXPECT_EQ(unicode_to_cp437(c), std::nullopt) << static_cast<unsigned>(c);
+    }
+}
+
+}  // namespace
+}  // namespace plebix

@@ -1,0 +1,312 @@
+#include "term/presenter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+#include "term/cp437.hpp"
+#include "term/utf8.hpp"
+
+namespace plebix {
+namespace {
+
+// Just enough of a terminal to replay what render_frame writes: cursor position, the SGR
+// colours it uses, erase display, BEL and UTF-8 text. Anything else, and any write that
+// would have to rely on autowrap, fails the test.
+class MiniTerminal {
+public:
+    MiniTerminal() { clear(); }
+
+    // The screen as a frame, the colours translated back to PC numbers.
+    Frame frame() const {
+        Frame shown = screen_;
+        shown.bells = static_cast<std::uint64_t>(bells_);
+        return shown;
+    }
+
+    void replay(std::string_view bytes) {
+        Utf8Decoder utf8;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto byte = static_cast<std::uint8_t>(bytes[i]);
+            if (byte == 0x1B) {
+                i = control_sequence(bytes, i);
+            } else if (byte == '\a') {
+                ++bells_;
+            } else if (utf8.feed(byte) == Utf8Decoder::Result::complete) {
+                put(utf8.code_point());
+            }
+        }
+    }
+
+private:
+    void clear() {
+        for (Cell& cell : screen_.cells) cell = Cell{.glyph = '?', .foreground = 15, .background = 7};
+    }
+
+    std::size_t control_sequence(std::string_view bytes, std::size_t at) {
+        if (at + 1 >= bytes.size() || bytes[at + 1] != '[') throw std::runtime_error("not CSI");
+        std::size_t end = at + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        if (end == bytes.size()) throw std::runtime_error("unfinished CSI");
+        const std::string parameters(bytes.substr(at + 2, end - at - 2));
+        switch (bytes[end]) {
+        case 'H': cursor_to(parameters); break;
+        case 'J':
+            if (parameters != "2") throw std::runtime_error("ED " + parameters);
+            clear();
+            break;
+        case 'm': select_graphic_rendition(parameters); break;
+        default: throw std::runtime_error(std::string("unexpected final ") + bytes[end]);
+        }
+        return end;
+    }
+
+    void cursor_to(const std::string& parameters) {
+        row_ = column_ = 1;
+        if (parameters.empty()) return;
+        const auto semicolon = parameters.find(';');
+        row_ = std::stoi(parameters.substr(0, semicolon));
+        column_ = std::stoi(parameters.substr(semicolon + 1));
+        screen_.cursor_row = row_;
+        screen_.cursor_column = column_;
+    }
+
+    void select_graphic_rendition(const std::string& parameters) {
+        // ANSI colour n is PC colour kAnsiToPc[n].
+        constexpr std::array<std::uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
+        std::size_t start = 0;
+        while (start <= parameters.size()) {
+            const auto end = std::min(parameters.find(';', start), parameters.size());
+            const int n = std::stoi(parameters.substr(start, end - start));
+            if (n == 0) {
+                foreground_ = background_ = 99;  // the terminal's defaults: no PC colour
+            } else if (n >= 30 && n <= 37) {
+                foreground_ = kAnsiToPc[n - 30];
+            } else if (n >= 90 && n <= 97) {
+                foreground_ = static_cast<std::uint8_t>(8 + kAnsiToPc[n - 90]);
+            } else if (n >= 40 && n <= 47) {
+                background_ = kAnsiToPc[n - 40];
+            } else {
+                throw std::runtime_error("SGR " + std::to_string(n));
+            }
+            start = end + 1;
+        }
+    }
+
+    void put(char32_t glyph) {
+        if (column_ > kScreenColumns || row_ > kScreenRows) throw std::runtime_error("write past the edge");
+        const auto byte = unicode_to_cp437(glyph);
+        if (!byte) throw std::runtime_error("glyph outside CP437");
+        Cell& cell = screen_.at(column_, row_);
+        cell = Cell{.glyph = *byte, .foreground = foreground_, .background = background_};
+        ++column_;
+        screen_.cursor_column = column_;
+    }
+
+    Frame screen_;
+    int row_ = 1, column_ = 1;
+    std::uint8_t foreground_ = 99, background_ = 99;
+    int bells_ = 0;
+};
+
+Frame blank_frame() { return Frame{}; }
+
+void write_text(Frame& frame, int column, int row, std::string_view text, std::uint8_t fg = 7,
+                std::uint8_t bg = 0) {
+    for (const char c : text) frame.at(column++, row) = Cell{static_cast<std::uint8_t>(c), fg, bg};
+}
+
+// A frame with every glyph (but 0x00, which looks like the space it is drawn as), every
+// colour and the corners filled in.
+Frame busy_frame() {
+    Frame frame;
+    for (int i = 1; i < 256; ++i) {
+        const auto byte = static_cast<std::uint8_t>(i);
+        frame.at(1 + i % kScreenColumns, 1 + i / kScreenColumns) =
+            Cell{byte, static_cast<std::uint8_t>(byte % 16), static_cast<std::uint8_t>(byte % 8)};
+    }
+    write_text(frame, 1, 10, "Plebix voting door", 15, 1);
+    frame.at(kScreenColumns, 1) = Cell{0xDB, 14, 4};
+    frame.at(kScreenColumns, kScreenRows) = Cell{0xBC, 10, 0};
+    frame.cursor_column = 33;
+    frame.cursor_row = 12;
+    return frame;
+}
+
+// What the terminal shows after a full draw of `from` and the diff to `to`.
+Frame shown_after(const Frame& from, const Frame& to) {
+    MiniTerminal terminal;
+    terminal.replay(render_frame(nullptr, from));
+    terminal.replay(render_frame(&from, to));
+    return terminal.frame();
+}
+
+TEST(RenderFrameTest, FullDrawClearsThenWritesEveryRowFromItsFirstColumn) {
+    const std::string spaces(kScreenColumns, ' ');
+    std::string expected = "\x1B[0m\x1B[H\x1B[2J\x1B[0;37;40m" + spaces;
+    for (int row = 2; row <= kScreenRows; ++row) expected += "\x1B[" + std::to_string(row) + ";1H" + spaces;
+    expected += "\x1B[1;1H";
+    EXPECT_EQ(render_frame(nullptr, blank_frame()), expected);
+}
+
+TEST(RenderFrameTest, FullDrawShowsTheFrameOverAnyScreen) {
+    MiniTerminal terminal;
+    terminal.replay(render_frame(nullptr, busy_frame()));
+    EXPECT_EQ(terminal.frame(), busy_frame());
+}
+
+TEST(RenderFrameTest, EqualFramesNeedNoBytes) {
+    const Frame frame = busy_frame();
+    EXPECT_EQ(render_frame(&frame, frame), "");
+}
+
+TEST(RenderFrameTest, OneChangedCellIsPositionedColouredAndWritten) {
+    const Frame before = blank_frame();
+    Frame after = before;
+    after.at(5, 3) = Cell{'X', 7, 0};
+    EXPECT_EQ(render_frame(&before, after), "\x1B[3;5H\x1B[0;37;40mX\x1B[1;1H");
+}
+
+TEST(RenderFrameTest, CursorMoveAloneIsOnePositioning) {
+    const Frame before = busy_frame();
+    Frame after = before;
+    after.cursor_column = 20;
+    after.cursor_row = 10;
+    EXPECT_EQ(render_frame(&before, after), "\x1B[10;20H");
+}
+
+TEST(RenderFrameTest, ARunIsWrittenWithoutRepositioningAndOnePenChange) {
+    const Frame before = blank_frame();
+    Frame after = before;
+    write_text(after, 10, 2, "HELLO", 14, 1);
+    after.cursor_column = 15;
+    after.cursor_row = 2;
+    // The cursor ends where the run left it: no final positioning either.
+    EXPECT_EQ(render_frame(&before, after), "\x1B[2;10H\x1B[0;93;44mHELLO");
+}
+
+TEST(RenderFrameTest, OnlyTheHalfOfThePenThatChangesIsSent) {
+    const Frame before = blank_frame();
+    Frame after = before;
+    after.at(1, 1) = Cell{'a', 2, 0};
+    after.at(2, 1) = Cell{'b', 4, 0};
+    after.at(3, 1) = Cell{'c', 4, 6};
+    after.cursor_column = 4;
+    EXPECT_EQ(render_frame(&before, after), "\x1B[0;32;40ma\x1B[31mb\x1B[43mc");
+}
+
+TEST(RenderFrameTest, ShortGapsAreRewrittenLongOnesJumped) {
+    Frame before = blank_frame();
+    write_text(before, 1, 4, "abcdefghijklmnopqrstuvwxyz");
+    Frame near = before;
+    near.at(2, 4).glyph = 'B';
+    near.at(5, 4).glyph = 'E';
+    EXPECT_EQ(render_frame(&before, near), "\x1B[4;2H\x1B[0;37;40mBcdE\x1B[1;1H");
+
+    Frame far = before;
+    far.at(2, 4).glyph = 'B';
+    far.at(20, 4).glyph = 'T';
+    EXPECT_EQ(render_frame(&before, far), "\x1B[4;2H\x1B[0;37;40mB\x1B[4;20HT\x1B[1;1H");
+}
+
+TEST(RenderFrameTest, GlyphsGoOutAsUtf8) {
+    const Frame before = blank_frame();
+    Frame after = before;
+    after.at(1, 1).glyph = 0x01;
+    after.at(2, 1).glyph = 0xC4;
+    after.at(3, 1).glyph = 0xDB;
+    after.at(4, 1).glyph = 0x1A;
+    after.at(5, 1).glyph = 0x00;
+    after.cursor_column = 6;
+    EXPECT_EQ(render_frame(&before, after), "\x1B[0;37;40m\xE2\x98\xBA\xE2\x94\x80\xE2\x96\x88\xE2\x86\x92 ");
+}
+
+struct ColourCase {
+    std::uint8_t foreground, background;
+    const char* sgr;
+};
+
+class RenderColourTest : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(RenderColourTest, PcColoursBecomeTheirAnsiNumbers) {
+    const Frame before = blank_frame();
+    Frame after = before;
+    after.at(1, 1) = Cell{'x', GetParam().foreground, GetParam().background};
+    after.cursor_column = 2;
+    EXPECT_EQ(render_frame(&before, after), std::string(GetParam().sgr) + "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PcOrder, RenderColourTest,
+    ::testing::Values(ColourCase{0, 0, "\x1B[0;30;40m"}, ColourCase{1, 1, "\x1B[0;34;44m"},
+                      ColourCase{2, 2, "\x1B[0;32;42m"}, ColourCase{3, 3, "\x1B[0;36;46m"},
+                      ColourCase{4, 4, "\x1B[0;31;41m"}, ColourCase{5, 5, "\x1B[0;35;45m"},
+                      ColourCase{6, 6, "\x1B[0;33;43m"}, ColourCase{7, 7, "\x1B[0;37;47m"},
+                      ColourCase{8, 0, "\x1B[0;90;40m"}, ColourCase{9, 0, "\x1B[0;94;40m"},
+                      ColourCase{10, 0, "\x1B[0;92;40m"}, ColourCase{11, 0, "\x1B[0;96;40m"},
+                      ColourCase{12, 0, "\x1B[0;91;40m"}, ColourCase{13, 0, "\x1B[0;95;40m"},
+                      ColourCase{14, 0, "\x1B[0;93;40m"}, ColourCase{15, 0, "\x1B[0;97;40m"}));
+
+TEST(RenderFrameTest, RingsOnceForEachNewBell) {
+    Frame before = blank_frame();
+    before.bells = 5;
+    Frame after = before;
+    after.bells = 7;
+    after.cursor_column = 3;
+    EXPECT_EQ(render_frame(&before, after), "\a\a\x1B[1;3H");
+
+    after.bells = 4;  // not from the same console: nothing new to ring
+    after.cursor_column = 1;
+    EXPECT_EQ(render_frame(&before, after), "");
+}
+
+struct DiffCase {
+    const char* name;
+    void (*change)(Frame&);
+};
+
+class RenderDiffTest : public ::testing::TestWithParam<DiffCase> {};
+
+TEST_P(RenderDiffTest, TheTerminalEndsShowingTheNextFrame) {
+    const Frame before = busy_frame();
+    Frame after = before;
+    GetParam().change(after);
+    EXPECT_EQ(shown_after(before, after), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RenderDiffTest,
+    ::testing::Values(
+        DiffCase{"last_column_then_next_row",
+                 [](Frame& f) {
+                     f.at(80, 5).glyph = 'A';
+                     f.at(1, 6).glyph = 'B';
+                 }},
+        DiffCase{"bottom_right_corner", [](Frame& f) { f.at(80, 25) = Cell{0xB2, 12, 3}; }},
+        DiffCase{"gap_across_colours",
+                 [](Frame& f) {
+                     f.at(1, 1).glyph = 'x';
+                     f.at(4, 1).glyph = 'y';
+                 }},
+        DiffCase{"colour_only", [](Frame& f) { f.at(3, 10).foreground = 12; }},
+        DiffCase{"scrolled_up",
+                 [](Frame& f) {
+                     for (int row = 1; row < kScreenRows; ++row) {
+                         for (int column = 1; column <= kScreenColumns; ++column) {
+                             f.at(column, row) = f.at(column, row + 1);
+                         }
+                     }
+                     for (int column = 1; column <= kScreenColumns; ++column) f.at(column, 25) = Cell{};
+                 }},
+        DiffCase{"cleared", [](Frame& f) { f = Frame{}; }},
+        DiffCase{"cursor_to_bottom_right",
+                 [](Frame& f) {
+                     f.cursor_column = 80;
+                     f.cursor_row = 25;
+                 }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace plebix
