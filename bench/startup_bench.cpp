@@ -11,14 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
-// Each benchmark source builds into an executable of its own, so the end-to-end helper
-// comes in as source.
-#include "../tests/e2e/pty_session.cpp"
-#include "../tests/e2e/screen_reader.cpp"
-#include "../tests/e2e/temp_board.cpp"
-
 #include <chrono>
 #include <string>
+
+#include "e2e/pty_session.hpp"
+#include "e2e/temp_board.hpp"
 
 namespace plebix {
 namespace {

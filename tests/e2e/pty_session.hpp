@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen_reader.hpp"
+#include "e2e/screen_reader.hpp"
 
 #include <termios.h>
 #include <sys/types.h>

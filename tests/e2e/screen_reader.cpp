@@ -1,4 +1,4 @@
-#include "screen_reader.hpp"
+#include "e2e/screen_reader.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "temp_board.hpp"
+#include "e2e/temp_board.hpp"
 
 #include <stdlib.h>
 
