@@ -61,7 +61,7 @@ std::uint8_t Input::wait_key_for_editor() {
     return get_key();
 }
 
-std::string Input::input_line(int max) {
+std::string Input::edit_line(int max, std::optional<char> mask, std::string_view line_end) {
     const auto limit = static_cast<std::size_t>(std::clamp(max, 0, kLongestLine));
     std::string line;
     for (;;) {
@@ -74,16 +74,18 @@ std::string Input::input_line(int max) {
                 output_.send_char(kBackspace);
             }
         } else if (key == kEnter) {
-            output_.send_string("\n\r");
+            output_.send_string(line_end);
             hooks_.door_watchdog();
             return line;
         } else if (line.size() < limit) {
             line.push_back(static_cast<char>(key));
-            output_.send_char(key);
+            output_.send_char(mask ? static_cast<std::uint8_t>(*mask) : key);
         }
         hooks_.door_watchdog();
     }
 }
+
+std::string Input::input_line(int max) { return edit_line(max, std::nullopt, "\n\r"); }
 
 std::int16_t Input::input_number() {
     return wrap_to_int16(parse_leading_integer(strip_non_digits(input_line(5))));
@@ -105,27 +107,7 @@ char Input::input_hotkey(std::string_view allowed) {
     }
 }
 
-std::string Input::input_masked(char mask, int max) {
-    const auto limit = static_cast<std::size_t>(std::clamp(max, 0, kLongestLine));
-    std::string text;
-    for (;;) {
-        const std::uint8_t key = get_key();
-        if (is_erase(key)) {
-            if (!text.empty()) {
-                output_.send_string("\b \b");
-                text.pop_back();
-            }
-        } else if (key == kEnter) {
-            output_.send_char('\n');
-            hooks_.door_watchdog();
-            return text;
-        } else if (text.size() < limit) {
-            text.push_back(static_cast<char>(key));
-            output_.send_char(static_cast<std::uint8_t>(mask));
-        }
-        hooks_.door_watchdog();
-    }
-}
+std::string Input::input_masked(char mask, int max) { return edit_line(max, mask, "\n"); }
 
 std::string Input::input_spinner(int max) {
     // The frames turn from the second one on; the fourth completes the turn.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ public:
 private:
     // One key for a line editor: the idle passes run the watchdog.
     std::uint8_t wait_key_for_editor();
+    // The line editor under input_line and input_masked: echoes each character kept, or
+    // the mask in its place, and line_end for Enter.
+    std::string edit_line(int max, std::optional<char> mask, std::string_view line_end);
 
     Output& output_;
     LocalKeyboard& keyboard_;
