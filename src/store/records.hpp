@@ -1,0 +1,121 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace plebix {
+
+// The two data files are arrays of fixed-size records with no header: VOTES.DAT of
+// TopicRecords, USER_IDX.DAT of UserRecords. Integers are signed 16-bit little-endian,
+// texts NUL-terminated in fixed fields, no padding anywhere. This header is the one
+// place their layout is written down.
+//
+// TopicRecord, 3409 bytes:
+//   0    int16    in_use          non-zero: the slot holds a topic
+//   2    text 66  topic_text      at most 65 characters
+//   68   int16    choice_count    defined choices, 0-25
+//   70   int16    total_votes     callers who voted on the topic
+//   72   int16    allow_add       1: callers may add a choice
+//   74   text 35  creator         "First Last", at most 34 characters
+//   109  25 x ChoiceEntry, choice k at 109 + 132 k
+// ChoiceEntry, 132 bytes:
+//   0    text 65  line1           at most 64 characters
+//   65   text 65  line2           at most 64 characters; may be empty
+//   130  int16    votes
+// UserRecord, 172 bytes:
+//   0    text 36  first_name      at most 35 characters
+//   36   text 36  last_name       at most 35 characters; may be empty
+//   72   50 x int16 vote          vote[s] for topic slot s: 0 none, else the choice number
+
+inline constexpr int kMaxTopics = 50;
+inline constexpr int kMaxChoices = 25;
+
+inline constexpr std::size_t kTopicRecordSize = 3409;
+inline constexpr std::size_t kChoiceEntrySize = 132;
+inline constexpr std::size_t kUserRecordSize = 172;
+
+namespace topic_offset {
+inline constexpr std::size_t kInUse = 0;
+inline constexpr std::size_t kTopicText = 2;
+inline constexpr std::size_t kChoiceCount = 68;
+inline constexpr std::size_t kTotalVotes = 70;
+inline constexpr std::size_t kAllowAdd = 72;
+inline constexpr std::size_t kCreator = 74;
+inline constexpr std::size_t kChoices = 109;
+}  // namespace topic_offset
+
+namespace choice_offset {
+inline constexpr std::size_t kLine1 = 0;
+inline constexpr std::size_t kLine2 = 65;
+inline constexpr std::size_t kVotes = 130;
+}  // namespace choice_offset
+
+namespace user_offset {
+inline constexpr std::size_t kFirstName = 0;
+inline constexpr std::size_t kLastName = 36;
+inline constexpr std::size_t kVote = 72;
+}  // namespace user_offset
+
+inline constexpr std::size_t kTopicTextField = 66;
+inline constexpr std::size_t kCreatorField = 35;
+inline constexpr std::size_t kChoiceLineField = 65;
+inline constexpr std::size_t kNameField = 36;
+
+using TopicImage = std::array<std::uint8_t, kTopicRecordSize>;
+using UserImage = std::array<std::uint8_t, kUserRecordSize>;
+
+struct ChoiceEntry {
+    std::string line1;
+    std::string line2;
+    std::int16_t votes = 0;
+    bool operator==(const ChoiceEntry&) const = default;
+};
+
+struct TopicRecord {
+    std::int16_t in_use = 0;
+    std::string topic_text;
+    std::int16_t choice_count = 0;
+    std::int16_t total_votes = 0;
+    std::int16_t allow_add = 0;
+    std::string creator;
+    std::array<ChoiceEntry, kMaxChoices> choices{};
+
+    // choice_count as far as it can be trusted: within 0-25 whatever the file holds.
+    int defined_choices() const;
+    bool operator==(const TopicRecord&) const = default;
+};
+
+struct UserRecord {
+    std::string first_name;
+    std::string last_name;
+    std::array<std::int16_t, kMaxTopics> vote{};
+    bool operator==(const UserRecord&) const = default;
+};
+
+// Decoding reads each field at its offset. A text is the bytes before its NUL, or the
+// whole field less its last byte when there is no NUL, so a text never runs past its
+// field. Numbers come as stored, however implausible; the users clamp them.
+TopicRecord decode_topic(std::span<const std::uint8_t, kTopicRecordSize> image);
+UserRecord decode_user(std::span<const std::uint8_t, kUserRecordSize> image);
+
+// Encoding writes every field at its offset over an existing image. A text longer than
+// its field allows is cut; its NUL follows it, and the bytes after the NUL are left as
+// the image had them, so a record decoded from an image and encoded back over it leaves
+// the image byte for byte as it was.
+void encode_topic(const TopicRecord& record, std::span<std::uint8_t, kTopicRecordSize> image);
+void encode_user(const UserRecord& record, std::span<std::uint8_t, kUserRecordSize> image);
+
+// The same over an all-zero image.
+TopicImage encode_topic(const TopicRecord& record);
+UserImage encode_user(const UserRecord& record);
+
+// Two callers are the same when both names are equal byte for byte, a-z counting as A-Z,
+// each name taken as it would be stored (cut to 35 characters).
+bool same_caller(std::string_view first_a, std::string_view last_a, std::string_view first_b,
+                 std::string_view last_b);
+
+}  // namespace plebix

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "store/storage_hooks.hpp"
+
+namespace plebix {
+
+enum class Access { read_only, read_write, read_write_create };
+
+// A data file opened the one way every node, the admin tool and any well-behaved reader
+// opens it: with an exclusive flock(LOCK_EX) taken right after the open and held until
+// the file is closed. A write reaches the disk (fdatasync) before the lock is let go.
+class SharedFile {
+public:
+    SharedFile(SharedFile&& other) noexcept;
+    SharedFile& operator=(SharedFile&& other) noexcept;
+    SharedFile(const SharedFile&) = delete;
+    SharedFile& operator=(const SharedFile&) = delete;
+    // Syncs what was written, then closes, which lets the lock go.
+    ~SharedFile();
+
+    std::uint64_t size() const;
+    // false when fewer bytes than asked could be read there.
+    bool read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+    // false when not every byte was written.
+    bool write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Flushes what was written to the disk; false on failure. The destructor does it too,
+    // but only sync() can tell the caller it failed.
+    bool sync();
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    friend struct SharedFileOpener;
+    SharedFile(int fd, std::filesystem::path path);
+
+    int fd_ = -1;
+    std::filesystem::path path_;
+    bool written_ = false;
+};
+
+struct OpenedShared {
+    std::optional<SharedFile> file;
+    // Empty when the file was opened or simply does not exist; otherwise why it could
+    // not be opened, naming the file, in one line for the caller.
+    std::string problem;
+    bool missing() const { return !file && problem.empty(); }
+};
+
+// Opens directory/name (found without regard to case; created under its upper-case name
+// with read_write_create). When another holder has the lock: hooks.waiting_for_file once,
+// then tries again with hooks.wait_before_retry between tries until the lock is had. A
+// file that cannot be opened for any other reason never makes it wait.
+OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
+                         StorageHooks& hooks);
+
+}  // namespace plebix
