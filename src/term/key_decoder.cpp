@@ -5,7 +5,7 @@
 #include <cassert>
 #include <string_view>
 
-#include "term/cp437.hpp"
+#include "util/cp437.hpp"
 
 namespace plebix {
 namespace {

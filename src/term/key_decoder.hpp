@@ -6,7 +6,7 @@
 #include <string>
 
 #include "term/pc_scan_codes.hpp"
-#include "term/utf8.hpp"
+#include "util/utf8.hpp"
 
 namespace plebix {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "term/cp437.hpp"
-#include "term/utf8.hpp"
+#include "util/cp437.hpp"
+#include "util/utf8.hpp"
 
 namespace plebix {
 namespace {

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "term/cp437.hpp"
-#include "term/utf8.hpp"
+#include "util/cp437.hpp"
+#include "util/utf8.hpp"
 
 namespace plebix {
 namespace {

@@ -1,4 +1,4 @@
-#include "term/utf8.hpp"
+#include "util/utf8.hpp"
 
 #include <gtest/gtest.h>
 

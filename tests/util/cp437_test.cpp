@@ -1,4 +1,4 @@
-#include "term/cp437.hpp"
+#include "util/cp437.hpp"
 
 #include <gtest/gtest.h>
 
