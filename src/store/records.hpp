@@ -102,10 +102,11 @@ struct UserRecord {
 TopicRecord decode_topic(std::span<const std::uint8_t, kTopicRecordSize> image);
 UserRecord decode_user(std::span<const std::uint8_t, kUserRecordSize> image);
 
-// Encoding writes every field at its offset over an existing image. A text longer than
-// its field allows is cut; its NUL follows it, and the bytes after the NUL are left as
-// the image had them, so a record decoded from an image and encoded back over it leaves
-// the image byte for byte as it was.
+// Encoding writes every field at its offset over an existing image. A text is stored up
+// to its first NUL, and one longer than its field allows is cut; its NUL follows it, and
+// the bytes after the NUL are left as the image had them, so a record decoded from an
+// image and encoded back over it leaves the image byte for byte as it was, save that a
+// text field which held no NUL gets one in its last byte.
 void encode_topic(const TopicRecord& record, std::span<std::uint8_t, kTopicRecordSize> image);
 void encode_user(const UserRecord& record, std::span<std::uint8_t, kUserRecordSize> image);
 
