@@ -51,4 +51,11 @@ void DoorRuntime::delay_ms(int milliseconds) {
 
 void DoorRuntime::sysop_key(std::uint8_t) {}
 
+void DoorRuntime::waiting_for_file(std::string_view) { out.send_string("\n\rWaiting for file access.\n\r"); }
+
+void DoorRuntime::wait_before_retry(int milliseconds) {
+    delay_ms(milliseconds);
+    door_watchdog();
+}
+
 }  // namespace plebix

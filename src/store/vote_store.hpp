@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "store/record_block.hpp"
 #include "store/records.hpp"
+#include "store/shared_file.hpp"
 #include "store/storage_hooks.hpp"
 
 namespace plebix {
@@ -71,7 +73,8 @@ class VoteStore {
 public:
     VoteStore(std::filesystem::path directory, StorageHooks& hooks);
 
-    // Reading.
+    // Reading. A VOTES.DAT that is missing, or cannot be opened or read, reads as a file
+    // without records, as the door has always treated a missing one.
     bool has_free_topic_slot();
     // The record in slot, free or not; nothing when the slot is past the file's records
     // or the file is missing.
@@ -81,36 +84,48 @@ public:
     std::vector<ActiveIdxEntry> build_active_idx();
 
     // The caller's record, found by name or appended (all votes 0) under one lock, the
-    // file created when it does not exist.
+    // file created when it does not exist. A new record goes right after the last whole
+    // record, over a part record a broken write may have left there.
     UserLookup read_user_idx(std::string_view first_name, std::string_view last_name);
 
     // The caller's vote for choice (1-based) on the topic in slot, which the caller saw as
-    // as_shown. With new_choice the choice is first added at choice_count + 1, and choice
-    // must be that number. A first vote adds to the choice and the total; a changed vote
-    // moves one count from the stored old choice; the caller's stored vote is the one that
-    // counts, not the one in memory.
+    // as_shown. With new_choice the choice is first added after the topic's defined
+    // choices as they stand when stored (another node may have added one since the screen
+    // opened), and the vote goes to it; choice is then not looked at. A first vote adds to
+    // the choice and the total; a changed vote moves one count from the stored old choice;
+    // the caller's stored vote is the one that counts, not the one in memory, and a stored
+    // vote outside the defined choices counts as none. Only the changed fields are
+    // rewritten, the caller's record before the topic. choice_refused: choice is not a
+    // defined choice, or the topic no longer takes a new one.
     VoteOutcome store_vote(int slot, const TopicRecord& as_shown, const UserRecord& caller, int choice,
                            const ChoiceEntry* new_choice = nullptr);
 
     // A complete new topic (in_use 1) into the lowest free slot.
     NewTopicOutcome store_new_topic(const TopicRecord& record);
 
-    // Frees the slot of the topic the sysop saw as as_shown and clears every caller's vote
-    // for it.
+    // Frees the slot of the topic the sysop saw as as_shown (in_use 0, the rest of the
+    // record left) and clears every caller's vote for it, the votes first. A USER_IDX.DAT
+    // that cannot be written leaves the topic in place and gives file_problem.
     DeleteOutcome delete_topic(int slot, const TopicRecord& as_shown);
 
     // The same topic: in use, with the same text and creator as when it was shown.
     static bool same_topic(const TopicRecord& stored, const TopicRecord& as_shown);
 
 private:
+    OpenedShared open(std::string_view name, Access access);
+    // VOTES.DAT's records read under one short hold; nothing when it cannot be read.
+    std::optional<RecordBlock> read_topic_block();
+
     std::filesystem::path directory_;
     StorageHooks& hooks_;
 };
 
-// The counts of all 25 choices, defined or not, added in 16-bit arithmetic.
+// The counts of the defined choices (defined_choices()), added in 16-bit arithmetic. The
+// choices past them hold 0 in a sound file; in a damaged one their bytes are no counts.
 std::int16_t sum_choice_votes(const TopicRecord& record);
 
-// A fresh record for a caller the file does not know: the names, all votes 0.
+// A fresh record for a caller the file does not know: the names as stored (up to a NUL,
+// at most 35 characters), all votes 0.
 UserRecord new_user_record(std::string_view first_name, std::string_view last_name);
 
 }  // namespace plebix

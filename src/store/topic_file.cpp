@@ -1,0 +1,107 @@
+#include "store/vote_store.hpp"
+
+#include <cerrno>
+
+#include "store/file_problem.hpp"
+#include "store/record_block.hpp"
+
+namespace plebix {
+namespace {
+
+bool in_use(std::span<const std::uint8_t> image) { return image_int16(image, topic_offset::kInUse) != 0; }
+
+}  // namespace
+
+VoteStore::VoteStore(std::filesystem::path directory, StorageHooks& hooks)
+    : directory_(std::move(directory)), hooks_(hooks) {}
+
+OpenedShared VoteStore::open(std::string_view name, Access access) {
+    return open_shared(directory_, name, access, hooks_);
+}
+
+std::optional<RecordBlock> VoteStore::read_topic_block() {
+    OpenedShared opened = open(kTopicFileName, Access::read_only);
+    if (!opened.file) return std::nullopt;
+    return RecordBlock::read(*opened.file, kTopicRecordSize, kMaxTopics);
+}
+
+bool VoteStore::has_free_topic_slot() {
+    const std::optional<RecordBlock> topics = read_topic_block();
+    if (!topics) return false;
+    for (int slot = 0; slot < topics->count(); ++slot) {
+        if (!in_use(topics->record(slot))) return true;
+    }
+    return false;
+}
+
+std::optional<TopicRecord> VoteStore::read_topic(int slot) {
+    if (slot < 0 || slot >= kMaxTopics) return std::nullopt;
+    OpenedShared opened = open(kTopicFileName, Access::read_only);
+    if (!opened.file) return std::nullopt;
+    if (slot >= whole_records(opened.file->size(), kTopicRecordSize, kMaxTopics)) return std::nullopt;
+    TopicImage image;
+    if (!opened.file->read_at(topic_position(slot), image)) return std::nullopt;
+    return decode_topic(image);
+}
+
+int VoteStore::count_unvoted(const UserRecord& caller) {
+    const std::optional<RecordBlock> topics = read_topic_block();
+    if (!topics) return 0;
+    int count = 0;
+    for (int slot = 0; slot < topics->count(); ++slot) {
+        if (in_use(topics->record(slot)) && caller.vote[slot] == 0) ++count;
+    }
+    return count;
+}
+
+NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
+    NewTopicOutcome outcome;
+    OpenedShared opened = open(kTopicFileName, Access::read_write);
+    if (opened.missing()) {
+        outcome.result = ChangeResult::no_free_slot;
+        return outcome;
+    }
+    if (!opened.file) {
+        outcome.problem = opened.problem;
+        return outcome;
+    }
+    SharedFile& file = *opened.file;
+    const std::optional<RecordBlock> topics = RecordBlock::read(file, kTopicRecordSize, kMaxTopics);
+    if (!topics) {
+        outcome.problem = file_problem_line(kTopicFileName, "read", errno);
+        return outcome;
+    }
+    int slot = 0;
+    while (slot < topics->count() && in_use(topics->record(slot))) ++slot;
+    if (slot == topics->count()) {
+        outcome.result = ChangeResult::no_free_slot;
+        return outcome;
+    }
+    // A fresh image: nothing of the topic that last held the slot stays behind its texts.
+    TopicRecord stored = record;
+    stored.in_use = 1;
+    const TopicImage image = encode_topic(stored);
+    if (!file.write_at(topic_position(slot), image)) {
+        outcome.problem = file_problem_line(kTopicFileName, "written", errno);
+        return outcome;
+    }
+    if (!file.sync()) {
+        outcome.problem = file_problem_line(kTopicFileName, "written to the disk", errno);
+        return outcome;
+    }
+    outcome.result = ChangeResult::stored;
+    outcome.slot = slot;
+    return outcome;
+}
+
+bool VoteStore::same_topic(const TopicRecord& stored, const TopicRecord& as_shown) {
+    return stored.in_use != 0 && stored.topic_text == as_shown.topic_text && stored.creator == as_shown.creator;
+}
+
+std::int16_t sum_choice_votes(const TopicRecord& record) {
+    std::uint16_t sum = 0;  // unsigned, so that a sum past the int16 range wraps as 16 bits do
+    for (int k = 0; k < record.defined_choices(); ++k) sum += static_cast<std::uint16_t>(record.choices[k].votes);
+    return static_cast<std::int16_t>(sum);
+}
+
+}  // namespace plebix

@@ -1,0 +1,69 @@
+#include "store/vote_store.hpp"
+
+#include <cerrno>
+
+#include "store/caller_search.hpp"
+#include "store/file_problem.hpp"
+
+namespace plebix {
+namespace {
+
+// A name as a record stores it: up to a NUL, at most the field less its NUL.
+std::string stored_name(std::string_view name) {
+    return std::string(name.substr(0, std::min(name.find('\0'), kNameField - 1)));
+}
+
+}  // namespace
+
+int find_caller(const RecordBlock& users, std::string_view first_name, std::string_view last_name) {
+    for (int index = 0; index < users.count(); ++index) {
+        const UserRecord record = decode_user(fixed<kUserRecordSize>(users.record(index)));
+        if (same_caller(record.first_name, record.last_name, first_name, last_name)) return index;
+    }
+    return -1;
+}
+
+UserRecord new_user_record(std::string_view first_name, std::string_view last_name) {
+    UserRecord record;
+    record.first_name = stored_name(first_name);
+    record.last_name = stored_name(last_name);
+    return record;
+}
+
+UserLookup VoteStore::read_user_idx(std::string_view first_name, std::string_view last_name) {
+    UserLookup lookup;
+    OpenedShared opened = open(kUserFileName, Access::read_write_create);
+    if (!opened.file) {
+        // Only a missing directory makes a creating open find nothing.
+        lookup.problem = opened.missing() ? file_problem_line(kUserFileName, "created", ENOENT) : opened.problem;
+        return lookup;
+    }
+    SharedFile& file = *opened.file;
+    const std::optional<RecordBlock> users = RecordBlock::read(file, kUserRecordSize, kNoLimit);
+    if (!users) {
+        lookup.problem = file_problem_line(kUserFileName, "read", errno);
+        return lookup;
+    }
+    const int index = find_caller(*users, first_name, last_name);
+    if (index >= 0) {
+        lookup.caller = decode_user(fixed<kUserRecordSize>(users->record(index)));
+        return lookup;
+    }
+    // The new record goes right after the last whole one. A part record left by a write
+    // that never finished is overwritten by it, so the records never shift and the file
+    // is a whole number of records again.
+    lookup.caller = new_user_record(first_name, last_name);
+    const UserImage image = encode_user(lookup.caller);
+    if (!file.write_at(user_position(users->count()), image)) {
+        lookup.problem = file_problem_line(kUserFileName, "written", errno);
+        return lookup;
+    }
+    if (!file.sync()) {
+        lookup.problem = file_problem_line(kUserFileName, "written to the disk", errno);
+        return lookup;
+    }
+    lookup.created = true;
+    return lookup;
+}
+
+}  // namespace plebix

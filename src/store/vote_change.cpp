@@ -1,0 +1,130 @@
+#include "store/vote_store.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "store/caller_search.hpp"
+#include "store/file_problem.hpp"
+#include "store/record_block.hpp"
+
+namespace plebix {
+namespace {
+
+constexpr std::int16_t kMostVotes = std::numeric_limits<std::int16_t>::max();
+
+VoteOutcome ending(ChangeResult result, std::string problem = {}) {
+    VoteOutcome outcome;
+    outcome.result = result;
+    outcome.problem = std::move(problem);
+    return outcome;
+}
+
+// A count never wraps to a negative number nor drops below 0, whatever the file held.
+void add_one(std::span<std::uint8_t> image, std::size_t offset) {
+    const std::int16_t value = image_int16(image, offset);
+    patch_int16(image, offset, value < kMostVotes ? static_cast<std::int16_t>(value + 1) : value);
+}
+
+void take_one(std::span<std::uint8_t> image, std::size_t offset) {
+    const std::int16_t value = image_int16(image, offset);
+    patch_int16(image, offset, value > 0 ? static_cast<std::int16_t>(value - 1) : std::int16_t{0});
+}
+
+// Choice k of the image becomes a fresh defined choice holding the entry's lines and no
+// votes; its bytes are those of the entry encoded over zeros, as a new topic's would be.
+void put_new_choice(TopicImage& image, int k, const ChoiceEntry& entry) {
+    TopicRecord scratch;
+    scratch.choices[k] = entry;
+    scratch.choices[k].votes = 0;
+    const TopicImage fresh = encode_topic(scratch);
+    const auto start = static_cast<std::ptrdiff_t>(choice_position(k));
+    std::copy(fresh.begin() + start, fresh.begin() + start + static_cast<std::ptrdiff_t>(kChoiceEntrySize),
+              image.begin() + start);
+}
+
+}  // namespace
+
+VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const UserRecord& caller, int choice,
+                                  const ChoiceEntry* new_choice) {
+    if (slot < 0 || slot >= kMaxTopics) return ending(ChangeResult::topic_gone);
+
+    OpenedShared topics_opened = open(kTopicFileName, Access::read_write);
+    if (topics_opened.missing()) return ending(ChangeResult::topic_gone);
+    if (!topics_opened.file) return ending(ChangeResult::file_problem, topics_opened.problem);
+    SharedFile& topics = *topics_opened.file;
+    if (slot >= whole_records(topics.size(), kTopicRecordSize, kMaxTopics)) return ending(ChangeResult::topic_gone);
+    TopicImage topic_image;
+    if (!topics.read_at(topic_position(slot), topic_image)) {
+        return ending(ChangeResult::file_problem, file_problem_line(kTopicFileName, "read", errno));
+    }
+    const TopicRecord stored = decode_topic(topic_image);
+    if (!same_topic(stored, as_shown)) return ending(ChangeResult::topic_gone);
+
+    const int defined = stored.defined_choices();
+    if (new_choice != nullptr) {
+        if (stored.allow_add == 0 || defined >= kMaxChoices) return ending(ChangeResult::choice_refused);
+        // Another node may have added a choice since the screen opened: the new one goes
+        // after the choices the topic has now.
+        choice = defined + 1;
+    } else if (choice < 1 || choice > defined) {
+        return ending(ChangeResult::choice_refused);
+    }
+
+    OpenedShared users_opened = open(kUserFileName, Access::read_write);
+    if (!users_opened.file) {
+        return ending(ChangeResult::file_problem, users_opened.missing()
+                                                      ? file_problem_line(kUserFileName, "opened", ENOENT)
+                                                      : users_opened.problem);
+    }
+    SharedFile& users = *users_opened.file;
+    const std::optional<RecordBlock> user_block = RecordBlock::read(users, kUserRecordSize, kNoLimit);
+    if (!user_block) return ending(ChangeResult::file_problem, file_problem_line(kUserFileName, "read", errno));
+    const int index = find_caller(*user_block, caller.first_name, caller.last_name);
+    if (index < 0) {
+        return ending(ChangeResult::file_problem,
+                      file_problem_line(kUserFileName, "updated", "it no longer holds your record"));
+    }
+    const auto found = user_block->record(index);
+    UserImage user_image;
+    std::copy(found.begin(), found.end(), user_image.begin());
+    const UserImage user_before = user_image;
+
+    // The stored vote decides, not the caller's copy: another node may have changed it,
+    // or a deletion cleared it. One out of range is no vote at all.
+    int old = image_int16(user_image, vote_offset(slot));
+    if (old < 1 || old > defined) old = 0;
+
+    if (new_choice != nullptr) {
+        put_new_choice(topic_image, choice - 1, *new_choice);
+        patch_int16(topic_image, topic_offset::kChoiceCount, static_cast<std::int16_t>(choice));
+    }
+    const bool changed = old != choice;
+    if (changed) {
+        if (old == 0) {
+            add_one(topic_image, topic_offset::kTotalVotes);
+        } else {
+            take_one(topic_image, choice_votes_offset(old - 1));
+        }
+        add_one(topic_image, choice_votes_offset(choice - 1));
+        patch_int16(user_image, vote_offset(slot), static_cast<std::int16_t>(choice));
+
+        // The caller's record first: USER_IDX.DAT is what a repair recounts the topics from.
+        if (!users.write_at(user_position(index), user_image) || !users.sync()) {
+            return ending(ChangeResult::file_problem, file_problem_line(kUserFileName, "written", errno));
+        }
+        if (!topics.write_at(topic_position(slot), topic_image) || !topics.sync()) {
+            const int error = errno;
+            // The vote did not count, so the caller's record must not claim it either.
+            if (users.write_at(user_position(index), user_before)) users.sync();
+            return ending(ChangeResult::file_problem, file_problem_line(kTopicFileName, "written", error));
+        }
+    }
+
+    VoteOutcome outcome = ending(ChangeResult::stored);
+    outcome.topic = decode_topic(topic_image);
+    outcome.caller = decode_user(user_image);
+    return outcome;
+}
+
+}  // namespace plebix
