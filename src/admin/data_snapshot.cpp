@@ -1,0 +1,92 @@
+#include "admin/data_snapshot.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+
+#include "admin/readable_text.hpp"
+#include "store/vote_store.hpp"
+
+namespace plebix {
+namespace {
+
+// The whole records at the front of a file, at most limit of them, as one byte block.
+std::optional<std::vector<std::uint8_t>> read_records(const SharedFile& file, std::size_t record_size,
+                                                      std::uint64_t limit) {
+    const std::uint64_t records = std::min<std::uint64_t>(file.size() / record_size, limit);
+    std::vector<std::uint8_t> bytes(records * record_size);
+    if (!bytes.empty() && !file.read_at(0, bytes)) return std::nullopt;
+    return bytes;
+}
+
+std::string read_problem(const SharedFile& file) {
+    return file.path().filename().string() + ": cannot be read";
+}
+
+}  // namespace
+
+HeldDataFiles hold_data_files(const std::filesystem::path& directory, Access access, StorageHooks& hooks,
+                              bool with_users) {
+    HeldDataFiles held;
+    OpenedShared topics = open_shared(directory, kTopicFileName, access, hooks);
+    if (!topics.problem.empty()) return {std::nullopt, std::nullopt, topics.problem};
+    held.topics = std::move(topics.file);
+    if (!with_users) return held;
+    OpenedShared users = open_shared(directory, kUserFileName, access, hooks);
+    if (!users.problem.empty()) return {std::nullopt, std::nullopt, users.problem};
+    held.users = std::move(users.file);
+    return held;
+}
+
+const TopicRecord* DataSnapshot::topic_in_slot(int slot) const {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= topics.size()) return nullptr;
+    const TopicRecord& topic = topics[static_cast<std::size_t>(slot)];
+    return topic.in_use != 0 ? &topic : nullptr;
+}
+
+std::vector<int> DataSnapshot::topic_slots() const {
+    std::vector<int> slots;
+    for (int slot = 0; slot < static_cast<int>(topics.size()); ++slot) {
+        if (topic_in_slot(slot)) slots.push_back(slot);
+    }
+    return slots;
+}
+
+SnapshotRead read_snapshot(const HeldDataFiles& files) {
+    DataSnapshot snapshot;
+    if (files.topics) {
+        snapshot.topic_file = {true, files.topics->size()};
+        const auto bytes = read_records(*files.topics, kTopicRecordSize, kMaxTopics);
+        if (!bytes) return {std::nullopt, read_problem(*files.topics)};
+        for (std::size_t at = 0; at < bytes->size(); at += kTopicRecordSize) {
+            snapshot.topics.push_back(decode_topic(std::span<const std::uint8_t, kTopicRecordSize>(
+                bytes->data() + at, kTopicRecordSize)));
+        }
+    }
+    if (files.users) {
+        snapshot.user_file = {true, files.users->size()};
+        const auto bytes = read_records(*files.users, kUserRecordSize, std::numeric_limits<std::uint64_t>::max());
+        if (!bytes) return {std::nullopt, read_problem(*files.users)};
+        for (std::size_t at = 0; at < bytes->size(); at += kUserRecordSize) {
+            snapshot.users.push_back(decode_user(std::span<const std::uint8_t, kUserRecordSize>(
+                bytes->data() + at, kUserRecordSize)));
+        }
+    }
+    return {std::move(snapshot), {}};
+}
+
+std::string topic_label(const DataSnapshot& snapshot, int slot) {
+    const std::vector<int> slots = snapshot.topic_slots();
+    const auto found = std::find(slots.begin(), slots.end(), slot);
+    const std::string place = "slot " + std::to_string(slot);
+    if (found == slots.end()) return place;
+    return "topic " + std::to_string(found - slots.begin() + 1) + " (" + place + ")";
+}
+
+std::string user_label(const DataSnapshot& snapshot, std::size_t index) {
+    const UserRecord& user = snapshot.users[index];
+    return std::string(kUserFileName) + " record " + std::to_string(index + 1) + " (" +
+           readable_name(user.first_name, user.last_name) + ")";
+}
+
+}  // namespace plebix

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/records.hpp"
+#include "store/shared_file.hpp"
+#include "store/storage_hooks.hpp"
+
+namespace plebix {
+
+// The two data files as the tool holds them: VOTES.DAT taken first, then USER_IDX.DAT,
+// both kept until this goes, so that what is read from them is one moment's picture and
+// what is written is written against it. Either may be missing.
+struct HeldDataFiles {
+    std::optional<SharedFile> topics;
+    std::optional<SharedFile> users;
+    std::string problem;  // non-empty: a file exists but could not be opened; nothing is held
+};
+
+// with_users false holds VOTES.DAT alone.
+HeldDataFiles hold_data_files(const std::filesystem::path& directory, Access access, StorageHooks& hooks,
+                              bool with_users);
+
+struct DataFileShape {
+    bool present = false;
+    std::uint64_t size = 0;
+};
+
+// What the files held, decoded.
+struct DataSnapshot {
+    DataFileShape topic_file;
+    DataFileShape user_file;
+    // VOTES.DAT's first records, at most 50 whole ones: topics[s] is slot s.
+    std::vector<TopicRecord> topics;
+    // Every whole record of USER_IDX.DAT, in file order.
+    std::vector<UserRecord> users;
+
+    // The topic in slot, when the slot exists and is in use.
+    const TopicRecord* topic_in_slot(int slot) const;
+    // The slots in use in order: the number a caller sees for topic_slots()[i] is i + 1.
+    std::vector<int> topic_slots() const;
+};
+
+struct SnapshotRead {
+    std::optional<DataSnapshot> snapshot;
+    std::string problem;  // non-empty when a file could not be read
+};
+
+SnapshotRead read_snapshot(const HeldDataFiles& files);
+
+// Texts naming a topic and a caller's record in every message of the tool.
+std::string topic_label(const DataSnapshot& snapshot, int slot);
+std::string user_label(const DataSnapshot& snapshot, std::size_t index);
+
+}  // namespace plebix

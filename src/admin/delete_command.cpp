@@ -1,0 +1,33 @@
+#include "admin/delete_command.hpp"
+
+#include "admin/admin_command.hpp"
+#include "admin/readable_text.hpp"
+#include "store/vote_store.hpp"
+
+namespace plebix {
+
+int delete_topic_number(const AdminContext& context, int number) {
+    VoteStore store(context.directory, context.hooks);
+    const std::vector<ActiveIdxEntry> active = store.build_active_idx();
+    if (number < 1 || static_cast<std::size_t>(number) > active.size()) {
+        context.err << "There is no topic " << number << " (" << active.size() << " in use)\n";
+        return kAdminProblem;
+    }
+    const int slot = active[static_cast<std::size_t>(number - 1)].slot;
+    const std::optional<TopicRecord> shown = store.read_topic(slot);
+    const DeleteOutcome outcome = shown ? store.delete_topic(slot, *shown) : DeleteOutcome{ChangeResult::topic_gone, {}};
+    switch (outcome.result) {
+        case ChangeResult::stored:
+            context.out << "Deleted topic " << number << " (slot " << slot << "): " << readable_text(shown->topic_text)
+                        << "\n";
+            return kAdminSuccess;
+        case ChangeResult::topic_gone:
+            context.err << "Topic " << number << " changed while it was being deleted; nothing was deleted\n";
+            return kAdminProblem;
+        default:
+            context.err << (outcome.problem.empty() ? "The topic could not be deleted" : outcome.problem) << "\n";
+            return kAdminProblem;
+    }
+}
+
+}  // namespace plebix

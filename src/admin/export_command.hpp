@@ -1,0 +1,25 @@
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "admin/admin_context.hpp"
+#include "admin/exported_topics.hpp"
+
+namespace plebix {
+
+enum class ExportFormat { json, csv };
+
+// The export command: every topic in use, read under VOTES.DAT's lock, to out.
+int export_topics(const AdminContext& context, ExportFormat format);
+
+// {"topics": [{"number", "slot", "text", "creator", "allow_add", "total_votes",
+//   "choices": [{"number", "line1", "line2", "votes", "percent"}]}]}
+void write_json(const std::vector<ExportedTopic>& topics, std::ostream& out);
+
+// RFC 4180: a header row, then one row per choice (a topic without choices gets one row
+// with the choice columns empty), CRLF line ends, a field quoted when it holds a comma,
+// a quote or a line break, its quotes doubled.
+void write_csv(const std::vector<ExportedTopic>& topics, std::ostream& out);
+
+}  // namespace plebix

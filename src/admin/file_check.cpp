@@ -1,0 +1,146 @@
+#include "admin/file_check.hpp"
+
+#include "admin/vote_tally.hpp"
+#include "store/vote_store.hpp"
+
+namespace plebix {
+namespace {
+
+std::string fragment_problem(std::string_view file_name, std::uint64_t size, std::size_t record_size) {
+    return std::string(file_name) + ": " + std::to_string(size % record_size) +
+           " bytes after the last whole record";
+}
+
+// "1 vote", "2 votes".
+std::string counted(int count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
+void append(std::vector<std::string>& to, std::vector<std::string> lines) {
+    to.insert(to.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+}
+
+std::vector<std::string> count_problems(const DataSnapshot& snapshot) {
+    std::vector<std::string> problems;
+    const auto tally = tally_votes(snapshot);
+    for (const int slot : snapshot.topic_slots()) {
+        const TopicRecord& topic = *snapshot.topic_in_slot(slot);
+        const SlotTally& tallied = tally[static_cast<std::size_t>(slot)];
+        const std::string label = topic_label(snapshot, slot);
+        if (topic.choice_count < 0 || topic.choice_count > kMaxChoices) {
+            problems.push_back(label + ": choice count " + std::to_string(topic.choice_count) + " is outside 0-" +
+                               std::to_string(kMaxChoices));
+        }
+        int sum = 0;
+        for (int c = 0; c < kMaxChoices; ++c) {
+            const int votes = topic.choices[static_cast<std::size_t>(c)].votes;
+            const int in_users = tallied.choice_votes[static_cast<std::size_t>(c)];
+            const std::string choice = label + ": choice " + std::to_string(c + 1);
+            if (c < topic.defined_choices()) sum += votes;
+            if (votes < 0) {
+                problems.push_back(choice + " has a count of " + std::to_string(votes));
+            } else if (c >= topic.defined_choices() && votes != 0) {
+                problems.push_back(choice + " is not defined but has a count of " + std::to_string(votes));
+            } else if (votes != in_users) {
+                problems.push_back(choice + " has a count of " + std::to_string(votes) + ", " +
+                                   std::string(kUserFileName) + " has " + counted(in_users, "vote") + " for it");
+            }
+        }
+        if (sum != topic.total_votes) {
+            problems.push_back(label + ": choice counts add up to " + std::to_string(sum) + ", total_votes is " +
+                               std::to_string(topic.total_votes));
+        }
+        if (topic.total_votes != tallied.voters) {
+            problems.push_back(label + ": total_votes is " + std::to_string(topic.total_votes) + ", " +
+                               std::string(kUserFileName) + " has votes from " + counted(tallied.voters, "caller"));
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> vote_problems(const DataSnapshot& snapshot) {
+    std::vector<std::string> problems;
+    for (std::size_t index = 0; index < snapshot.users.size(); ++index) {
+        for (int slot = 0; slot < kMaxTopics; ++slot) {
+            const std::int16_t vote = snapshot.users[index].vote[static_cast<std::size_t>(slot)];
+            if (const auto fault = vote_fault(vote, snapshot.topic_in_slot(slot))) {
+                problems.push_back(user_label(snapshot, index) + ": vote " + std::to_string(vote) + " for slot " +
+                                   std::to_string(slot) + ": " + *fault);
+            }
+        }
+    }
+    return problems;
+}
+
+}  // namespace
+
+std::vector<std::string> file_shape_problems(const DataSnapshot& snapshot) {
+    std::vector<std::string> problems;
+    if (!snapshot.topic_file.present) {
+        problems.push_back(std::string(kTopicFileName) + ": missing (plebix-admin init creates it)");
+        return problems;
+    }
+    const std::uint64_t records = snapshot.topic_file.size / kTopicRecordSize;
+    if (records != kMaxTopics) {
+        problems.push_back(std::string(kTopicFileName) + ": " + std::to_string(records) + " records, not " +
+                           std::to_string(kMaxTopics));
+    }
+    if (snapshot.topic_file.size % kTopicRecordSize != 0) {
+        problems.push_back(fragment_problem(kTopicFileName, snapshot.topic_file.size, kTopicRecordSize));
+    }
+    if (snapshot.user_file.size % kUserRecordSize != 0) {
+        problems.push_back(fragment_problem(kUserFileName, snapshot.user_file.size, kUserRecordSize));
+    }
+    return problems;
+}
+
+std::vector<std::string> empty_choice_problems(const DataSnapshot& snapshot) {
+    std::vector<std::string> problems;
+    for (const int slot : snapshot.topic_slots()) {
+        const TopicRecord& topic = *snapshot.topic_in_slot(slot);
+        // A count out of range is reported as such; the empty choices it would define are its doing.
+        if (topic.choice_count > kMaxChoices) continue;
+        for (int c = 0; c < topic.defined_choices(); ++c) {
+            if (topic.choices[static_cast<std::size_t>(c)].line1.empty()) {
+                problems.push_back(topic_label(snapshot, slot) + ": choice " + std::to_string(c + 1) +
+                                   " has an empty first line");
+            }
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> duplicate_caller_problems(const DataSnapshot& snapshot) {
+    std::vector<std::string> problems;
+    const auto& users = snapshot.users;
+    for (std::size_t later = 1; later < users.size(); ++later) {
+        for (std::size_t first = 0; first < later; ++first) {
+            if (same_caller(users[first].first_name, users[first].last_name, users[later].first_name,
+                            users[later].last_name)) {
+                problems.push_back(user_label(snapshot, later) + " is the same caller as record " +
+                                   std::to_string(first + 1));
+                break;
+            }
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> find_problems(const DataSnapshot& snapshot) {
+    std::vector<std::string> problems = file_shape_problems(snapshot);
+    append(problems, empty_choice_problems(snapshot));
+    append(problems, count_problems(snapshot));
+    append(problems, vote_problems(snapshot));
+    append(problems, duplicate_caller_problems(snapshot));
+    return problems;
+}
+
+std::vector<std::string> check_data_files(const std::filesystem::path& directory, StorageHooks& hooks) {
+    const HeldDataFiles files = hold_data_files(directory, Access::read_only, hooks, true);
+    if (!files.problem.empty()) return {files.problem};
+    const SnapshotRead read = read_snapshot(files);
+    if (!read.snapshot) return {read.problem};
+    return find_problems(*read.snapshot);
+}
+
+}  // namespace plebix

@@ -1,0 +1,142 @@
+#include "admin/file_repair.hpp"
+
+#include <array>
+
+#include "admin/admin_command.hpp"
+#include "admin/file_check.hpp"
+#include "admin/vote_tally.hpp"
+#include "store/vote_store.hpp"
+
+namespace plebix {
+namespace {
+
+std::uint64_t topic_field(int slot, std::size_t offset) {
+    return static_cast<std::uint64_t>(slot) * kTopicRecordSize + offset;
+}
+
+std::uint64_t choice_votes_field(int slot, int choice) {
+    return topic_field(slot, topic_offset::kChoices + static_cast<std::size_t>(choice) * kChoiceEntrySize +
+                                 choice_offset::kVotes);
+}
+
+std::uint64_t user_vote_field(std::size_t index, int slot) {
+    return index * kUserRecordSize + user_offset::kVote + static_cast<std::size_t>(slot) * 2;
+}
+
+// The choices a choice count that cannot be trusted most likely meant: those up to the
+// first without a first line.
+std::int16_t choices_with_text(const TopicRecord& topic) {
+    std::int16_t count = 0;
+    while (count < kMaxChoices && !topic.choices[static_cast<std::size_t>(count)].line1.empty()) ++count;
+    return count;
+}
+
+std::string change(std::string_view what, int from, int to) {
+    return std::string(what) + " " + std::to_string(from) + " -> " + std::to_string(to);
+}
+
+void fix_choice_counts(DataSnapshot& snapshot, RepairPlan& plan) {
+    for (const int slot : snapshot.topic_slots()) {
+        TopicRecord& topic = snapshot.topics[static_cast<std::size_t>(slot)];
+        if (topic.choice_count >= 0 && topic.choice_count <= kMaxChoices) continue;
+        const std::int16_t count = choices_with_text(topic);
+        plan.fixes.push_back({FieldFix::File::topics, topic_field(slot, topic_offset::kChoiceCount), count,
+                              topic_label(snapshot, slot) + ": " + change("choice count", topic.choice_count, count)});
+        topic.choice_count = count;
+    }
+}
+
+void clear_faulty_votes(DataSnapshot& snapshot, RepairPlan& plan) {
+    for (std::size_t index = 0; index < snapshot.users.size(); ++index) {
+        for (int slot = 0; slot < kMaxTopics; ++slot) {
+            std::int16_t& vote = snapshot.users[index].vote[static_cast<std::size_t>(slot)];
+            const auto fault = vote_fault(vote, snapshot.topic_in_slot(slot));
+            if (!fault) continue;
+            plan.fixes.push_back({FieldFix::File::users, user_vote_field(index, slot), 0,
+                                  user_label(snapshot, index) + ": vote " + std::to_string(vote) + " for slot " +
+                                      std::to_string(slot) + " cleared: " + *fault});
+            vote = 0;
+        }
+    }
+}
+
+void recount(const DataSnapshot& snapshot, RepairPlan& plan) {
+    const auto tally = tally_votes(snapshot);
+    for (const int slot : snapshot.topic_slots()) {
+        const TopicRecord& topic = *snapshot.topic_in_slot(slot);
+        const SlotTally& counted = tally[static_cast<std::size_t>(slot)];
+        const std::string label = topic_label(snapshot, slot);
+        for (int c = 0; c < kMaxChoices; ++c) {
+            const std::int16_t stored = topic.choices[static_cast<std::size_t>(c)].votes;
+            const auto wanted = static_cast<std::int16_t>(counted.choice_votes[static_cast<std::size_t>(c)]);
+            if (stored == wanted) continue;
+            plan.fixes.push_back({FieldFix::File::topics, choice_votes_field(slot, c), wanted,
+                                  label + ": " + change("choice " + std::to_string(c + 1) + " votes", stored, wanted)});
+        }
+        const auto voters = static_cast<std::int16_t>(counted.voters);
+        if (topic.total_votes != voters) {
+            plan.fixes.push_back({FieldFix::File::topics, topic_field(slot, topic_offset::kTotalVotes), voters,
+                                  label + ": " + change("total_votes", topic.total_votes, voters)});
+        }
+    }
+}
+
+bool write_fix(HeldDataFiles& files, const FieldFix& fix) {
+    SharedFile& file = fix.file == FieldFix::File::topics ? *files.topics : *files.users;
+    const auto value = static_cast<std::uint16_t>(fix.value);
+    const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(value & 0xFF),
+                                            static_cast<std::uint8_t>(value >> 8)};
+    return file.write_at(fix.offset, bytes);
+}
+
+}  // namespace
+
+RepairPlan plan_repair(const DataSnapshot& snapshot) {
+    RepairPlan plan;
+    for (const auto& lines : {file_shape_problems(snapshot), duplicate_caller_problems(snapshot),
+                              empty_choice_problems(snapshot)}) {
+        for (const std::string& line : lines) plan.left_alone.push_back(line + "; left as it is");
+    }
+    DataSnapshot repaired = snapshot;
+    fix_choice_counts(repaired, plan);
+    clear_faulty_votes(repaired, plan);
+    recount(repaired, plan);
+    return plan;
+}
+
+int repair_data_files(const AdminContext& context) {
+    HeldDataFiles files = hold_data_files(context.directory, Access::read_write, context.hooks, true);
+    if (!files.problem.empty()) {
+        context.err << files.problem << "\n";
+        return kAdminProblem;
+    }
+    const SnapshotRead read = read_snapshot(files);
+    if (!read.snapshot) {
+        context.err << read.problem << "\n";
+        return kAdminProblem;
+    }
+    if (read.snapshot->topics.empty()) {
+        // Without topics every stored vote would look void; clearing them all is not a repair.
+        context.err << kTopicFileName << ": " << (files.topics ? "holds no whole record" : "missing")
+                    << "; nothing repaired\n";
+        return kAdminProblem;
+    }
+    const RepairPlan plan = plan_repair(*read.snapshot);
+    for (const std::string& line : plan.left_alone) context.out << line << "\n";
+    for (const FieldFix& fix : plan.fixes) {
+        if (!write_fix(files, fix)) {
+            context.err << (fix.file == FieldFix::File::topics ? kTopicFileName : kUserFileName)
+                        << ": cannot be written; the repair stopped before: " << fix.line << "\n";
+            return kAdminProblem;
+        }
+        context.out << fix.line << "\n";
+    }
+    if ((files.topics && !files.topics->sync()) || (files.users && !files.users->sync())) {
+        context.err << "The changes could not be synced to the disk\n";
+        return kAdminProblem;
+    }
+    if (plan.fixes.empty()) context.out << "Nothing needed changing.\n";
+    return kAdminSuccess;
+}
+
+}  // namespace plebix

@@ -1,0 +1,47 @@
+#include "admin/list_command.hpp"
+
+#include <iomanip>
+
+#include "admin/admin_command.hpp"
+#include "admin/readable_text.hpp"
+#include "store/vote_store.hpp"
+
+namespace plebix {
+
+std::optional<DataSnapshot> read_topics_for(const AdminContext& context) {
+    const HeldDataFiles files = hold_data_files(context.directory, Access::read_only, context.hooks, false);
+    if (!files.problem.empty()) {
+        context.err << files.problem << "\n";
+        return std::nullopt;
+    }
+    if (!files.topics) {
+        context.err << kTopicFileName << ": missing (plebix-admin init creates it)\n";
+        return std::nullopt;
+    }
+    SnapshotRead read = read_snapshot(files);
+    if (!read.snapshot) context.err << read.problem << "\n";
+    return std::move(read.snapshot);
+}
+
+void write_topic_list(const DataSnapshot& snapshot, std::ostream& out) {
+    const std::vector<int> slots = snapshot.topic_slots();
+    if (slots.empty()) {
+        out << "No topics in use.\n";
+        return;
+    }
+    out << " No. Slot Votes Topic\n";
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const TopicRecord& topic = *snapshot.topic_in_slot(slots[i]);
+        out << std::setw(4) << i + 1 << std::setw(5) << slots[i] << std::setw(6) << sum_choice_votes(topic) << " "
+            << readable_text(topic.topic_text) << "\n";
+    }
+}
+
+int list_topics(const AdminContext& context) {
+    const auto snapshot = read_topics_for(context);
+    if (!snapshot) return kAdminProblem;
+    write_topic_list(*snapshot, context.out);
+    return kAdminSuccess;
+}
+
+}  // namespace plebix

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "admin/admin_context.hpp"
+#include "admin/data_snapshot.hpp"
+
+namespace plebix {
+
+// The list command: the topics in use as callers see them numbered, with slot, votes
+// (the sum of the choices' counts, as the door's topic list shows it) and text.
+int list_topics(const AdminContext& context);
+
+// The listing itself, the header line included.
+void write_topic_list(const DataSnapshot& snapshot, std::ostream& out);
+
+// VOTES.DAT alone, read under its lock; a missing file is a problem here, since the
+// sysop asked about its topics. Reports on err and gives nothing when it fails.
+std::optional<DataSnapshot> read_topics_for(const AdminContext& context);
+
+}  // namespace plebix

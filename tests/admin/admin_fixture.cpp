@@ -1,0 +1,95 @@
+#include "admin/admin_fixture.hpp"
+
+#include <fstream>
+#include <iterator>
+
+#include "admin/run_admin.hpp"
+
+namespace plebix::testing {
+
+TopicRecord topic_with(const std::string& text, const std::vector<std::pair<std::string, int>>& choices) {
+    TopicRecord topic;
+    topic.in_use = 1;
+    topic.topic_text = text;
+    topic.creator = "Sysop";
+    topic.allow_add = 1;
+    topic.choice_count = static_cast<std::int16_t>(choices.size());
+    for (std::size_t c = 0; c < choices.size(); ++c) {
+        topic.choices[c].line1 = choices[c].first;
+        topic.choices[c].votes = static_cast<std::int16_t>(choices[c].second);
+        topic.total_votes = static_cast<std::int16_t>(topic.total_votes + choices[c].second);
+    }
+    return topic;
+}
+
+UserRecord caller(const std::string& first, const std::string& last, const std::map<int, int>& votes_by_slot) {
+    UserRecord user;
+    user.first_name = first;
+    user.last_name = last;
+    for (const auto& [slot, vote] : votes_by_slot) user.vote[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(vote);
+    return user;
+}
+
+namespace {
+
+AdminRun run_in(const std::filesystem::path& directory, const std::vector<std::string>& args, std::ostringstream& err,
+                StorageHooks& hooks) {
+    std::ostringstream out;
+    AdminRun result;
+    result.code = run_admin(args, {directory, hooks, out, err});
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+}
+
+}  // namespace
+
+AdminRun AdminFixture::run(const std::vector<std::string>& args) {
+    std::ostringstream err;
+    WaitingHooks hooks(err);
+    return run_in(scratch.path(), args, err, hooks);
+}
+
+AdminRun AdminFixture::run(const std::vector<std::string>& args, StorageHooks& hooks) {
+    std::ostringstream err;
+    return run_in(scratch.path(), args, err, hooks);
+}
+
+void AdminFixture::write_topics(const std::map<int, TopicRecord>& topics, int records) {
+    std::string bytes(static_cast<std::size_t>(records) * kTopicRecordSize, '\0');
+    for (const auto& [slot, topic] : topics) {
+        const TopicImage image = encode_topic(topic);
+        std::copy(image.begin(), image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(slot * kTopicRecordSize));
+    }
+    scratch.write("VOTES.DAT", bytes);
+}
+
+void AdminFixture::write_users(const std::vector<UserRecord>& users) {
+    std::string bytes;
+    for (const UserRecord& user : users) {
+        const UserImage image = encode_user(user);
+        bytes.append(image.begin(), image.end());
+    }
+    scratch.write("USER_IDX.DAT", bytes);
+}
+
+std::string AdminFixture::file_bytes(const std::string& name) const {
+    std::ifstream in(scratch.path() / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TopicRecord AdminFixture::topic_at(int slot) const {
+    const std::string bytes = file_bytes("VOTES.DAT");
+    TopicImage image{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(slot * kTopicRecordSize), kTopicRecordSize, image.begin());
+    return decode_topic(image);
+}
+
+UserRecord AdminFixture::user_at(int index) const {
+    const std::string bytes = file_bytes("USER_IDX.DAT");
+    UserImage image{};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(index * kUserRecordSize), kUserRecordSize, image.begin());
+    return decode_user(image);
+}
+
+}  // namespace plebix::testing

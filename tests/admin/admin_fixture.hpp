@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "admin/waiting_hooks.hpp"
+#include "store/records.hpp"
+#include "support/door_harness.hpp"
+
+namespace plebix::testing {
+
+// One run of the tool in a scratch directory, what it said and how it ended.
+struct AdminRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// A topic in use whose choices are the given first lines and counts; total_votes is
+// their sum.
+TopicRecord topic_with(const std::string& text, const std::vector<std::pair<std::string, int>>& choices);
+
+UserRecord caller(const std::string& first, const std::string& last, const std::map<int, int>& votes_by_slot);
+
+// The data files of one test, built up and written into the scratch directory.
+class AdminFixture : public ::testing::Test {
+protected:
+    // With the tool's own waiting hooks, whose message goes to err.
+    AdminRun run(const std::vector<std::string>& args);
+    AdminRun run(const std::vector<std::string>& args, StorageHooks& hooks);
+
+    // VOTES.DAT of records free records, with topics placed in their slots.
+    void write_topics(const std::map<int, TopicRecord>& topics, int records = kMaxTopics);
+    void write_users(const std::vector<UserRecord>& users);
+
+    std::string file_bytes(const std::string& name) const;
+    TopicRecord topic_at(int slot) const;
+    UserRecord user_at(int index) const;
+
+    ScratchDirectory scratch;
+};
+
+}  // namespace plebix::testing

@@ -1,0 +1,76 @@
+#include "admin/export_command.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "admin/admin_fixture.hpp"
+
+namespace plebix::testing {
+namespace {
+
+class Export : public AdminFixture {
+protected:
+    void SetUp() override {
+        TopicRecord colour = topic_with("Colour, \"best\" one?", {{"Red", 2}, {"Blue", 1}});
+        colour.choices[0].line2 = "like \x1B[31mfire";
+        colour.creator = "Jos\x82 Smith";
+        colour.allow_add = 0;
+        write_topics({{1, colour}, {3, topic_with("Empty", {})}, {6, topic_with("Fresh", {{"Yes", 0}, {"No", 0}})}});
+    }
+};
+
+TEST_F(Export, JsonParsesBackToEveryTopicInUse) {
+    const AdminRun result = run({"export", "--format", "json"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const auto json = nlohmann::json::parse(result.out);
+    const auto& topics = json.at("topics");
+    ASSERT_EQ(topics.size(), 3u);
+
+    const auto& colour = topics[0];
+    EXPECT_EQ(colour.at("number"), 1);
+    EXPECT_EQ(colour.at("slot"), 1);
+    EXPECT_EQ(colour.at("text"), "Colour, \"best\" one?");
+    EXPECT_EQ(colour.at("creator"), "Jos\u00E9 Smith");
+    EXPECT_EQ(colour.at("allow_add"), false);
+    EXPECT_EQ(colour.at("total_votes"), 3);
+    EXPECT_EQ(colour.at("choices"),
+              nlohmann::json::parse(R"([{"number":1,"line1":"Red","line2":"like [31mfire","votes":2,"percent":66},
+                                        {"number":2,"line1":"Blue","line2":"","votes":1,"percent":33}])"));
+    EXPECT_EQ(topics[1].at("choices"), nlohmann::json::array());
+    // No one has voted: every share is 0.
+    EXPECT_EQ(topics[2].at("number"), 3);
+    EXPECT_EQ(topics[2].at("choices")[0].at("percent"), 0);
+}
+
+TEST_F(Export, CsvQuotesWhatNeedsQuoting) {
+    const AdminRun result = run({"export", "--format", "csv"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent\r\n"
+              "1,1,\"Colour, \"\"best\"\" one?\",Jos\u00E9 Smith,0,3,1,Red,like [31mfire,2,66\r\n"
+              "1,1,\"Colour, \"\"best\"\" one?\",Jos\u00E9 Smith,0,3,2,Blue,,1,33\r\n"
+              "2,3,Empty,Sysop,1,0,,,,,\r\n"
+              "3,6,Fresh,Sysop,1,0,1,Yes,,0,0\r\n"
+              "3,6,Fresh,Sysop,1,0,2,No,,0,0\r\n");
+}
+
+TEST_F(Export, ReportsAMissingTopicFile) {
+    std::filesystem::remove(scratch.path() / "VOTES.DAT");
+    for (const char* format : {"json", "csv"}) {
+        const AdminRun result = run({"export", "--format", format});
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "VOTES.DAT: missing (plebix-admin init creates it)\n");
+    }
+}
+
+TEST(VotePercentage, DropsTheRemainder) {
+    EXPECT_EQ(vote_percentage(53, 100), 53);
+    EXPECT_EQ(vote_percentage(2, 3), 66);
+    EXPECT_EQ(vote_percentage(3, 3), 100);
+    EXPECT_EQ(vote_percentage(0, 0), 0);
+    EXPECT_EQ(vote_percentage(30000, 32767), 91);  // 100 x votes does not fit 16 bits
+}
+
+}  // namespace
+}  // namespace plebix::testing

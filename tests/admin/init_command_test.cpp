@@ -1,0 +1,40 @@
+#include "admin/init_command.hpp"
+
+#include <gtest/gtest.h>
+
+#include "admin/admin_fixture.hpp"
+
+namespace plebix::testing {
+namespace {
+
+using Init = AdminFixture;
+
+TEST_F(Init, CreatesFiftyFreeRecordsOfZeroBytes) {
+    const AdminRun result = run({"init"});
+    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.out, "Created VOTES.DAT with 50 free topic slots.\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(file_bytes("VOTES.DAT"), std::string(170'450, '\0'));
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "USER_IDX.DAT"));
+    EXPECT_EQ(run({"check"}).out, "No problems found.\n");
+}
+
+TEST_F(Init, RefusesToTouchAnExistingFile) {
+    scratch.write("VOTES.DAT", "keep me");
+    const AdminRun result = run({"init"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "VOTES.DAT already exists; it was left as it is\n");
+    EXPECT_EQ(file_bytes("VOTES.DAT"), "keep me");
+}
+
+TEST_F(Init, RefusesAnExistingFileUnderAnyCaseOfItsName) {
+    // The door would open this one, so a second file beside it would never be read.
+    scratch.write("votes.dat", "keep me");
+    EXPECT_EQ(run({"init"}).code, 1);
+    EXPECT_EQ(file_bytes("votes.dat"), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "VOTES.DAT"));
+}
+
+}  // namespace
+}  // namespace plebix::testing
