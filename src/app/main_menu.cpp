@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "app/caller_record.hpp"
 #include "door/door_startup.hpp"
 #include "term/input.hpp"
 #include "util/decimal.hpp"
@@ -23,7 +24,9 @@ void press_any_key(AppContext& context, const char* text) {
 bool run_menu_command(AppContext& context, std::int16_t code) {
     switch (code) {
     case kNumberCommand:
-        press_any_key(context, "\n\rInvalid number.  Press any key to continue...");
+        if (context.menu_number < 1 || context.menu_number > static_cast<int>(context.active_idx.size())) {
+            press_any_key(context, "\n\rInvalid number.  Press any key to continue...");
+        }
         return true;
     case '#':
         context.door.out.send_string("\n\rEnter the number of the topic to vote on.\n\r");
@@ -60,6 +63,8 @@ std::int16_t read_menu_command(AppContext& context) {
 }
 
 int run_voting_mode(AppContext& context) {
+    read_user_idx(context);
+    context.active_idx = context.store.build_active_idx();
     for (bool running = true; running;) {
         show_menu(context);
         context.door.out.set_color(15, 8);

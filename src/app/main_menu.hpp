@@ -16,7 +16,8 @@ void show_menu(AppContext& context);
 // follows a command letter.
 std::int16_t read_menu_command(AppContext& context);
 
-// The menu loop until Q; then the door is taken down. Returns the exit code.
+// Voting mode: the caller's record found or added, the topic index built, the menu loop
+// until Q, and the door taken down. Returns the exit code.
 int run_voting_mode(AppContext& context);
 
 }  // namespace plebix

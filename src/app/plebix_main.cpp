@@ -23,8 +23,8 @@ int plebix_main(std::span<const char* const> arguments, ConsoleDevice& device, c
     load_dropfile(runtime.info, command_line->dropfile_type, command_line->node, command_line->dropfile_path,
                   clock);
     door_init(runtime);
-    AppContext context{runtime};
-    if (command_line->status_mode) return run_status_mode(context, 0);
+    AppContext context{.door = runtime, .store = VoteStore(".", runtime)};
+    if (command_line->status_mode) return run_status_mode(context);
     return run_voting_mode(context);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/caller_record.hpp"
 #include "door/door_startup.hpp"
 
 namespace plebix {
@@ -41,9 +42,11 @@ void show_banner(AppContext& context) {
     context.door.delay_ms(kBannerPauseMs);
 }
 
-int run_status_mode(AppContext& context, int unvoted_topics) {
+int run_status_mode(AppContext& context) {
     Output& out = context.door.out;
     show_banner(context);
+    read_user_idx(context);
+    const int unvoted_topics = context.store.count_unvoted(context.current_user);
     out.set_color(15, 8);
     if (unvoted_topics != 0) {
         out.door_printf_centered(4, "You have not voted on %d question(s).\n\r", unvoted_topics);

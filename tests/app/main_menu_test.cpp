@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/store_fixture.hpp"
 #include "support/door_harness.hpp"
 
 namespace plebix {
@@ -68,6 +69,20 @@ TEST_F(VotingModeTest, NumberWithNoSuchTopicIsInvalid) {
     run_voting_mode(door.context);
     const std::string menu = "\x1B[2J[sysop menu]" + kPrompt;
     EXPECT_EQ(door.line.take(), menu + "7\n\r\n\rInvalid number.  Press any key to continue..." + menu + "Q\n\r");
+}
+
+TEST_F(VotingModeTest, NumbersAreValidUpToTheTopicsInUse) {
+    std::vector<TopicRecord> records(kMaxTopics);
+    records[4] = testing::topic("First", {{"Yes", 0}});
+    records[9] = testing::topic("Second", {{"No", 0}});
+    scratch.write("VOTES.DAT", testing::topic_bytes(records));
+    door.device.type("2\r3\r Q\r");
+    run_voting_mode(door.context);
+    const std::string menu = "\x1B[2J[sysop menu]" + kPrompt;
+    EXPECT_EQ(door.line.take(), menu + "2\n\r" + menu + "3\n\r\n\rInvalid number.  Press any key to continue..." +
+                                    menu + "Q\n\r");
+    ASSERT_EQ(door.context.active_idx.size(), 2U);
+    EXPECT_EQ(door.context.active_idx[1].slot, 9);
 }
 
 TEST_F(VotingModeTest, EmptyLineAndUnknownCommandsRedrawTheMenu) {

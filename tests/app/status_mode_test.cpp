@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "store/store_fixture.hpp"
+#include "support/case_name.hpp"
 #include "support/door_harness.hpp"
 
 namespace plebix {
 namespace {
 
 using testing::DoorHarness;
+using testing::ScratchDirectory;
+using testing::topic;
+using testing::topic_bytes;
+using testing::user;
+using testing::user_bytes;
 
 std::string color(int fg) {
     static const char* const sequences[16] = {"0;30", "0;34", "0;32", "0;36", "0;31", "0;35", "0;33", "0;37",
@@ -37,7 +44,9 @@ TEST(StatusMode, BannerIsThreeRowsOf78BoxCharactersAndText) {
 }
 
 struct StatusCase {
-    int unvoted;
+    const char* name;
+    int topics_in_use;      // slots 0 .. n-1 of a 50-record VOTES.DAT; -1: no VOTES.DAT
+    int voted;              // how many of them the caller (local mode: "Sysop") voted on
     const char* line;
     int exit_code;
 };
@@ -45,18 +54,40 @@ struct StatusCase {
 class StatusReportTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusReportTest, TellsTheCountAndExitsForTheLogonScript) {
+    const StatusCase& c = GetParam();
+    ScratchDirectory scratch;
+    if (c.topics_in_use >= 0) {
+        std::vector<TopicRecord> records(kMaxTopics);
+        for (int slot = 0; slot < c.topics_in_use; ++slot) records[slot] = topic("Topic", {{"Yes", 0}, {"No", 0}});
+        scratch.write("VOTES.DAT", topic_bytes(records));
+        std::vector<std::pair<int, int>> votes;
+        for (int slot = 0; slot < c.voted; ++slot) votes.emplace_back(slot, 1);
+        scratch.write("USER_IDX.DAT", user_bytes({user("Sysop", "", votes)}));
+    }
     DoorHarness door;
     door.device.type("x");
-    EXPECT_EQ(run_status_mode(door.context, GetParam().unvoted), GetParam().exit_code);
-    EXPECT_EQ(door.line.take(), banner() + color(15) + GetParam().line + color(2) +
-                                    "                         Press any key to continue...");
+    EXPECT_EQ(run_status_mode(door.context), c.exit_code);
+    EXPECT_EQ(door.line.take(),
+              banner() + color(15) + c.line + color(2) + "                         Press any key to continue...");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, StatusReportTest,
-    ::testing::Values(StatusCase{0, "\x1B[4;16HYou have voted on all the available questions.\n\r", 0},
-                      StatusCase{1, "\x1B[4;21HYou have not voted on 1 question(s).\n\r", 1},
-                      StatusCase{12, "\x1B[4;21HYou have not voted on 12 question(s).\n\r", 1}));
+    ::testing::Values(
+        StatusCase{"no_topic_file", -1, 0, "\x1B[4;16HYou have voted on all the available questions.\n\r", 0},
+        StatusCase{"no_topics", 0, 0, "\x1B[4;16HYou have voted on all the available questions.\n\r", 0},
+        StatusCase{"all_voted", 3, 3, "\x1B[4;16HYou have voted on all the available questions.\n\r", 0},
+        StatusCase{"one_left", 3, 2, "\x1B[4;21HYou have not voted on 1 question(s).\n\r", 1},
+        StatusCase{"twelve_left", 12, 0, "\x1B[4;21HYou have not voted on 12 question(s).\n\r", 1}),
+    testing::CaseName());
+
+TEST(StatusMode, FirstRunAddsTheCallersRecord) {
+    ScratchDirectory scratch;
+    DoorHarness door;
+    door.device.type("x");
+    run_status_mode(door.context);
+    EXPECT_EQ(scratch.read("USER_IDX.DAT"), user_bytes({user("Sysop", "")}));
+}
 
 }  // namespace
 }  // namespace plebix

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace plebix::testing {
@@ -23,6 +24,11 @@ ScratchDirectory::~ScratchDirectory() {
 
 void ScratchDirectory::write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path_ / name, std::ios::binary) << bytes;
+}
+
+std::string ScratchDirectory::read(const std::string& name) const {
+    std::ifstream file(path_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 void ScratchDirectory::add_screen_files() const {

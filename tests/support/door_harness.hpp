@@ -20,6 +20,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
     // Copies the shipped screen files in.
     void add_screen_files() const;
 
@@ -39,7 +40,7 @@ struct DoorHarness {
     FakeClock clock;
     ScriptedConsole device;
     DoorRuntime runtime{device, clock};
-    AppContext context{runtime};
+    AppContext context{.door = runtime, .store = VoteStore(".", runtime)};
     CapturingLine line;
 };
 

@@ -1,0 +1,26 @@
+#include "app/caller_record.hpp"
+
+#include "door/door_startup.hpp"
+#include "util/end_of_run.hpp"
+
+namespace plebix {
+
+void read_user_idx(AppContext& context) {
+    const DoorInfo& info = context.door.info;
+    UserLookup lookup = context.store.read_user_idx(info.caller_first_name, info.caller_last_name);
+    if (lookup.problem.empty()) {
+        context.current_user = std::move(lookup.caller);
+        return;
+    }
+    Output& out = context.door.out;
+    out.send_string("\n\rError creatings USER_IDX.DAT in read_user_idx function.\n\r");
+    out.send_string(lookup.problem + "\n\r");
+    out.send_string("Please alert the author of this problem.\n\r");
+    out.send_string("Press any key to continue...");
+    context.door.in.get_key();
+    out.send_string("\n\rExiting...\n\r");
+    door_exit(context.door);
+    throw EndOfRun{1};
+}
+
+}  // namespace plebix
