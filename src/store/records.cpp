@@ -86,6 +86,10 @@ TopicRecord decode_topic(std::span<const std::uint8_t, kTopicRecordSize> image) 
     return record;
 }
 
+std::string decode_topic_text(std::span<const std::uint8_t, kTopicRecordSize> image) {
+    return read_text(image, topic_offset::kTopicText, kTopicTextField);
+}
+
 UserRecord decode_user(std::span<const std::uint8_t, kUserRecordSize> image) {
     UserRecord record;
     record.first_name = read_text(image, user_offset::kFirstName, kNameField);

@@ -101,6 +101,8 @@ struct UserRecord {
 // field. Numbers come as stored, however implausible; the users clamp them.
 TopicRecord decode_topic(std::span<const std::uint8_t, kTopicRecordSize> image);
 UserRecord decode_user(std::span<const std::uint8_t, kUserRecordSize> image);
+// The topic_text of decode_topic alone, for readers that need no more of the record.
+std::string decode_topic_text(std::span<const std::uint8_t, kTopicRecordSize> image);
 
 // Encoding writes every field at its offset over an existing image. A text is stored up
 // to its first NUL, and one longer than its field allows is cut; its NUL follows it, and
