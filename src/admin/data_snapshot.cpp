@@ -59,17 +59,18 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
         const auto bytes = read_records(*files.topics, kTopicRecordSize, kMaxTopics);
         if (!bytes) return {std::nullopt, read_problem(*files.topics)};
         for (std::size_t at = 0; at < bytes->size(); at += kTopicRecordSize) {
-            snapshot.topics.push_back(decode_topic(std::span<const std::uint8_t, kTopicRecordSize>(
-                bytes->data() + at, kTopicRecordSize)));
+            snapshot.topics.push_back(decode_topic(
+                std::span<const std::uint8_t, kTopicRecordSize>(bytes->data() + at, kTopicRecordSize)));
         }
     }
     if (files.users) {
         snapshot.user_file = {true, files.users->size()};
-        const auto bytes = read_records(*files.users, kUserRecordSize, std::numeric_limits<std::uint64_t>::max());
+        const auto bytes =
+            read_records(*files.users, kUserRecordSize, std::numeric_limits<std::uint64_t>::max());
         if (!bytes) return {std::nullopt, read_problem(*files.users)};
         for (std::size_t at = 0; at < bytes->size(); at += kUserRecordSize) {
-            snapshot.users.push_back(decode_user(std::span<const std::uint8_t, kUserRecordSize>(
-                bytes->data() + at, kUserRecordSize)));
+            snapshot.users.push_back(decode_user(
+                std::span<const std::uint8_t, kUserRecordSize>(bytes->data() + at, kUserRecordSize)));
         }
     }
     return {std::move(snapshot), {}};

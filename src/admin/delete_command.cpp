@@ -15,17 +15,19 @@ int delete_topic_number(const AdminContext& context, int number) {
     }
     const int slot = active[static_cast<std::size_t>(number - 1)].slot;
     const std::optional<TopicRecord> shown = store.read_topic(slot);
-    const DeleteOutcome outcome = shown ? store.delete_topic(slot, *shown) : DeleteOutcome{ChangeResult::topic_gone, {}};
+    const DeleteOutcome outcome =
+        shown ? store.delete_topic(slot, *shown) : DeleteOutcome{ChangeResult::topic_gone, {}};
     switch (outcome.result) {
         case ChangeResult::stored:
-            context.out << "Deleted topic " << number << " (slot " << slot << "): " << readable_text(shown->topic_text)
-                        << "\n";
+            context.out << "Deleted topic " << number << " (slot " << slot
+                        << "): " << readable_text(shown->topic_text) << "\n";
             return kAdminSuccess;
         case ChangeResult::topic_gone:
             context.err << "Topic " << number << " changed while it was being deleted; nothing was deleted\n";
             return kAdminProblem;
         default:
-            context.err << (outcome.problem.empty() ? "The topic could not be deleted" : outcome.problem) << "\n";
+            context.err << (outcome.problem.empty() ? "The topic could not be deleted" : outcome.problem)
+                        << "\n";
             return kAdminProblem;
     }
 }

@@ -48,12 +48,12 @@ void write_json(const std::vector<ExportedTopic>& topics, std::ostream& out) {
 }
 
 void write_csv(const std::vector<ExportedTopic>& topics, std::ostream& out) {
-    write_csv_row(out, {"number", "slot", "text", "creator", "allow_add", "total_votes", "choice", "line1", "line2",
-                        "votes", "percent"});
+    write_csv_row(out, {"number", "slot", "text", "creator", "allow_add", "total_votes", "choice", "line1",
+                        "line2", "votes", "percent"});
     for (const ExportedTopic& topic : topics) {
-        const std::vector<std::string> topic_fields{std::to_string(topic.number), std::to_string(topic.slot),
-                                                    topic.text, topic.creator, topic.allow_add ? "1" : "0",
-                                                    std::to_string(topic.total_votes)};
+        const std::vector<std::string> topic_fields{
+            std::to_string(topic.number), std::to_string(topic.slot),       topic.text, topic.creator,
+            topic.allow_add ? "1" : "0",  std::to_string(topic.total_votes)};
         if (topic.choices.empty()) {
             auto row = topic_fields;
             row.resize(row.size() + 5);

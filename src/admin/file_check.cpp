@@ -28,8 +28,8 @@ std::vector<std::string> count_problems(const DataSnapshot& snapshot) {
         const SlotTally& tallied = tally[static_cast<std::size_t>(slot)];
         const std::string label = topic_label(snapshot, slot);
         if (topic.choice_count < 0 || topic.choice_count > kMaxChoices) {
-            problems.push_back(label + ": choice count " + std::to_string(topic.choice_count) + " is outside 0-" +
-                               std::to_string(kMaxChoices));
+            problems.push_back(label + ": choice count " + std::to_string(topic.choice_count) +
+                               " is outside 0-" + std::to_string(kMaxChoices));
         }
         int sum = 0;
         for (int c = 0; c < kMaxChoices; ++c) {
@@ -43,16 +43,18 @@ std::vector<std::string> count_problems(const DataSnapshot& snapshot) {
                 problems.push_back(choice + " is not defined but has a count of " + std::to_string(votes));
             } else if (votes != in_users) {
                 problems.push_back(choice + " has a count of " + std::to_string(votes) + ", " +
-                                   std::string(kUserFileName) + " has " + counted(in_users, "vote") + " for it");
+                                   std::string(kUserFileName) + " has " + counted(in_users, "vote") +
+                                   " for it");
             }
         }
         if (sum != topic.total_votes) {
-            problems.push_back(label + ": choice counts add up to " + std::to_string(sum) + ", total_votes is " +
-                               std::to_string(topic.total_votes));
+            problems.push_back(label + ": choice counts add up to " + std::to_string(sum) +
+                               ", total_votes is " + std::to_string(topic.total_votes));
         }
         if (topic.total_votes != tallied.voters) {
             problems.push_back(label + ": total_votes is " + std::to_string(topic.total_votes) + ", " +
-                               std::string(kUserFileName) + " has votes from " + counted(tallied.voters, "caller"));
+                               std::string(kUserFileName) + " has votes from " +
+                               counted(tallied.voters, "caller"));
         }
     }
     return problems;
@@ -64,8 +66,8 @@ std::vector<std::string> vote_problems(const DataSnapshot& snapshot) {
         for (int slot = 0; slot < kMaxTopics; ++slot) {
             const std::int16_t vote = snapshot.users[index].vote[static_cast<std::size_t>(slot)];
             if (const auto fault = vote_fault(vote, snapshot.topic_in_slot(slot))) {
-                problems.push_back(user_label(snapshot, index) + ": vote " + std::to_string(vote) + " for slot " +
-                                   std::to_string(slot) + ": " + *fault);
+                problems.push_back(user_label(snapshot, index) + ": vote " + std::to_string(vote) +
+                                   " for slot " + std::to_string(slot) + ": " + *fault);
             }
         }
     }

@@ -40,8 +40,9 @@ void fix_choice_counts(DataSnapshot& snapshot, RepairPlan& plan) {
         TopicRecord& topic = snapshot.topics[static_cast<std::size_t>(slot)];
         if (topic.choice_count >= 0 && topic.choice_count <= kMaxChoices) continue;
         const std::int16_t count = choices_with_text(topic);
-        plan.fixes.push_back({FieldFix::File::topics, topic_field(slot, topic_offset::kChoiceCount), count,
-                              topic_label(snapshot, slot) + ": " + change("choice count", topic.choice_count, count)});
+        plan.fixes.push_back(
+            {FieldFix::File::topics, topic_field(slot, topic_offset::kChoiceCount), count,
+             topic_label(snapshot, slot) + ": " + change("choice count", topic.choice_count, count)});
         topic.choice_count = count;
     }
 }
@@ -53,8 +54,8 @@ void clear_faulty_votes(DataSnapshot& snapshot, RepairPlan& plan) {
             const auto fault = vote_fault(vote, snapshot.topic_in_slot(slot));
             if (!fault) continue;
             plan.fixes.push_back({FieldFix::File::users, user_vote_field(index, slot), 0,
-                                  user_label(snapshot, index) + ": vote " + std::to_string(vote) + " for slot " +
-                                      std::to_string(slot) + " cleared: " + *fault});
+                                  user_label(snapshot, index) + ": vote " + std::to_string(vote) +
+                                      " for slot " + std::to_string(slot) + " cleared: " + *fault});
             vote = 0;
         }
     }
@@ -70,13 +71,14 @@ void recount(const DataSnapshot& snapshot, RepairPlan& plan) {
             const std::int16_t stored = topic.choices[static_cast<std::size_t>(c)].votes;
             const auto wanted = static_cast<std::int16_t>(counted.choice_votes[static_cast<std::size_t>(c)]);
             if (stored == wanted) continue;
-            plan.fixes.push_back({FieldFix::File::topics, choice_votes_field(slot, c), wanted,
-                                  label + ": " + change("choice " + std::to_string(c + 1) + " votes", stored, wanted)});
+            plan.fixes.push_back(
+                {FieldFix::File::topics, choice_votes_field(slot, c), wanted,
+                 label + ": " + change("choice " + std::to_string(c + 1) + " votes", stored, wanted)});
         }
         const auto voters = static_cast<std::int16_t>(counted.voters);
         if (topic.total_votes != voters) {
-            plan.fixes.push_back({FieldFix::File::topics, topic_field(slot, topic_offset::kTotalVotes), voters,
-                                  label + ": " + change("total_votes", topic.total_votes, voters)});
+            plan.fixes.push_back({FieldFix::File::topics, topic_field(slot, topic_offset::kTotalVotes),
+                                  voters, label + ": " + change("total_votes", topic.total_votes, voters)});
         }
     }
 }

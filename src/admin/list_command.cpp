@@ -32,8 +32,8 @@ void write_topic_list(const DataSnapshot& snapshot, std::ostream& out) {
     out << " No. Slot Votes Topic\n";
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const TopicRecord& topic = *snapshot.topic_in_slot(slots[i]);
-        out << std::setw(4) << i + 1 << std::setw(5) << slots[i] << std::setw(6) << sum_choice_votes(topic) << " "
-            << readable_text(topic.topic_text) << "\n";
+        out << std::setw(4) << i + 1 << std::setw(5) << slots[i] << std::setw(6) << sum_choice_votes(topic)
+            << " " << readable_text(topic.topic_text) << "\n";
     }
 }
 

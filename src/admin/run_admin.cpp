@@ -25,13 +25,20 @@ int run_admin(std::span<const std::string> args, const AdminContext& context) {
     if (!parsed.command) return parsed.exit_code;
     using Kind = AdminCommand::Kind;
     switch (parsed.command->kind) {
-        case Kind::init: return init_topic_file(context);
-        case Kind::list: return list_topics(context);
-        case Kind::export_json: return export_topics(context, ExportFormat::json);
-        case Kind::export_csv: return export_topics(context, ExportFormat::csv);
-        case Kind::check: return report_problems(context);
-        case Kind::repair: return repair_data_files(context);
-        case Kind::remove: return delete_topic_number(context, parsed.command->topic_number);
+        case Kind::init:
+            return init_topic_file(context);
+        case Kind::list:
+            return list_topics(context);
+        case Kind::export_json:
+            return export_topics(context, ExportFormat::json);
+        case Kind::export_csv:
+            return export_topics(context, ExportFormat::csv);
+        case Kind::check:
+            return report_problems(context);
+        case Kind::repair:
+            return repair_data_files(context);
+        case Kind::remove:
+            return delete_topic_number(context, parsed.command->topic_number);
     }
     return kAdminUsage;
 }

@@ -7,7 +7,8 @@ std::optional<std::string> vote_fault(std::int16_t vote, const TopicRecord* topi
     if (vote < 0) return "negative";
     if (vote > kMaxChoices) return "above " + std::to_string(kMaxChoices);
     if (!topic) return "no topic in the slot";
-    if (vote > topic->defined_choices()) return "the topic has " + std::to_string(topic->defined_choices()) + " choices";
+    if (vote > topic->defined_choices())
+        return "the topic has " + std::to_string(topic->defined_choices()) + " choices";
     return std::nullopt;
 }
 

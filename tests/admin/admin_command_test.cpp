@@ -31,7 +31,8 @@ TEST_P(ParsesCommand, ToItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     AdminArgs, ParsesCommand,
-    ::testing::Values(ParseCase{"init", {"init"}, {Kind::init, 0}}, ParseCase{"list", {"list"}, {Kind::list, 0}},
+    ::testing::Values(ParseCase{"init", {"init"}, {Kind::init, 0}},
+                      ParseCase{"list", {"list"}, {Kind::list, 0}},
                       ParseCase{"json", {"export", "--format", "json"}, {Kind::export_json, 0}},
                       ParseCase{"csv_joined", {"export", "--format=csv"}, {Kind::export_csv, 0}},
                       ParseCase{"check", {"check"}, {Kind::check, 0}},

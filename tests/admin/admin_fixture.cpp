@@ -22,18 +22,20 @@ TopicRecord topic_with(const std::string& text, const std::vector<std::pair<std:
     return topic;
 }
 
-UserRecord caller(const std::string& first, const std::string& last, const std::map<int, int>& votes_by_slot) {
+UserRecord caller(const std::string& first, const std::string& last,
+                  const std::map<int, int>& votes_by_slot) {
     UserRecord user;
     user.first_name = first;
     user.last_name = last;
-    for (const auto& [slot, vote] : votes_by_slot) user.vote[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(vote);
+    for (const auto& [slot, vote] : votes_by_slot)
+        user.vote[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(vote);
     return user;
 }
 
 namespace {
 
-AdminRun run_in(const std::filesystem::path& directory, const std::vector<std::string>& args, std::ostringstream& err,
-                StorageHooks& hooks) {
+AdminRun run_in(const std::filesystem::path& directory, const std::vector<std::string>& args,
+                std::ostringstream& err, StorageHooks& hooks) {
     std::ostringstream out;
     AdminRun result;
     result.code = run_admin(args, {directory, hooks, out, err});
@@ -59,7 +61,8 @@ void AdminFixture::write_topics(const std::map<int, TopicRecord>& topics, int re
     std::string bytes(static_cast<std::size_t>(records) * kTopicRecordSize, '\0');
     for (const auto& [slot, topic] : topics) {
         const TopicImage image = encode_topic(topic);
-        std::copy(image.begin(), image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(slot * kTopicRecordSize));
+        std::copy(image.begin(), image.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(slot * kTopicRecordSize));
     }
     scratch.write("VOTES.DAT", bytes);
 }
@@ -81,14 +84,16 @@ std::string AdminFixture::file_bytes(const std::string& name) const {
 TopicRecord AdminFixture::topic_at(int slot) const {
     const std::string bytes = file_bytes("VOTES.DAT");
     TopicImage image{};
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(slot * kTopicRecordSize), kTopicRecordSize, image.begin());
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(slot * kTopicRecordSize), kTopicRecordSize,
+                image.begin());
     return decode_topic(image);
 }
 
 UserRecord AdminFixture::user_at(int index) const {
     const std::string bytes = file_bytes("USER_IDX.DAT");
     UserImage image{};
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(index * kUserRecordSize), kUserRecordSize, image.begin());
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(index * kUserRecordSize), kUserRecordSize,
+                image.begin());
     return decode_user(image);
 }
 

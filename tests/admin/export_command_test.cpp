@@ -15,7 +15,8 @@ protected:
         colour.choices[0].line2 = "like \x1B[31mfire";
         colour.creator = "Jos\x82 Smith";
         colour.allow_add = 0;
-        write_topics({{1, colour}, {3, topic_with("Empty", {})}, {6, topic_with("Fresh", {{"Yes", 0}, {"No", 0}})}});
+        write_topics(
+            {{1, colour}, {3, topic_with("Empty", {})}, {6, topic_with("Fresh", {{"Yes", 0}, {"No", 0}})}});
     }
 };
 
@@ -33,8 +34,9 @@ TEST_F(Export, JsonParsesBackToEveryTopicInUse) {
     EXPECT_EQ(colour.at("creator"), "Jos\u00E9 Smith");
     EXPECT_EQ(colour.at("allow_add"), false);
     EXPECT_EQ(colour.at("total_votes"), 3);
-    EXPECT_EQ(colour.at("choices"),
-              nlohmann::json::parse(R"([{"number":1,"line1":"Red","line2":"like [31mfire","votes":2,"percent":66},
+    EXPECT_EQ(
+        colour.at("choices"),
+        nlohmann::json::parse(R"([{"number":1,"line1":"Red","line2":"like [31mfire","votes":2,"percent":66},
                                         {"number":2,"line1":"Blue","line2":"","votes":1,"percent":33}])"));
     EXPECT_EQ(topics[1].at("choices"), nlohmann::json::array());
     // No one has voted: every share is 0.

@@ -198,8 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CheckFinds, AMissingTopicFileAndEveryVoteThatHasNoTopic) {
     write_users({caller("Ann", "A", {{0, 1}})});
-    EXPECT_EQ(check(), (std::vector<std::string>{
-                           kMissing, "USER_IDX.DAT record 1 (Ann A): vote 1 for slot 0: no topic in the slot"}));
+    EXPECT_EQ(check(),
+              (std::vector<std::string>{
+                  kMissing, "USER_IDX.DAT record 1 (Ann A): vote 1 for slot 0: no topic in the slot"}));
 }
 
 TEST_F(CheckFinds, AnEmptyTopicFile) {
@@ -210,7 +211,8 @@ TEST_F(CheckFinds, AnEmptyTopicFile) {
 TEST_F(CheckFinds, ShowsNamesWithoutControlBytes) {
     write_topics({});
     write_users({caller("\x1B[2JEve", "E\r\n", {{4, 1}})});
-    EXPECT_EQ(check(), std::vector<std::string>{"USER_IDX.DAT record 1 ([2JEve E): vote 1 for slot 4: no topic in the slot"});
+    EXPECT_EQ(check(), std::vector<std::string>{
+                           "USER_IDX.DAT record 1 ([2JEve E): vote 1 for slot 4: no topic in the slot"});
 }
 
 // Files no one would write on purpose: check must read them, say something and not crash;
@@ -224,7 +226,8 @@ TEST_F(CheckFinds, ProblemsInGarbageFilesThatRepairCanSettle) {
     // Three records of the same garbage name are one caller three times, which is the sysop's to settle.
     const std::vector<std::string> left = check();
     ASSERT_EQ(left.size(), 2u);
-    for (const std::string& line : left) EXPECT_TRUE(line.ends_with("is the same caller as record 1")) << line;
+    for (const std::string& line : left)
+        EXPECT_TRUE(line.ends_with("is the same caller as record 1")) << line;
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 class HeldLock {
 public:
     explicit HeldLock(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot lock " + path.string());
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0)
+            throw std::runtime_error("cannot lock " + path.string());
     }
     ~HeldLock() { release(); }
     HeldLock(const HeldLock&) = delete;
@@ -85,11 +86,13 @@ TEST_P(WaitsForAHeldFile, ThenDoesItsWork) {
     const AdminRun result = done.get();
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.out, "No problems found.\n");
-    EXPECT_EQ(hooks.messages(), std::string("Waiting for ") + GetParam().held_file + ", which another process holds...\n");
+    EXPECT_EQ(hooks.messages(),
+              std::string("Waiting for ") + GetParam().held_file + ", which another process holds...\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(AdminLocks, WaitsForAHeldFile,
-                         ::testing::Values(WaitCase{"topic_file", "VOTES.DAT"}, WaitCase{"user_file", "USER_IDX.DAT"}),
+                         ::testing::Values(WaitCase{"topic_file", "VOTES.DAT"},
+                                           WaitCase{"user_file", "USER_IDX.DAT"}),
                          CaseName{});
 
 }  // namespace
