@@ -123,6 +123,12 @@ int repair_data_files(const AdminContext& context) {
                     << "; nothing repaired\n";
         return kAdminProblem;
     }
+    if (!files.users) {
+        // A recount from no file at all would set every count to 0, and a restored file
+        // could not bring them back.
+        context.err << kUserFileName << ": missing; nothing repaired\n";
+        return kAdminProblem;
+    }
     const RepairPlan plan = plan_repair(*read.snapshot);
     for (const std::string& line : plan.left_alone) context.out << line << "\n";
     for (const FieldFix& fix : plan.fixes) {

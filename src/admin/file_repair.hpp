@@ -33,7 +33,8 @@ struct RepairPlan {
 RepairPlan plan_repair(const DataSnapshot& snapshot);
 
 // The repair command: the plan worked out and written with both files held, each line
-// of it said on out.
+// of it said on out. Refused, with nothing written, when either file is missing or
+// VOTES.DAT holds no whole record: every stored vote or count would then look void.
 int repair_data_files(const AdminContext& context);
 
 }  // namespace plebix

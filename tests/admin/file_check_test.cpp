@@ -31,6 +31,7 @@ struct DamageCase {
     std::vector<std::string> problems;
     // What check still finds once repair has run: what repair leaves to the sysop.
     std::vector<std::string> after_repair;
+    int repair_code = 0;
 };
 
 class CheckFinds : public AdminFixture, public ::testing::WithParamInterface<DamageCase> {
@@ -83,7 +84,7 @@ TEST_P(CheckFinds, OnlyWhatRepairLeavesAloneOnceRepaired) {
     GetParam().damage(files);
     write(files);
     const AdminRun repaired = run({"repair"});
-    EXPECT_EQ(repaired.code, 0) << repaired.err;
+    EXPECT_EQ(repaired.code, GetParam().repair_code) << repaired.err;
     EXPECT_EQ(check(), GetParam().after_repair) << repaired.out;
 }
 
@@ -188,6 +189,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"topic 2 (slot 1): choice 2 has an empty first line"}},
         DamageCase{"no_user_file",
                    [](BoardFiles& f) { f.user_file = false; },
+                   {"topic 1 (slot 0): choice 1 has a count of 2, USER_IDX.DAT has 0 votes for it",
+                    "topic 1 (slot 0): choice 2 has a count of 1, USER_IDX.DAT has 0 votes for it",
+                    "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 0 callers",
+                    "topic 2 (slot 1): choice 1 has a count of 1, USER_IDX.DAT has 0 votes for it",
+                    "topic 2 (slot 1): total_votes is 1, USER_IDX.DAT has votes from 0 callers"},
+                   {"topic 1 (slot 0): choice 1 has a count of 2, USER_IDX.DAT has 0 votes for it",
+                    "topic 1 (slot 0): choice 2 has a count of 1, USER_IDX.DAT has 0 votes for it",
+                    "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 0 callers",
+                    "topic 2 (slot 1): choice 1 has a count of 1, USER_IDX.DAT has 0 votes for it",
+                    "topic 2 (slot 1): total_votes is 1, USER_IDX.DAT has votes from 0 callers"},
+                   1},
+        DamageCase{"empty_user_file",
+                   [](BoardFiles& f) { f.users.clear(); },
                    {"topic 1 (slot 0): choice 1 has a count of 2, USER_IDX.DAT has 0 votes for it",
                     "topic 1 (slot 0): choice 2 has a count of 1, USER_IDX.DAT has 0 votes for it",
                     "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 0 callers",

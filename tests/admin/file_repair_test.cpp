@@ -105,6 +105,16 @@ TEST_F(Repair, RefusesWithoutATopicFile) {
     EXPECT_EQ(file_bytes("USER_IDX.DAT"), users);
 }
 
+TEST_F(Repair, RefusesWithoutAUserFile) {
+    std::filesystem::remove(scratch.path() / "USER_IDX.DAT");
+    const std::string topics = file_bytes("VOTES.DAT");
+    const AdminRun result = run({"repair"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, "USER_IDX.DAT: missing; nothing repaired\n");
+    EXPECT_EQ(file_bytes("VOTES.DAT"), topics);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "USER_IDX.DAT"));
+}
+
 TEST_F(Repair, RefusesATopicFileWithoutAWholeRecord) {
     scratch.write("VOTES.DAT", std::string(100, '\0'));
     const std::string users = file_bytes("USER_IDX.DAT");
