@@ -179,8 +179,12 @@ TEST_F(PtyTest, AStalledTerminalCostsAFrameNotTheRunAndIsRedrawnInFull) {
     TtyConsole console(slave_, slave_);
     fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
     const std::string filler(1024, 'f');
-    while (write(slave_, filler.data(), filler.size()) > 0) {
-    }
+    // Full means full even after the kernel has moved what it can to the reading side.
+    do {
+        while (write(slave_, filler.data(), filler.size()) > 0) {
+        }
+        std::this_thread::sleep_for(50ms);
+    } while (write(slave_, filler.data(), 1) > 0);
     const Frame frame = frame_with("stalled");
     const auto start = std::chrono::steady_clock::now();
     console.present(frame);
@@ -189,7 +193,9 @@ TEST_F(PtyTest, AStalledTerminalCostsAFrameNotTheRunAndIsRedrawnInFull) {
     while (!screen_bytes().empty()) {
     }
     console.present(frame);
-    EXPECT_EQ(screen_bytes(), render_frame(nullptr, frame));
+    // The kernel may still hand over the tail of the filler (or of a frame cut short by
+    // the stall) after the drain went quiet; what matters is that a full draw follows.
+    EXPECT_TRUE(screen_bytes().ends_with(render_frame(nullptr, frame)));
 }
 
 TEST_F(PtyTest, TwoDifferentTerminalsMakeAHeadlessConsole) {
