@@ -1,0 +1,29 @@
+#include "app/unstored_change.hpp"
+
+#include <string>
+
+namespace plebix {
+
+void report_unstored_change(AppContext& context, ChangeResult result, std::string_view problem) {
+    std::string line;
+    switch (result) {
+    case ChangeResult::stored:
+        return;
+    case ChangeResult::topic_gone:
+        line = "This topic was changed or deleted meanwhile; nothing was stored.";
+        break;
+    case ChangeResult::choice_refused:
+        line = "This topic takes no such choice now; nothing was stored.";
+        break;
+    case ChangeResult::no_free_slot:
+        line = "All 50 topic slots are in use; nothing was stored.";
+        break;
+    case ChangeResult::file_problem:
+        line = std::string(problem) + "; nothing was stored.";
+        break;
+    }
+    context.door.out.set_color(15, 8);
+    context.door.out.send_string("\n\r" + line + "\n\r");
+}
+
+}  // namespace plebix
