@@ -1,6 +1,7 @@
 // Many door nodes at once, as real processes on one set of files: each votes, changes its
-// votes and adds choices, one deletes topics meanwhile, and afterwards the files must be
-// consistent with each other and with what every process was told was stored.
+// votes and adds choices, one deletes topics meanwhile, the sysop's tool checks and repairs
+// as they go, and afterwards the files must be consistent with each other and with what
+// every process was told was stored.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "admin/admin_context.hpp"
 #include "admin/file_check.hpp"
+#include "admin/file_repair.hpp"
 #include "store/forked_children.hpp"
 #include "store/decoded_files.hpp"
 #include "store/store_fixture.hpp"
@@ -35,6 +38,8 @@ constexpr int kDeleter = 7;
 constexpr int kReplacedSlot = 3;
 constexpr int kFreedSlot = 4;
 constexpr int kNearlyFullSlot = 5;
+constexpr int kSysopChecks = 40;
+constexpr int kSysopRepairEvery = 10;
 constexpr unsigned kSeed = 20261222;
 // Only a safety net: the run takes a second or two.
 constexpr std::chrono::seconds kTimeLimit{90};
@@ -208,6 +213,34 @@ private:
     UserRecord caller_;
 };
 
+// The sysop running the admin tool while the nodes vote. It takes the same locks, so every
+// check sees the files between two changes and must find nothing, and a repair must find
+// nothing to change.
+int check_while_voting(const std::filesystem::path& directory, const ReportPipe& pipe) {
+    CountingHooks hooks;
+    int faults = 0;
+    for (int round = 1; round <= kSysopChecks; ++round) {
+        for (const std::string& problem : check_data_files(directory, hooks)) {
+            pipe.line("error check " + std::to_string(round) + ": " + problem);
+            ++faults;
+        }
+        // Before the first caller's record there is nothing to recount from, and the
+        // repair rightly refuses.
+        if (round % kSysopRepairEvery == 0 && std::filesystem::exists(directory / kUserFileName)) {
+            std::ostringstream out, err;
+            const int code = repair_data_files({directory, hooks, out, err});
+            if (code != 0 || out.str() != "Nothing needed changing.\n") {
+                pipe.line("error repair " + std::to_string(round) + " (" + std::to_string(code) +
+                          "): " + out.str() + err.str());
+                ++faults;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    pipe.line("done");
+    return faults == 0 ? 0 : 1;
+}
+
 // What one voter's report says, read back in the parent.
 struct VoterReport {
     struct StoredVote {
@@ -271,7 +304,12 @@ protected:
             children.start(
                 [&, voter](const ReportPipe& pipe) { return VoterRun(dir.path(), voter, pipe).run(); });
         }
+        const int sysop =
+            children.start([&](const ReportPipe& pipe) { return check_while_voting(dir.path(), pipe); });
         ASSERT_TRUE(children.wait_all(kTimeLimit)) << "the voters did not finish in time";
+        EXPECT_TRUE(children.exited_with(sysop, 0))
+            << "the sysop's checks: " << children.ending(sysop) << "\n"
+            << children.report(sysop);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (int voter = 0; voter < kVoters; ++voter) {
             reports.push_back(parse_report(voter, children.report_lines(voter)));
@@ -309,9 +347,10 @@ protected:
             waits += report.waits;
             ideas += static_cast<int>(report.ideas.size());
         }
-        std::cout << kVoters << " processes, " << kVoters * kOperations << " attempts: " << stored
-                  << " stored (" << ideas << " with an added choice), " << gone << " topic gone, " << refused
-                  << " choices refused, " << waits << " lock waits, " << seconds << " s\n";
+        std::cout << kVoters << " voting processes and the sysop's " << kSysopChecks << " checks, "
+                  << kVoters * kOperations << " attempts: " << stored << " stored (" << ideas
+                  << " with an added choice), " << gone << " topic gone, " << refused << " choices refused, "
+                  << waits << " lock waits, " << seconds << " s\n";
     }
 
     std::vector<VoterReport> reports;
