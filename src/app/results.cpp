@@ -1,0 +1,158 @@
+#include "app/results.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "app/main_menu.hpp"
+#include "util/control_bytes.hpp"
+#include "util/string_helpers.hpp"
+
+namespace plebix {
+namespace {
+
+constexpr std::int16_t kNumberCommand = '!';
+constexpr std::int16_t kListCommand = '?';
+
+// The title and the header take the first rows of the results screen; a page holds 20
+// lines before the caller is asked to go on.
+constexpr int kLinesBeforeFirstChoice = 4;
+constexpr int kLinesPerPage = 20;
+
+void press_any_key(AppContext& context, const char* text) {
+    context.door.out.send_string(text);
+    context.door.in.get_key();
+}
+
+bool is_topic_number(const AppContext& context, std::int16_t number) {
+    return number >= 1 && number <= static_cast<int>(context.active_idx.size());
+}
+
+// The record of topic number as the slot holds it now. A VOTES.DAT that has gone or
+// shrunk since the index was built leaves nothing to show.
+void show_topic_results(AppContext& context, std::int16_t number) {
+    const std::optional<TopicRecord> record =
+        context.store.read_topic(context.active_idx[static_cast<std::size_t>(number - 1)].slot);
+    if (record) show_results(context, *record);
+}
+
+// Returns the number of lines the choice took.
+int show_choice_row(Output& out, const TopicRecord& topic, int number) {
+    const ChoiceEntry& choice = topic.choices[static_cast<std::size_t>(number - 1)];
+    out.set_color(10, 8);
+    out.door_printf("%s", pad_number(choice.votes, 3).c_str());
+    out.door_printf("   %s", pad_number(vote_percentage(topic.total_votes, choice.votes), 3).c_str());
+    out.set_color(15, 8);
+    out.door_printf("  %s.", pad_number(static_cast<std::int16_t>(number), 2).c_str());
+    out.set_color(2, 8);
+    out.send_string(" " + without_control_bytes(choice.line1) + "\n\r");
+    out.set_color(2, 8);
+    // A second line of nothing but control bytes shows as nothing, so it is no line.
+    const std::string second_line = without_control_bytes(choice.line2);
+    if (second_line.empty()) return 1;
+    out.send_string("              " + second_line + "\n\r");
+    return 2;
+}
+
+void send_results_prompt(Output& out, int topic_count) {
+    out.set_color(2, 8);
+    out.send_string("\n\rResults of which topic (");
+    out.set_color(15, 8);
+    out.send_string("1");
+    out.set_color(2, 8);
+    out.send_string("-");
+    out.set_color(15, 8);
+    out.door_printf("%d", topic_count);
+    out.set_color(2, 8);
+    out.send_string(",");
+    out.set_color(15, 8);
+    out.send_string("?");
+    out.set_color(2, 8);
+    out.send_string("=List) : ");
+}
+
+}  // namespace
+
+void show_list_header(AppContext& context) {
+    context.door.out.clear_screen();
+    context.door.out.show_ansi_file("LIST.HDR");
+}
+
+void show_topic_rows(AppContext& context) {
+    Output& out = context.door.out;
+    std::int16_t position = 0;
+    for (const ActiveIdxEntry& entry : context.active_idx) {
+        ++position;
+        out.set_color(10, 8);
+        out.door_printf(" %s  ", pad_number(position, 3).c_str());
+        out.door_printf(" %s   ", pad_number(entry.votes, 3).c_str());
+        out.set_color(2, 8);
+        out.send_string(without_control_bytes(entry.topic_text) + "\n\r");
+    }
+}
+
+void list_topics(AppContext& context) {
+    show_list_header(context);
+    show_topic_rows(context);
+    context.door.out.set_color(2, 8);
+    press_any_key(context, "\n\r                     Press any key to continue...");
+}
+
+void show_results_header(AppContext& context) { context.door.out.show_ansi_file("RESULT.HDR"); }
+
+void show_results(AppContext& context, const TopicRecord& topic) {
+    Output& out = context.door.out;
+    int lines_on_page = kLinesBeforeFirstChoice;
+    out.clear_screen();
+    out.set_color(15, 8);
+    out.door_printf_centered(1, "%s  -%s\n\r", without_control_bytes(topic.topic_text).c_str(),
+                             without_control_bytes(topic.creator).c_str());
+    show_results_header(context);
+    for (int number = 1; number <= topic.defined_choices(); ++number) {
+        lines_on_page += show_choice_row(out, topic, number);
+        if (lines_on_page > kLinesPerPage) {
+            lines_on_page = 1;
+            out.set_color(2, 8);
+            press_any_key(context, "                         Press any key to continue...");
+            out.send_string("\n\r");
+        }
+    }
+    out.set_color(2, 8);
+    press_any_key(context, "\n\r                         Press any key to continue...");
+    out.send_string("\n\r");
+}
+
+void results_command(AppContext& context) {
+    if (is_topic_number(context, context.menu_number)) {
+        show_topic_results(context, context.menu_number);
+        return;
+    }
+    if (context.active_idx.empty()) {
+        context.door.out.set_color(15, 8);
+        press_any_key(context, "\n\r\n\r            No more questions left.  Press any key to continue...");
+        return;
+    }
+    for (;;) {
+        send_results_prompt(context.door.out, static_cast<int>(context.active_idx.size()));
+        const std::int16_t code = read_menu_command(context);
+        if (code == kNumberCommand) {
+            // A number out of range ends the prompt without a word, as an empty line does.
+            if (is_topic_number(context, context.menu_number)) {
+                show_topic_results(context, context.menu_number);
+            }
+            return;
+        }
+        if (code != kListCommand) return;
+        show_list_header(context);
+        show_topic_rows(context);
+    }
+}
+
+std::int16_t vote_percentage(std::int16_t total, std::int16_t votes) {
+    if (total <= 0 || votes <= 0) return 0;
+    // 32-bit arithmetic: 100 x votes passes 16 bits from 328 votes on.
+    const int percent = 100 * votes / total;
+    return static_cast<std::int16_t>(std::min(percent, 100));
+}
+
+}  // namespace plebix

@@ -1,0 +1,337 @@
+#include "app/results.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/store_fixture.hpp"
+#include "support/case_name.hpp"
+#include "support/door_harness.hpp"
+
+namespace plebix {
+namespace {
+
+using testing::DoorHarness;
+using testing::ScratchDirectory;
+using testing::topic;
+using testing::topic_bytes;
+
+const std::string kGreen = "\x1B[0;32m\x1B[40m";
+const std::string kLightGreen = "\x1B[1;32m\x1B[40m";
+const std::string kWhite = "\x1B[1;37m\x1B[40m";
+const std::string kResultsPause = "                         Press any key to continue...";
+
+// ---- vote_percentage ----
+
+struct PercentageCase {
+    const char* name;
+    std::int16_t total;
+    std::int16_t votes;
+    std::int16_t percent;
+};
+
+class VotePercentageTest : public ::testing::TestWithParam<PercentageCase> {};
+
+TEST_P(VotePercentageTest, IsTheWholeQuotientWithinZeroToHundred) {
+    EXPECT_EQ(vote_percentage(GetParam().total, GetParam().votes), GetParam().percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, VotePercentageTest,
+    ::testing::Values(PercentageCase{"one_of_three", 3, 1, 33}, PercentageCase{"two_of_three", 3, 2, 66},
+                      PercentageCase{"twenty_nine_of_hundred", 100, 29, 29},
+                      PercentageCase{"three_of_three", 3, 3, 100},
+                      // Single-precision steps would give 52 here.
+                      PercentageCase{"fifty_three_of_hundred", 100, 53, 53},
+                      // 100 x 1000 does not fit in 16 bits.
+                      PercentageCase{"thousand_of_three_thousand", 3000, 1000, 33},
+                      PercentageCase{"largest_counts", 32767, 32767, 100},
+                      PercentageCase{"one_of_largest", 32767, 1, 0}, PercentageCase{"total_zero", 0, 5, 0},
+                      PercentageCase{"votes_zero", 5, 0, 0}, PercentageCase{"both_zero", 0, 0, 0},
+                      // Damaged files.
+                      PercentageCase{"votes_above_total", 1, 32767, 100},
+                      PercentageCase{"negative_total", -3, 1, 0}, PercentageCase{"negative_votes", 3, -1, 0},
+                      PercentageCase{"both_negative", -3, -1, 0},
+                      PercentageCase{"most_negative", -32768, -32768, 0}),
+    testing::CaseName());
+
+// ---- the screens ----
+
+class ResultsTest : public ::testing::Test {
+protected:
+    ResultsTest() {
+        scratch.write("LIST.HDR", "[list]");
+        scratch.write("RESULT.HDR", "[result]");
+    }
+
+    // Writes a 50-record VOTES.DAT with the topics given by slot and builds the index.
+    void use_topics(const std::map<int, TopicRecord>& by_slot) {
+        std::vector<TopicRecord> records(kMaxTopics);
+        for (const auto& [slot, record] : by_slot) records[static_cast<std::size_t>(slot)] = record;
+        votes_file = topic_bytes(records);
+        scratch.write("VOTES.DAT", votes_file);
+        door.context.active_idx = door.context.store.build_active_idx();
+    }
+
+    ScratchDirectory scratch;
+    DoorHarness door;
+    std::string votes_file;
+};
+
+std::string list_row(const std::string& position, const std::string& votes, const std::string& text) {
+    return kLightGreen + " " + position + "  " + " " + votes + "   " + kGreen + text + "\n\r";
+}
+
+TEST_F(ResultsTest, ListShowsTheIndexNumberedFromOneWithoutOpeningTheFile) {
+    use_topics({{0, topic("Best pet?", {{"Cat", 2}, {"Dog", 1}})},
+                {4, topic("Tea\x07 or\x1B coffee?", {{"Tea", 0}})},
+                {7, topic("Big vote", {{"Yes", 1000}, {"No", 234}})}});
+    std::filesystem::remove(scratch.path() / "VOTES.DAT");
+    door.device.type("x");
+    list_topics(door.context);
+    EXPECT_EQ(door.line.take(), "\x1B[2J[list]" + list_row("  1", "  3", "Best pet?") +
+                                    list_row("  2", "  0", "Tea or coffee?") +
+                                    // 1234 votes: the field keeps the first three digits.
+                                    list_row("  3", "123", "Big vote") + kGreen +
+                                    "\n\r                     Press any key to continue...");
+    EXPECT_FALSE(door.runtime.in.key_waiting());
+}
+
+TEST_F(ResultsTest, ListWithNoTopicsIsTheHeaderAndThePause) {
+    use_topics({});
+    door.device.type("x");
+    list_topics(door.context);
+    EXPECT_EQ(door.line.take(),
+              "\x1B[2J[list]" + kGreen + "\n\r                     Press any key to continue...");
+}
+
+TEST_F(ResultsTest, ListWithoutItsHeaderFileSaysSoAndGoesOn) {
+    std::filesystem::remove(scratch.path() / "LIST.HDR");
+    use_topics({{2, topic("Only", {{"Yes", 0}})}});
+    door.device.type("x");
+    list_topics(door.context);
+    EXPECT_EQ(door.line.take(), "\x1B[2JFile:  LIST.HDR was not found.  Please inform Sysop.\n\r" +
+                                    list_row("  1", "  0", "Only") + kGreen +
+                                    "\n\r                     Press any key to continue...");
+}
+
+std::string result_row(const std::string& votes, const std::string& percent, const std::string& number,
+                       const std::string& line1, const std::string& line2 = "") {
+    std::string row = kLightGreen + votes + "   " + percent + kWhite + "  " + number + "." + kGreen + " " +
+                      line1 + "\n\r" + kGreen;
+    if (!line2.empty()) row += "              " + line2 + "\n\r";
+    return row;
+}
+
+const std::string kClosingPause = kGreen + "\n\r" + kResultsPause + "\n\r";
+
+TEST_F(ResultsTest, ResultsShowCountsPercentagesAndSecondLines) {
+    TopicRecord record = topic("Best pet?", {{"Cat", 1}, {"Dog", 1}, {"Fish", 1}});
+    record.choices[1].line2 = "or a puppy";
+    door.device.type("x");
+    show_results(door.context, record);
+    EXPECT_EQ(door.line.take(), "\x1B[2J" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
+                                    result_row("  1", " 33", " 1", "Cat") +
+                                    result_row("  1", " 33", " 2", "Dog", "or a puppy") +
+                                    result_row("  1", " 33", " 3", "Fish") + kClosingPause);
+    EXPECT_FALSE(door.runtime.in.key_waiting());
+}
+
+TEST_F(ResultsTest, PercentagesComeFromTheTotalFieldNotTheSumOfCounts) {
+    TopicRecord record = topic("Best pet?", {{"Cat", 1}, {"Dog", 3}});
+    record.total_votes = 8;
+    door.device.type("x");
+    show_results(door.context, record);
+    EXPECT_EQ(door.line.take(), "\x1B[2J" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
+                                    result_row("  1", " 12", " 1", "Cat") +
+                                    result_row("  3", " 37", " 2", "Dog") + kClosingPause);
+}
+
+TEST_F(ResultsTest, CountsTooWideOrDamagedStayWithinTheirFields) {
+    TopicRecord record = topic("Best pet?", {{"Cat", 1500}, {"Dog", -5}, {"Fish", 32767}});
+    record.total_votes = 3000;
+    door.device.type("x");
+    show_results(door.context, record);
+    EXPECT_EQ(door.line.take(), "\x1B[2J" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
+                                    result_row("150", " 50", " 1", "Cat") +
+                                    result_row(" -5", "  0", " 2", "Dog") +
+                                    result_row("327", "100", " 3", "Fish") + kClosingPause);
+}
+
+TEST_F(ResultsTest, TextsFromTheFileAreShownWithoutControlBytes) {
+    TopicRecord record = topic("Best\x1B pet?\x07", {{"Cat\x7F", 0}, {"Dog", 0}}, "Ann\r Lee");
+    record.choices[0].line2 = "small\x1B";
+    // Nothing but control bytes: shown as no second line at all.
+    record.choices[1].line2 = "\x1B\x1B";
+    door.device.type("x");
+    show_results(door.context, record);
+    EXPECT_EQ(door.line.take(), "\x1B[2J" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
+                                    result_row("  0", "  0", " 1", "Cat", "small") +
+                                    result_row("  0", "  0", " 2", "Dog") + kClosingPause);
+}
+
+TEST_F(ResultsTest, ResultsWithoutTheirHeaderFileSaySoAndGoOn) {
+    std::filesystem::remove(scratch.path() / "RESULT.HDR");
+    door.device.type("x");
+    show_results(door.context, topic("Best pet?", {{"Cat", 0}}));
+    EXPECT_EQ(door.line.take(), "\x1B[2J" + kWhite +
+                                    "\x1B[1;30HBest pet?  -Ann Lee\n\r"
+                                    "File:  RESULT.HDR was not found.  Please inform Sysop.\n\r" +
+                                    result_row("  0", "  0", " 1", "Cat") + kClosingPause);
+}
+
+// ---- page breaks ----
+
+struct PageCase {
+    const char* name;
+    int filled;  // choices with text, all one-line or all two-line
+    bool two_lines;
+    std::optional<int> stored_count;  // the record's choice count when not the filled count
+    std::vector<int> pauses;          // the choices after which the caller is asked to go on
+    int shown;                        // the rows on the screen
+};
+
+class PageBreakTest : public ResultsTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PageBreakTest, PausesWhenThePagePassesTwentyLines) {
+    const PageCase& c = GetParam();
+    TopicRecord record = topic("Best pet?", {});
+    for (int k = 0; k < c.filled; ++k) {
+        record.choices[static_cast<std::size_t>(k)].line1 = "First " + std::to_string(k + 1);
+        if (c.two_lines) record.choices[static_cast<std::size_t>(k)].line2 = "Second";
+    }
+    record.choice_count = static_cast<std::int16_t>(c.stored_count.value_or(c.filled));
+    std::string expected = "\x1B[2J" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]";
+    for (int number = 1; number <= c.shown; ++number) {
+        const std::string two_digits = (number < 10 ? " " : "") + std::to_string(number);
+        expected += result_row("  0", "  0", two_digits, "First " + std::to_string(number),
+                               c.two_lines ? "Second" : "");
+        if (std::find(c.pauses.begin(), c.pauses.end(), number) != c.pauses.end()) {
+            expected += kGreen + kResultsPause + "\n\r";
+        }
+    }
+    expected += kClosingPause;
+    door.device.type(std::string(c.pauses.size() + 1, 'x'));
+    show_results(door.context, record);
+    EXPECT_EQ(door.line.take(), expected);
+    EXPECT_FALSE(door.runtime.in.key_waiting());
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, PageBreakTest,
+                         ::testing::Values(PageCase{"fourteen_one_line", 14, false, {}, {}, 14},
+                                           PageCase{"twenty_two_one_line", 22, false, {}, {17}, 22},
+                                           PageCase{"twenty_five_one_line", 25, false, {}, {17}, 25},
+                                           PageCase{"nine_two_line", 9, true, {}, {9}, 9},
+                                           PageCase{"twenty_five_two_line", 25, true, {}, {9, 19}, 25},
+                                           PageCase{"no_choices", 0, false, {}, {}, 0},
+                                           // Damaged choice counts: never past the 25 a record holds.
+                                           PageCase{"count_above_twenty_five", 25, false, 99, {17}, 25},
+                                           PageCase{"negative_count", 25, false, -3, {}, 0}),
+                         testing::CaseName());
+
+// ---- the R command ----
+
+std::string results_prompt(const std::string& count) {
+    return kGreen + "\n\rResults of which topic (" + kWhite + "1" + kGreen + "-" + kWhite + count + kGreen +
+           "," + kWhite + "?" + kGreen + "=List) : ";
+}
+
+// The results of one of the three topics below: one choice, no votes.
+std::string results_of(const std::string& text) {
+    return "\x1B[2J" + kWhite + "\x1B[1;32H" + text + "  -Ann Lee\n\r[result]" +
+           result_row("  0", "  0", " 1", "Yes") + kClosingPause;
+}
+
+const std::string kTopicRows =
+    list_row("  1", "  0", "Alpha") + list_row("  2", "  0", "Beta") + list_row("  3", "  0", "Gamma");
+
+struct CommandCase {
+    const char* name;
+    std::int16_t menu_number;
+    const char* keys;
+    std::string shown;
+};
+
+class ResultsCommandTest : public ResultsTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(ResultsCommandTest, ShowsTheTopicAskedFor) {
+    use_topics({{0, topic("Alpha", {{"Yes", 0}})},
+                {4, topic("Beta", {{"Yes", 0}})},
+                {7, topic("Gamma", {{"Yes", 0}})}});
+    door.context.menu_number = GetParam().menu_number;
+    door.device.type(GetParam().keys);
+    results_command(door.context);
+    EXPECT_EQ(door.line.take(), GetParam().shown);
+    EXPECT_FALSE(door.runtime.in.key_waiting());
+    EXPECT_EQ(scratch.read("VOTES.DAT"), votes_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ResultsCommandTest,
+    ::testing::Values(
+        // Topic 3 is the record in slot 7.
+        CommandCase{"number_with_the_command", 3, "x", results_of("Gamma")},
+        CommandCase{"first_topic_with_the_command", 1, "x", results_of("Alpha")},
+        CommandCase{"no_number_then_typed", 0, "2\rx", results_prompt("3") + "2\n\r" + results_of("Beta")},
+        CommandCase{"bang_number_at_the_prompt", 0, "!3\rx",
+                    results_prompt("3") + "!3\n\r" + results_of("Gamma")},
+        CommandCase{"number_out_of_range_prompts", 4, "\r", results_prompt("3") + "\n\r"},
+        CommandCase{"negative_number_prompts", -1, "\r", results_prompt("3") + "\n\r"},
+        CommandCase{"empty_line_returns", 0, "\r", results_prompt("3") + "\n\r"},
+        CommandCase{"letter_returns", 0, "q\r", results_prompt("3") + "q\n\r"},
+        CommandCase{"number_out_of_range_returns_quietly", 0, "4\r", results_prompt("3") + "4\n\r"},
+        CommandCase{"zero_returns_quietly", 0, "0\r", results_prompt("3") + "0\n\r"},
+        CommandCase{"list_then_number", 0, "?\r1\rx",
+                    results_prompt("3") + "?\n\r\x1B[2J[list]" + kTopicRows + results_prompt("3") + "1\n\r" +
+                        results_of("Alpha")},
+        CommandCase{"list_twice_then_empty_line", 0, "?\r?\r\r",
+                    results_prompt("3") + "?\n\r\x1B[2J[list]" + kTopicRows + results_prompt("3") +
+                        "?\n\r\x1B[2J[list]" + kTopicRows + results_prompt("3") + "\n\r"}),
+    testing::CaseName());
+
+TEST_F(ResultsTest, NoTopicsMeansNoMoreQuestions) {
+    use_topics({});
+    door.context.menu_number = 1;
+    door.device.type("x");
+    results_command(door.context);
+    EXPECT_EQ(door.line.take(),
+              kWhite + "\n\r\n\r            No more questions left.  Press any key to continue...");
+    EXPECT_FALSE(door.runtime.in.key_waiting());
+}
+
+TEST_F(ResultsTest, TheCountInThePromptIsTheTopicsInUse) {
+    std::map<int, TopicRecord> topics;
+    for (int slot = 0; slot < 12; ++slot) topics[slot * 4] = topic("T", {{"Yes", 0}});
+    use_topics(topics);
+    door.device.type("\r");
+    results_command(door.context);
+    EXPECT_EQ(door.line.take(), results_prompt("12") + "\n\r");
+}
+
+TEST_F(ResultsTest, ASlotTheFileNoLongerHoldsShowsNothing) {
+    use_topics({{0, topic("Alpha", {{"Yes", 0}})}, {7, topic("Gamma", {{"Yes", 0}})}});
+    scratch.write("VOTES.DAT", votes_file.substr(0, 3 * kTopicRecordSize));
+    door.context.menu_number = 2;
+    results_command(door.context);
+    EXPECT_EQ(door.line.take(), "");
+}
+
+TEST_F(ResultsTest, TheSlotIsReadAsItStandsNow) {
+    use_topics({{0, topic("Alpha", {{"Yes", 0}})}, {7, topic("Gamma", {{"Yes", 0}})}});
+    std::vector<TopicRecord> records(kMaxTopics);
+    records[0] = topic("Alpha", {{"Yes", 0}});
+    records[7] = topic("Delta", {{"Yes", 0}});
+    scratch.write("VOTES.DAT", topic_bytes(records));
+    door.context.menu_number = 2;
+    door.device.type("x");
+    results_command(door.context);
+    EXPECT_EQ(door.line.take(), results_of("Delta"));
+}
+
+}  // namespace
+}  // namespace plebix
