@@ -1,5 +1,6 @@
 #include "term/output.hpp"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -64,7 +65,9 @@ void Output::door_printf_centered(int row, const char* format, ...) {
     va_start(args, format);
     const std::string text = format_text(format, args);
     va_end(args);
-    goto_xy(40 - static_cast<int>(text.size() / 2), row);
+    // Texts of 82 characters or more would give a negative column, which no terminal
+    // reads as one; they start at column 0 like those of 80 and 81, which ANSI takes as 1.
+    goto_xy(std::max(0, 40 - static_cast<int>(text.size() / 2)), row);
     send_string(text);
     hooks_.door_watchdog();
 }

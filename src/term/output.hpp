@@ -30,7 +30,7 @@ public:
     int send_char_nowait(std::uint8_t c);
     void send_string(std::string_view text);
     void door_printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // The text starts at column 40 - length / 2 of the row.
+    // The text starts at column 40 - length / 2 of the row, 0 at the least.
     void door_printf_centered(int row, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // fg 0-15 and bg 8-15 are the PC colour codes; a half outside its range sends nothing

@@ -93,7 +93,7 @@ TEST_P(CenteredTest, StartsAtFortyLessHalfTheLength) {
 INSTANTIATE_TEST_SUITE_P(Lengths, CenteredTest,
                          ::testing::Values(CenteredCase{11, "\x1B[4;35H"}, CenteredCase{10, "\x1B[4;35H"},
                                            CenteredCase{0, "\x1B[4;40H"}, CenteredCase{80, "\x1B[4;0H"},
-                                           CenteredCase{81, "\x1B[4;0H"}));
+                                           CenteredCase{81, "\x1B[4;0H"}, CenteredCase{130, "\x1B[4;0H"}));
 
 TEST_F(OutputTest, FormattedTextHasNoLengthLimit) {
     const std::string long_text(5000, 'z');
