@@ -1,0 +1,123 @@
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "app/topic_editing.hpp"
+#include "app/unstored_change_pause.hpp"
+#include "util/control_bytes.hpp"
+#include "util/string_helpers.hpp"
+
+namespace plebix {
+namespace {
+
+constexpr int kTopicTextLength = 65;
+constexpr int kChoiceLineLength = 60;
+constexpr std::size_t kCreatorLength = 34;
+
+// Asks in green, takes one key in white and echoes the answer.
+bool ask_yes_no(AppContext& context, std::string_view question) {
+    Output& out = context.door.out;
+    out.set_color(2, 8);
+    out.send_string(question);
+    out.set_color(15, 8);
+    const bool yes = context.door.in.yes_no() == 'Y';
+    out.send_string(yes ? "Yes\n\r" : "No\n\r");
+    return yes;
+}
+
+// One typed line, kept without control bytes so that nothing typed here can reach another
+// caller's terminal as an escape sequence. The editor's limit counts the dropped bytes
+// too, so the kept text is never longer than max.
+std::string typed_text(AppContext& context, int max) {
+    return without_control_bytes(context.door.in.input_line(max));
+}
+
+void send_limit_lines(Output& out) {
+    out.send_string("\n\r\n\rThere is a maximum of 50 voting questions at one time.  Please\n\r");
+    out.send_string("ask your sysop to delete a old question so you may add one.\n\r\n\r");
+}
+
+// Fills the choices in order until a first line is left empty or all 25 are filled;
+// returns how many were filled.
+std::int16_t read_choices(AppContext& context, TopicRecord& record) {
+    Output& out = context.door.out;
+    std::int16_t filled = 0;
+    while (filled < kMaxChoices) {
+        out.set_color(2, 8);
+        out.send_string("Choice ");
+        out.set_color(10, 8);
+        out.door_printf("%s", pad_number(static_cast<std::int16_t>(filled + 1), 2).c_str());
+        out.set_color(2, 8);
+        out.send_string(": ");
+        out.set_color(15, 8);
+        ChoiceEntry& choice = record.choices[filled];
+        choice.line1 = typed_text(context, kChoiceLineLength);
+        if (choice.line1.empty()) break;
+        out.set_color(2, 8);
+        out.send_string("         : ");
+        out.set_color(15, 8);
+        choice.line2 = typed_text(context, kChoiceLineLength);
+        ++filled;
+    }
+    return filled;
+}
+
+std::string creator_name(const UserRecord& caller) {
+    std::string name = without_control_bytes(caller.first_name + " " + caller.last_name);
+    name.resize(std::min(name.size(), kCreatorLength));
+    return name;
+}
+
+void store_topic(AppContext& context, const TopicRecord& record) {
+    const NewTopicOutcome outcome = context.store.store_new_topic(record);
+    if (outcome.result == ChangeResult::no_free_slot) {
+        // Another node took the last free slot while this caller was typing.
+        send_limit_lines(context.door.out);
+        context.door.out.send_string("Press any key to continue.");
+        context.door.in.get_key();
+    } else {
+        report_unstored_change_and_wait(context, outcome.result, outcome.problem);
+    }
+    context.active_idx = context.store.build_active_idx();
+}
+
+}  // namespace
+
+TopicRecord blank_topic_record() { return TopicRecord{}; }
+
+void add_topic(AppContext& context) {
+    Output& out = context.door.out;
+    TopicRecord record = blank_topic_record();
+    if (!context.store.has_free_topic_slot()) {
+        out.set_color(15, 8);
+        send_limit_lines(out);
+        out.set_color(2, 8);
+        out.send_string("Press any key to continue.");
+        context.door.in.get_key();
+        return;
+    }
+
+    out.clear_screen();
+    out.set_color(15, 8);
+    out.send_string("Plebix voting addition\n\r\n\r");
+    out.set_color(2, 8);
+    out.send_string("Topic: ");
+    out.set_color(15, 8);
+    record.topic_text = typed_text(context, kTopicTextLength);
+    if (!ask_yes_no(context, "\n\rAre you sure? ")) return;
+    record.allow_add = ask_yes_no(context, "\n\rAllow other users to add choices? ") ? 1 : 0;
+
+    out.set_color(2, 8);
+    out.send_string("\n\rNow enter the choices.  You have up to two lines for each\n\r");
+    out.send_string("choice.  Press [Enter] on a blank first choice line to end.\n\r\n\r");
+    record.choice_count = read_choices(context, record);
+    record.creator = creator_name(context.current_user);
+
+    if (!ask_yes_no(context, "\n\rAdd this topic? ")) return;
+    out.set_color(15, 8);
+    out.send_string("\n\rWorking...");
+    record.in_use = 1;
+    store_topic(context, record);
+}
+
+}  // namespace plebix

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+#include "app/app_context.hpp"
+#include "store/vote_store.hpp"
+
+namespace plebix {
+
+// report_unstored_change followed by a key wait, for the dialogues after which the menu
+// clears the screen at once: the caller gets to read the line. Nothing at all for stored.
+void report_unstored_change_and_wait(AppContext& context, ChangeResult result, std::string_view problem);
+
+}  // namespace plebix
