@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/caller_record.hpp"
+#include "app/results.hpp"
+#include "app/topic_editing.hpp"
 #include "door/door_startup.hpp"
 #include "term/input.hpp"
 #include "util/decimal.hpp"
@@ -32,8 +34,20 @@ bool run_menu_command(AppContext& context, std::int16_t code) {
         context.door.out.send_string("\n\rEnter the number of the topic to vote on.\n\r");
         press_any_key(context, "Press any key to continue...");
         return true;
+    case 'A':
+        add_topic(context);
+        return true;
+    case 'D':
+        if (context.door.info.local_mode) delete_topic(context);
+        return true;
+    case 'L':
+        list_topics(context);
+        return true;
     case 'Q':
         return false;
+    case 'R':
+        results_command(context);
+        return true;
     default:
         return true;
     }

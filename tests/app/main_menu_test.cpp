@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/store_fixture.hpp"
+#include "support/case_name.hpp"
 #include "support/door_harness.hpp"
 
 namespace plebix {
@@ -84,6 +85,44 @@ TEST_F(VotingModeTest, NumbersAreValidUpToTheTopicsInUse) {
     ASSERT_EQ(door.context.active_idx.size(), 2U);
     EXPECT_EQ(door.context.active_idx[1].slot, 9);
 }
+
+struct DispatchCase {
+    const char* name;
+    const char* keys;
+    bool local_mode;
+    const char* shown;  // nullptr: the command does nothing but redraw the menu
+};
+
+class MenuDispatchTest : public VotingModeTest, public ::testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(MenuDispatchTest, CommandOpensItsDialogue) {
+    const DispatchCase& c = GetParam();
+    std::vector<TopicRecord> records(kMaxTopics);
+    records[0] = testing::topic("Pizza or pasta?", {{"Pizza", 1}, {"Pasta", 0}});
+    records[3] = testing::topic("Cats or dogs?", {{"Cats", 0}, {"Dogs", 2}});
+    scratch.write("VOTES.DAT", testing::topic_bytes(records));
+    scratch.write("USER.MNU", "[sysop menu]");
+    door.runtime.info.local_mode = c.local_mode;
+    door.device.type(std::string(c.keys) + "\rQ\r");
+    EXPECT_EQ(run_voting_mode(door.context), 0);
+    const std::string sent = door.line.take();
+    if (c.shown != nullptr) {
+        EXPECT_NE(sent.find(c.shown), std::string::npos) << sent;
+    } else {
+        const std::string menu = "\x1B[2J[sysop menu]" + kPrompt;
+        EXPECT_EQ(sent, menu + c.keys + "\n\r" + menu + "Q\n\r");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MenuDispatchTest,
+    ::testing::Values(DispatchCase{"list", "l\r ", true, "Cats or dogs?"},
+                      DispatchCase{"results_at_once", "r2\r \r", true, "Dogs"},
+                      DispatchCase{"results_prompt", "R\r\r", true, "Results of which topic ("},
+                      DispatchCase{"delete_local", "d\r\r", true, "Delete which topic ("},
+                      DispatchCase{"delete_remote_does_nothing", "d", false, nullptr},
+                      DispatchCase{"add", "a\rTopic\rn", true, "Plebix voting addition"}),
+    testing::CaseName());
 
 TEST_F(VotingModeTest, EmptyLineAndUnknownCommandsRedrawTheMenu) {
     door.device.type("\rz\rQ\r");
