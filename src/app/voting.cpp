@@ -5,6 +5,7 @@
 
 #include "app/results.hpp"
 #include "app/unstored_change.hpp"
+#include "app/unstored_change_pause.hpp"
 #include "app/voting_screen.hpp"
 #include "util/control_bytes.hpp"
 #include "util/string_helpers.hpp"
@@ -100,9 +101,11 @@ void vote_on_topic(AppContext& context, int topic_number) {
 
     send_working(out);
     // The index may be older than the file: another node can have deleted the topic since.
+    // The menu or the next topic of a walk clears the screen at once, so the line waits
+    // for a key.
     const std::optional<TopicRecord> shown = context.store.read_topic(slot);
     if (!shown || shown->in_use == 0) {
-        report_unstored_change(context, ChangeResult::topic_gone, {});
+        report_unstored_change_and_wait(context, ChangeResult::topic_gone, {});
         return;
     }
     show_voting_screen(context, *shown, present_choice);

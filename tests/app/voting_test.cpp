@@ -473,10 +473,14 @@ TEST_P(VotingGoneTest, SaysSoAndNeverShowsAFreeRecord) {
     start(kEditors);
     GetParam().remove(scratch);
     const std::string before = files();
-    vote_on_topic(door.context, kNumber);  // no keys: the screen must not wait for one
-    EXPECT_EQ(
-        door.line.take(),
-        kWorking + color(15) + "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r");
+    // One key to read the line by, since whatever comes next clears the screen.
+    door.device.type("x");
+    vote_on_topic(door.context, kNumber);
+    EXPECT_EQ(door.line.take(),
+              kWorking + color(15) +
+                  "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r" + color(2) +
+                  "Press any key to continue...");
+    EXPECT_FALSE(door.device.key_waiting());
     EXPECT_EQ(files(), before);
 }
 
@@ -528,6 +532,20 @@ TEST_F(VoteAllUnvotedTest, PassesOverAVotedTopic) {
     vote_all_unvoted(door.context);
     EXPECT_EQ(door.line.take(),
               kWorking + screen(kTabs, 0) + kYourChoice + "1\n\r" + kWorking + kResultsNo + kNoMore);
+}
+
+TEST_F(VoteAllUnvotedTest, ATopicGoneSinceTheIndexWasBuiltIsPassedOver) {
+    start(kEditors);
+    scratch.write("VOTES.DAT", topic_bytes({testing::free_topic(), testing::free_topic(), kEditors}));
+    door.device.type(" 1\rnx");
+    vote_all_unvoted(door.context);
+    EXPECT_EQ(door.line.take(),
+              kWorking + color(15) +
+                  "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r" + color(2) +
+                  "Press any key to continue..." + kWorking + screen(kEditors, 0) + kYourChoice + "1\n\r" +
+                  kWorking + kResultsNo + kNoMore);
+    EXPECT_EQ(scratch.read("VOTES.DAT"),
+              topic_bytes({testing::free_topic(), testing::free_topic(), counted(kEditors, 0, 1)}));
 }
 
 TEST_F(VoteAllUnvotedTest, ATopicAddedByAnotherNodeDuringTheWalkIsWalkedToo) {
