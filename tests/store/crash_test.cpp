@@ -1,6 +1,6 @@
-// Nodes killed at any moment while they vote: what they leave must be readable, damage
-// nothing but the fields a vote changes, lose no vote they were told was stored, and a
-// repair must make it consistent.
+// Nodes killed at any moment while they vote, add and delete topics: what they leave must
+// be readable, damage nothing but the fields the change touches, lose no vote they were
+// told was stored, leave no vote in a free slot, and a repair must make it consistent.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "admin/admin_context.hpp"
@@ -39,13 +40,19 @@ constexpr int kVoters = 8;
 // and their records must come through every crash as they were.
 constexpr int kOldCallers = 6;
 constexpr int kOldVoters = kVoters / 2;
-// More than a child can store before it is killed: every child is killed.
-constexpr int kMostVotes = 1'000'000;
+// More steps than a child takes before it is killed: every child is killed.
+constexpr int kMostSteps = 1'000'000;
 constexpr int kLongestKillDelayMs = 25;
+constexpr int kMostDeletionsBeforeKill = 4;
+constexpr int kLongestDeletionUs = 500;
+constexpr int kCallerPauseMs = 3;
 constexpr unsigned kSeed = 1222;
 constexpr std::chrono::seconds kTimeLimit{60};
 
 const std::vector<int> kTopicSlots{0, 1, 2, 5, 9};
+// The lowest free slot, which every new topic takes.
+constexpr int kPassingSlot = 3;
+constexpr int kPassingVoters = 6;
 
 struct CallerName {
     std::string first;
@@ -147,7 +154,7 @@ int vote_until_killed(const std::filesystem::path& directory, int round, int vot
     std::map<int, TopicRecord> shown;
     for (const int slot : kTopicSlots) shown[slot] = crash_topic(slot);
     pipe.line("ready");
-    for (int number = 0; number < kMostVotes; ++number) {
+    for (int number = 0; number < kMostSteps; ++number) {
         const PlannedVote vote = planned_vote(round, voter, number);
         const VoteOutcome outcome = store.store_vote(vote.slot, shown[vote.slot], lookup.caller, vote.choice);
         if (outcome.result != ChangeResult::stored) {
@@ -155,6 +162,82 @@ int vote_until_killed(const std::filesystem::path& directory, int round, int vot
             return 1;
         }
         pipe.line("stored " + std::to_string(number));
+    }
+    return 0;
+}
+
+TopicRecord passing_topic(int number) {
+    return testing::topic("Passing question " + std::to_string(number), {{"Yes", 0}, {"No", 0}},
+                          "Sysop Smith");
+}
+
+int votes_on(VoteStore& store, int slot) {
+    const std::optional<TopicRecord> topic = store.read_topic(slot);
+    return topic ? topic->total_votes : 0;
+}
+
+// The sysop's side: a topic added into the lowest free slot and deleted again, over and
+// over, "deleting n" said as deletion n sets out. One left there by a run killed before
+// its deletion goes first.
+int add_and_delete_until_killed(const std::filesystem::path& directory, const ReportPipe& pipe) {
+    CountingHooks hooks;
+    VoteStore store(directory, hooks);
+    if (const std::optional<TopicRecord> left = store.read_topic(kPassingSlot); left && left->in_use != 0) {
+        if (store.delete_topic(kPassingSlot, *left).result != ChangeResult::stored) {
+            pipe.line("error the topic left in the slot stayed");
+            return 1;
+        }
+    }
+    pipe.line("ready");
+    for (int number = 0; number < kMostSteps; ++number) {
+        const TopicRecord topic = passing_topic(number);
+        const NewTopicOutcome added = store.store_new_topic(topic);
+        if (added.result != ChangeResult::stored || added.slot != kPassingSlot) {
+            pipe.line("error topic " + std::to_string(number) + " went to slot " +
+                      std::to_string(added.slot) + ": " + added.problem);
+            return 1;
+        }
+        // A deletion with votes to clear is the one worth cutting short; the callers get a
+        // moment to cast a few.
+        for (int tries = 0; tries < 20 && votes_on(store, kPassingSlot) < 2; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        pipe.line("deleting " + std::to_string(number));
+        const DeleteOutcome deleted = store.delete_topic(kPassingSlot, topic);
+        if (deleted.result != ChangeResult::stored) {
+            pipe.line("error deleting topic " + std::to_string(number) + ": " + deleted.problem);
+            return 1;
+        }
+        pipe.line("deleted " + std::to_string(number));
+    }
+    return 0;
+}
+
+// A caller voting on whatever topic the passing slot holds at the moment.
+int vote_on_passing_topics(const std::filesystem::path& directory, int voter, const ReportPipe& pipe) {
+    CountingHooks hooks;
+    VoteStore store(directory, hooks);
+    const CallerName name = voter_name(voter);
+    const UserLookup lookup = store.read_user_idx(name.first, name.last);
+    if (!lookup.problem.empty()) {
+        pipe.line("error " + lookup.problem);
+        return 1;
+    }
+    for (int number = 0; number < kMostSteps; ++number) {
+        const std::optional<TopicRecord> shown = store.read_topic(kPassingSlot);
+        if (!shown || shown->in_use == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        const VoteOutcome outcome = store.store_vote(kPassingSlot, *shown, lookup.caller, 1 + number % 2);
+        if (outcome.result != ChangeResult::stored && outcome.result != ChangeResult::topic_gone) {
+            pipe.line("error vote " + std::to_string(number) + ": " + outcome.problem);
+            return 1;
+        }
+        if (outcome.result == ChangeResult::stored) pipe.line("stored " + std::to_string(number));
+        // Callers read between votes; without the pause they would keep the sysop from
+        // the lock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kCallerPauseMs));
     }
     return 0;
 }
@@ -168,9 +251,9 @@ FieldList topic_count_fields() {
     return fields;
 }
 
-FieldList user_vote_fields() {
+FieldList user_vote_fields(const std::vector<int>& slots) {
     FieldList fields;
-    for (const int slot : kTopicSlots) fields.emplace_back(vote_offset(slot), 2);
+    for (const int slot : slots) fields.emplace_back(vote_offset(slot), 2);
     return fields;
 }
 
@@ -190,15 +273,17 @@ bool in_use_here(int slot) {
     return std::find(kTopicSlots.begin(), kTopicSlots.end(), slot) != kTopicSlots.end();
 }
 
-// Empty when a VOTES.DAT differs from before only in the counts of the topics in use;
-// else where it differs first.
-std::string stray_topic_change(std::string_view before, std::string_view after) {
+// Empty when a VOTES.DAT differs from before only in the counts of the topics in use and
+// in the record of rewritten_slot, if any; else where it differs first.
+std::string stray_topic_change(std::string_view before, std::string_view after, int rewritten_slot) {
     if (before.size() != after.size()) return "the length changed";
     for (int slot = 0; slot < kMaxTopics; ++slot) {
         const auto at = static_cast<std::size_t>(slot) * kTopicRecordSize;
+        const FieldList fields = slot == rewritten_slot ? FieldList{{0, kTopicRecordSize}}
+                                 : in_use_here(slot)    ? topic_count_fields()
+                                                        : FieldList{};
         const std::string stray =
-            stray_difference(before.substr(at, kTopicRecordSize), after.substr(at, kTopicRecordSize),
-                             in_use_here(slot) ? topic_count_fields() : FieldList{});
+            stray_difference(before.substr(at, kTopicRecordSize), after.substr(at, kTopicRecordSize), fields);
         if (!stray.empty()) return "slot " + std::to_string(slot) + ": " + stray;
     }
     return {};
@@ -230,8 +315,30 @@ protected:
     std::string topics_now() const { return read(kTopicFileName); }
     std::string users_now() const { return read(kUserFileName); }
 
-    // One round: every voter started, each killed after a seeded delay. What each was
-    // told was stored, by the count of its "stored" lines; -1 when it never got going.
+    // Every child killed in a seeded order, each after a seeded delay; each must have run
+    // until then.
+    void kill_at_random(ForkedChildren& children, int round) {
+        std::mt19937 random(kSeed + static_cast<unsigned>(round));
+        std::vector<int> kill_order(static_cast<std::size_t>(children.count()));
+        for (int child = 0; child < children.count(); ++child) kill_order[child] = child;
+        std::shuffle(kill_order.begin(), kill_order.end(), random);
+        for (const int child : kill_order) {
+            children.collect_for(std::chrono::milliseconds(random() % (kLongestKillDelayMs + 1)));
+            children.kill(child, SIGKILL);
+        }
+        EXPECT_TRUE(children.wait_all(kTimeLimit)) << "round " << round << ": the children did not end";
+        for (int child = 0; child < children.count(); ++child) {
+            EXPECT_TRUE(children.killed_by(child, SIGKILL))
+                << "round " << round << " child " << child << " ended with " << children.ending(child) << ": "
+                << children.report(child);
+            for (const std::string& line : children.report_lines(child)) {
+                if (line.starts_with("stored ")) ++total_stored;
+            }
+        }
+    }
+
+    // One round of voters. What each was told was stored, by the count of its "stored"
+    // lines; -1 when it never got going.
     std::vector<int> run_round(int round) {
         ForkedChildren children;
         for (int voter = 0; voter < kVoters; ++voter) {
@@ -239,28 +346,49 @@ protected:
                 return vote_until_killed(dir.path(), round, voter, pipe);
             });
         }
-        std::mt19937 random(kSeed + static_cast<unsigned>(round));
-        std::vector<int> kill_order(kVoters);
-        for (int voter = 0; voter < kVoters; ++voter) kill_order[voter] = voter;
-        std::shuffle(kill_order.begin(), kill_order.end(), random);
-        for (const int voter : kill_order) {
-            children.collect_for(std::chrono::milliseconds(random() % (kLongestKillDelayMs + 1)));
-            children.kill(voter, SIGKILL);
-        }
-        EXPECT_TRUE(children.wait_all(kTimeLimit)) << "round " << round << ": the children did not end";
-
+        kill_at_random(children, round);
         std::vector<int> stored(kVoters, -1);
         for (int voter = 0; voter < kVoters; ++voter) {
-            EXPECT_TRUE(children.killed_by(voter, SIGKILL))
-                << "round " << round << " voter " << voter << " ended with " << children.ending(voter) << ": "
-                << children.report(voter);
             for (const std::string& line : children.report_lines(voter)) {
                 if (line == "ready") stored[voter] = 0;
                 if (line.starts_with("stored ")) ++stored[voter];
             }
-            total_stored += std::max(0, stored[voter]);
         }
         return stored;
+    }
+
+    // One round of the sysop adding and deleting a topic while callers vote on it.
+    void run_passing_round(int round) {
+        ForkedChildren children;
+        children.start([&](const ReportPipe& pipe) { return add_and_delete_until_killed(dir.path(), pipe); });
+        for (int voter = 0; voter < kPassingVoters; ++voter) {
+            children.start([&, voter](const ReportPipe& pipe) {
+                return vote_on_passing_topics(dir.path(), voter, pipe);
+            });
+        }
+        // The sysop first, while the callers still vote: a seeded moment after it set out
+        // on a seeded deletion, which puts the kill in the lock wait, the clearing of the
+        // votes or the freeing of the slot.
+        std::mt19937 random(kSeed + kRounds + static_cast<unsigned>(round));
+        const std::size_t deletion = 1 + random() % kMostDeletionsBeforeKill;
+        children.collect_until(0, 2 * deletion, kTimeLimit);  // line 2n: "deleting n - 1"
+        children.collect_for(std::chrono::microseconds(random() % kLongestDeletionUs));
+        children.kill(0, SIGKILL);
+        kill_at_random(children, round);
+    }
+
+    // A deletion clears the votes before it frees the slot, so however it was cut short
+    // no caller holds a vote that a new topic in the slot would inherit.
+    void expect_no_vote_in_a_free_slot(int round) const {
+        const std::vector<TopicRecord> topics = testing::topic_records(topics_now());
+        for (const UserRecord& user : testing::user_records(users_now())) {
+            for (int slot = 0; slot < kMaxTopics; ++slot) {
+                if (topics[slot].in_use == 0) {
+                    EXPECT_EQ(user.vote[slot], 0)
+                        << "round " << round << ": " << user.last_name << ", free slot " << slot;
+                }
+            }
+        }
     }
 
     // Nothing but counts and the voters' votes changed; new records are the voters'.
@@ -275,7 +403,7 @@ protected:
         ASSERT_LE(users.size(), (kOldCallers + kVoters - kOldVoters) * kUserRecordSize)
             << "round " << round << ": more records than callers";
 
-        EXPECT_EQ(stray_topic_change(topics_before, topics), "") << "round " << round;
+        EXPECT_EQ(stray_topic_change(topics_before, topics, rewritten_slot), "") << "round " << round;
         const std::vector<UserRecord> records = testing::user_records(users);
         const std::size_t old_records = users_before.size() / kUserRecordSize;
         for (std::size_t index = 0; index < records.size(); ++index) {
@@ -291,7 +419,8 @@ protected:
             }
             const std::string_view before =
                 index < old_records ? std::string_view(users_before).substr(at, kUserRecordSize) : fresh;
-            EXPECT_EQ(stray_difference(before, record, voter ? user_vote_fields() : FieldList{}), "")
+            EXPECT_EQ(stray_difference(before, record, voter ? user_vote_fields(voted_slots) : FieldList{}),
+                      "")
                 << "round " << round << ", USER_IDX.DAT record " << index << " (" << user.last_name << ")";
         }
     }
@@ -351,9 +480,14 @@ protected:
         EXPECT_EQ(check_data_files(dir.path(), hooks), std::vector<std::string>{})
             << "round " << round << " after the repair: " << out.str();
         EXPECT_TRUE(users_now() == users_before_repair) << "round " << round << ": the repair changed votes";
-        EXPECT_EQ(stray_topic_change(topics_before, topics_now()), "") << "round " << round << ", the repair";
+        EXPECT_EQ(stray_topic_change(topics_before, topics_now(), rewritten_slot), "")
+            << "round " << round << ", the repair";
     }
 
+    // What the changes of a round may touch: the callers' votes in these slots, and the
+    // whole record of this slot.
+    std::vector<int> voted_slots = kTopicSlots;
+    int rewritten_slot = -1;
     std::string topics_before;
     std::string users_before;
     std::map<int, std::array<std::int16_t, kMaxTopics>> known_votes;  // by voter
@@ -376,6 +510,24 @@ TEST_F(CrashWhileVoting, LeavesOnlyWholeVotesThatARepairMakesConsistent) {
     std::cout << kRounds << " rounds of " << kVoters << " processes killed: " << total_stored
               << " votes reported stored, " << in_flight_found << " votes being stored found in the file, "
               << rounds_left_inconsistent << " rounds left counts to repair, " << seconds << " s\n";
+}
+
+TEST_F(CrashWhileVoting, ACutShortDeletionLeavesNoVoteInAFreeSlot) {
+    voted_slots = {kPassingSlot};
+    rewritten_slot = kPassingSlot;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < kRounds && !HasFailure(); ++round) {
+        run_passing_round(round);
+        expect_only_vote_fields_changed(round);
+        expect_no_vote_in_a_free_slot(round);
+        expect_repair_makes_it_sound(round);
+        topics_before = topics_now();
+        users_before = users_now();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << kRounds << " rounds of " << kPassingVoters + 1 << " processes killed: " << total_stored
+              << " votes on passing topics, " << rounds_left_inconsistent << " rounds left counts to repair, "
+              << seconds << " s\n";
 }
 
 }  // namespace

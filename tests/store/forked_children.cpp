@@ -106,14 +106,25 @@ bool ForkedChildren::all_done() const {
     return true;
 }
 
-void ForkedChildren::collect_for(std::chrono::milliseconds time) {
+void ForkedChildren::collect_for(std::chrono::microseconds time) {
     const auto end = std::chrono::steady_clock::now() + time;
     while (!all_done()) {
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left.count() <= 0) return;
+        // Under a millisecond left: poll without waiting, so that a kill can come that soon.
+        pump(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()));
+    }
+}
+
+bool ForkedChildren::collect_until(int index, std::size_t lines, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (report_lines(index).size() < lines) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return;
-        pump(static_cast<int>(left.count()));
+        if (left.count() <= 0 || all_done()) return false;
+        pump(static_cast<int>(std::min<long>(left.count(), 1)));
     }
+    return true;
 }
 
 bool ForkedChildren::wait_all(std::chrono::milliseconds limit) {

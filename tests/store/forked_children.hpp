@@ -37,7 +37,10 @@ public:
     int start(const std::function<int(const ReportPipe&)>& body);
 
     // Collects reports and reaps children for this long.
-    void collect_for(std::chrono::milliseconds time);
+    void collect_for(std::chrono::microseconds time);
+    // Collects until the child's report holds this many whole lines, for at most limit;
+    // false when it did not come to that.
+    bool collect_until(int index, std::size_t lines, std::chrono::milliseconds limit);
     // Collects until every child has ended and closed its pipe; false when the limit
     // passed first, in which case every child left has been SIGKILLed and reaped.
     bool wait_all(std::chrono::milliseconds limit);
