@@ -6,6 +6,7 @@
 #include "app/caller_record.hpp"
 #include "app/results.hpp"
 #include "app/topic_editing.hpp"
+#include "app/voting.hpp"
 #include "door/door_startup.hpp"
 #include "term/input.hpp"
 #include "util/decimal.hpp"
@@ -26,7 +27,9 @@ void press_any_key(AppContext& context, const char* text) {
 bool run_menu_command(AppContext& context, std::int16_t code) {
     switch (code) {
     case kNumberCommand:
-        if (context.menu_number < 1 || context.menu_number > static_cast<int>(context.active_idx.size())) {
+        if (context.menu_number >= 1 && context.menu_number <= static_cast<int>(context.active_idx.size())) {
+            vote_on_topic(context, context.menu_number);
+        } else {
             press_any_key(context, "\n\rInvalid number.  Press any key to continue...");
         }
         return true;
@@ -47,6 +50,9 @@ bool run_menu_command(AppContext& context, std::int16_t code) {
         return false;
     case 'R':
         results_command(context);
+        return true;
+    case 'V':
+        vote_all_unvoted(context);
         return true;
     default:
         return true;

@@ -77,11 +77,13 @@ TEST_F(VotingModeTest, NumbersAreValidUpToTheTopicsInUse) {
     records[4] = testing::topic("First", {{"Yes", 0}});
     records[9] = testing::topic("Second", {{"No", 0}});
     scratch.write("VOTES.DAT", testing::topic_bytes(records));
-    door.device.type("2\r3\r Q\r");
+    door.device.type("2\r0\rn3\r Q\r");
     run_voting_mode(door.context);
-    const std::string menu = "\x1B[2J[sysop menu]" + kPrompt;
-    EXPECT_EQ(door.line.take(), menu + "2\n\r" + menu + "3\n\r\n\rInvalid number.  Press any key to continue..." +
-                                    menu + "Q\n\r");
+    const std::string sent = door.line.take();
+    EXPECT_NE(sent.find("Second"), std::string::npos);  // topic 2's voting screen
+    const std::string invalid = "\n\rInvalid number.  Press any key to continue...";
+    EXPECT_NE(sent.find("3\n\r" + invalid), std::string::npos);
+    EXPECT_EQ(sent.find(invalid), sent.rfind(invalid));  // for 3 alone
     ASSERT_EQ(door.context.active_idx.size(), 2U);
     EXPECT_EQ(door.context.active_idx[1].slot, 9);
 }
@@ -121,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{"results_prompt", "R\r\r", true, "Results of which topic ("},
                       DispatchCase{"delete_local", "d\r\r", true, "Delete which topic ("},
                       DispatchCase{"delete_remote_does_nothing", "d", false, nullptr},
-                      DispatchCase{"add", "a\rTopic\rn", true, "Plebix voting addition"}),
+                      DispatchCase{"add", "a\rTopic\rn", true, "Plebix voting addition"},
+                      DispatchCase{"vote_by_number", "2\r0\rn", true, "Cats or dogs?"},
+                      DispatchCase{"vote_by_bang", "!1\r0\rn", true, "Pizza or pasta?"},
+                      DispatchCase{"vote_unvoted", "v\r0\rn0\rn ", true, "No more questions left."}),
     testing::CaseName());
 
 TEST_F(VotingModeTest, EmptyLineAndUnknownCommandsRedrawTheMenu) {
