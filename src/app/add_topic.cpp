@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/prompts.hpp"
 #include "app/topic_editing.hpp"
 #include "app/unstored_change_pause.hpp"
 #include "util/control_bytes.hpp"
@@ -13,17 +14,6 @@ namespace {
 constexpr int kTopicTextLength = 65;
 constexpr int kChoiceLineLength = 60;
 constexpr std::size_t kCreatorLength = 34;
-
-// Asks in green, takes one key in white and echoes the answer.
-bool ask_yes_no(AppContext& context, std::string_view question) {
-    Output& out = context.door.out;
-    out.set_color(2, 8);
-    out.send_string(question);
-    out.set_color(15, 8);
-    const bool yes = context.door.in.yes_no() == 'Y';
-    out.send_string(yes ? "Yes\n\r" : "No\n\r");
-    return yes;
-}
 
 // One typed line, kept without control bytes so that nothing typed here can reach another
 // caller's terminal as an escape sequence. The editor's limit counts the dropped bytes

@@ -1,33 +1,12 @@
 #include <optional>
 
 #include "app/caller_record.hpp"
-#include "app/main_menu.hpp"
-#include "app/results.hpp"
+#include "app/prompts.hpp"
 #include "app/topic_editing.hpp"
 #include "app/unstored_change_pause.hpp"
 
 namespace plebix {
 namespace {
-
-constexpr std::int16_t kNumberCommand = '!';
-constexpr std::int16_t kListCommand = '?';
-
-void send_prompt(Output& out, int count) {
-    out.set_color(2, 8);
-    out.send_string("\n\rDelete which topic (");
-    out.set_color(15, 8);
-    out.send_string("1");
-    out.set_color(2, 8);
-    out.send_string("-");
-    out.set_color(15, 8);
-    out.door_printf("%d", count);
-    out.set_color(2, 8);
-    out.send_string(",");
-    out.set_color(15, 8);
-    out.send_string("?");
-    out.set_color(2, 8);
-    out.send_string("=List) : ");
-}
 
 // The topic as the sysop chose it. The index holds no creator, so it is taken from the
 // file while the slot still holds the chosen text; the store then deletes the slot only
@@ -51,31 +30,19 @@ void delete_entry(AppContext& context, const ActiveIdxEntry& entry) {
 }  // namespace
 
 void delete_topic(AppContext& context) {
-    Output& out = context.door.out;
-    const int count = static_cast<int>(context.active_idx.size());
-    if (count == 0) {
-        out.set_color(15, 8);
-        out.send_string("\n\r\n\r            No more questions left.  Press any key to continue...");
-        context.door.in.get_key();
+    if (context.active_idx.empty()) {
+        no_more_questions(context);
         return;
     }
-    for (;;) {
-        send_prompt(out, count);
-        const std::int16_t code = read_menu_command(context);
-        if (code == kNumberCommand) {
-            if (context.menu_number >= 1 && context.menu_number <= count) {
-                delete_entry(context, context.active_idx[static_cast<std::size_t>(context.menu_number - 1)]);
-            }
-            // A deletion cleared the caller's own vote in the file too; the copy in memory
-            // follows the file.
-            read_user_idx(context);
-            context.active_idx = context.store.build_active_idx();
-            return;
-        }
-        if (code != kListCommand) return;
-        show_list_header(context);
-        show_topic_rows(context);
+    const std::optional<std::int16_t> number = ask_topic_number(context, "Delete which topic");
+    if (!number) return;
+    if (is_topic_number(context, *number)) {
+        delete_entry(context, context.active_idx[static_cast<std::size_t>(*number - 1)]);
     }
+    // A deletion cleared the caller's own vote in the file too; the copy in memory
+    // follows the file.
+    read_user_idx(context);
+    context.active_idx = context.store.build_active_idx();
 }
 
 }  // namespace plebix

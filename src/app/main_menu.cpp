@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/caller_record.hpp"
+#include "app/prompts.hpp"
 #include "app/results.hpp"
 #include "app/topic_editing.hpp"
 #include "app/voting.hpp"
@@ -15,19 +16,11 @@
 namespace plebix {
 namespace {
 
-constexpr std::int16_t kNumberCommand = '!';
-constexpr std::int16_t kEmptyLine = 13;
-
-void press_any_key(AppContext& context, const char* text) {
-    context.door.out.send_string(text);
-    context.door.in.get_key();
-}
-
 // Acts on one upper-cased command; false when it was Q.
 bool run_menu_command(AppContext& context, std::int16_t code) {
     switch (code) {
     case kNumberCommand:
-        if (context.menu_number >= 1 && context.menu_number <= static_cast<int>(context.active_idx.size())) {
+        if (is_topic_number(context, context.menu_number)) {
             vote_on_topic(context, context.menu_number);
         } else {
             press_any_key(context, "\n\rInvalid number.  Press any key to continue...");

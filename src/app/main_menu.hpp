@@ -6,6 +6,11 @@
 
 namespace plebix {
 
+// The codes read_menu_command returns besides a typed first character.
+inline constexpr std::int16_t kNumberCommand = '!';
+inline constexpr std::int16_t kEmptyLine = 13;
+inline constexpr std::int16_t kListCommand = '?';
+
 // Clears the screen, sends the menu screen file (the sysop's in local mode) and the
 // prompt.
 void show_menu(AppContext& context);

@@ -4,29 +4,17 @@
 #include <optional>
 #include <string>
 
-#include "app/main_menu.hpp"
+#include "app/prompts.hpp"
 #include "util/control_bytes.hpp"
 #include "util/string_helpers.hpp"
 
 namespace plebix {
 namespace {
 
-constexpr std::int16_t kNumberCommand = '!';
-constexpr std::int16_t kListCommand = '?';
-
 // The title and the header take the first rows of the results screen; a page holds 20
 // lines before the caller is asked to go on.
 constexpr int kLinesBeforeFirstChoice = 4;
 constexpr int kLinesPerPage = 20;
-
-void press_any_key(AppContext& context, const char* text) {
-    context.door.out.send_string(text);
-    context.door.in.get_key();
-}
-
-bool is_topic_number(const AppContext& context, std::int16_t number) {
-    return number >= 1 && number <= static_cast<int>(context.active_idx.size());
-}
 
 // The record of topic number as the slot holds it now. A VOTES.DAT that has gone or
 // shrunk since the index was built leaves nothing to show.
@@ -52,23 +40,6 @@ int show_choice_row(Output& out, const TopicRecord& topic, int number) {
     if (second_line.empty()) return 1;
     out.send_string("              " + second_line + "\n\r");
     return 2;
-}
-
-void send_results_prompt(Output& out, int topic_count) {
-    out.set_color(2, 8);
-    out.send_string("\n\rResults of which topic (");
-    out.set_color(15, 8);
-    out.send_string("1");
-    out.set_color(2, 8);
-    out.send_string("-");
-    out.set_color(15, 8);
-    out.door_printf("%d", topic_count);
-    out.set_color(2, 8);
-    out.send_string(",");
-    out.set_color(15, 8);
-    out.send_string("?");
-    out.set_color(2, 8);
-    out.send_string("=List) : ");
 }
 
 }  // namespace
@@ -128,24 +99,12 @@ void results_command(AppContext& context) {
         return;
     }
     if (context.active_idx.empty()) {
-        context.door.out.set_color(15, 8);
-        press_any_key(context, "\n\r\n\r            No more questions left.  Press any key to continue...");
+        no_more_questions(context);
         return;
     }
-    for (;;) {
-        send_results_prompt(context.door.out, static_cast<int>(context.active_idx.size()));
-        const std::int16_t code = read_menu_command(context);
-        if (code == kNumberCommand) {
-            // A number out of range ends the prompt without a word, as an empty line does.
-            if (is_topic_number(context, context.menu_number)) {
-                show_topic_results(context, context.menu_number);
-            }
-            return;
-        }
-        if (code != kListCommand) return;
-        show_list_header(context);
-        show_topic_rows(context);
-    }
+    // A number out of range ends the prompt without a word, as an empty line does.
+    const std::optional<std::int16_t> number = ask_topic_number(context, "Results of which topic");
+    if (number && is_topic_number(context, *number)) show_topic_results(context, *number);
 }
 
 std::int16_t vote_percentage(std::int16_t total, std::int16_t votes) {

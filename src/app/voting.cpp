@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/prompts.hpp"
 #include "app/results.hpp"
 #include "app/unstored_change.hpp"
 #include "app/unstored_change_pause.hpp"
@@ -79,16 +80,7 @@ std::optional<TopicRecord> take_choice(AppContext& context, int slot, const Topi
 }
 
 void offer_results(AppContext& context, const TopicRecord& topic) {
-    Output& out = context.door.out;
-    out.set_color(2, 8);
-    out.send_string("\n\rSee results? ");
-    out.set_color(15, 8);
-    if (context.door.in.yes_no() == 'Y') {
-        out.send_string("Yes\n\r");
-        show_results(context, topic);
-    } else {
-        out.send_string("No\n\r");
-    }
+    if (ask_yes_no(context, "\n\rSee results? ")) show_results(context, topic);
 }
 
 }  // namespace
@@ -136,10 +128,7 @@ void vote_all_unvoted(AppContext& context) {
         if (context.current_user.vote[context.active_idx[number - 1].slot] == 0)
             vote_on_topic(context, number);
     }
-    Output& out = context.door.out;
-    out.set_color(15, 8);
-    out.send_string("\n\r\n\r            No more questions left.  Press any key to continue...");
-    context.door.in.get_key();
+    no_more_questions(context);
 }
 
 }  // namespace plebix

@@ -1,0 +1,59 @@
+#include "app/prompts.hpp"
+
+#include <string>
+
+#include "app/main_menu.hpp"
+#include "app/results.hpp"
+
+namespace plebix {
+
+void press_any_key(AppContext& context, std::string_view text) {
+    context.door.out.send_string(text);
+    context.door.in.get_key();
+}
+
+void no_more_questions(AppContext& context) {
+    context.door.out.set_color(15, 8);
+    press_any_key(context, "\n\r\n\r            No more questions left.  Press any key to continue...");
+}
+
+bool ask_yes_no(AppContext& context, std::string_view question) {
+    Output& out = context.door.out;
+    out.set_color(2, 8);
+    out.send_string(question);
+    out.set_color(15, 8);
+    const bool yes = context.door.in.yes_no() == 'Y';
+    out.send_string(yes ? "Yes\n\r" : "No\n\r");
+    return yes;
+}
+
+bool is_topic_number(const AppContext& context, int number) {
+    return number >= 1 && number <= static_cast<int>(context.active_idx.size());
+}
+
+std::optional<std::int16_t> ask_topic_number(AppContext& context, std::string_view question) {
+    Output& out = context.door.out;
+    for (;;) {
+        out.set_color(2, 8);
+        out.send_string("\n\r" + std::string(question) + " (");
+        out.set_color(15, 8);
+        out.send_string("1");
+        out.set_color(2, 8);
+        out.send_string("-");
+        out.set_color(15, 8);
+        out.door_printf("%d", static_cast<int>(context.active_idx.size()));
+        out.set_color(2, 8);
+        out.send_string(",");
+        out.set_color(15, 8);
+        out.send_string("?");
+        out.set_color(2, 8);
+        out.send_string("=List) : ");
+        const std::int16_t code = read_menu_command(context);
+        if (code == kNumberCommand) return context.menu_number;
+        if (code != kListCommand) return std::nullopt;
+        show_list_header(context);
+        show_topic_rows(context);
+    }
+}
+
+}  // namespace plebix
