@@ -1,0 +1,181 @@
+#pragma once
+
+#include "e2e/pty_session.hpp"
+#include "e2e/temp_board.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plebix {
+
+// Start-up alone pauses for a second; these leave room for a loaded machine.
+inline constexpr std::chrono::milliseconds kScreenTimeout{10'000};
+inline constexpr std::chrono::milliseconds kExitTimeout{10'000};
+
+inline constexpr const char* kMenuPrompt = "Menu Command :";
+
+struct AdminRun {
+    int exit_code = -1;
+    std::string output;  // standard output and error as the terminal got them, without "\r"
+};
+
+// A board as a sysop sets one up: the default screen files and an empty VOTES.DAT from
+// plebix-admin init. Doors and plebix-admin run in it on ptys of their own; the board
+// directory goes away with everything in it.
+class VotingBoard {
+public:
+    VotingBoard() {
+        const AdminRun init = admin({"init"});
+        if (init.exit_code != 0) throw std::runtime_error("plebix-admin init failed:\n" + init.output);
+    }
+
+    const std::filesystem::path& path() const { return board_.path(); }
+
+    AdminRun admin(std::vector<std::string> arguments) const {
+        PtyOptions options;
+        options.binary = PLEBIX_ADMIN_BINARY;
+        options.arguments = std::move(arguments);
+        options.working_directory = path();
+        options.columns = 200;
+        PtySession session(options);
+        AdminRun run;
+        run.exit_code = session.wait_exit(kExitTimeout);
+        for (const char c : session.raw_output()) {
+            if (c != '\r') run.output += c;
+        }
+        return run;
+    }
+
+    // The sysop at the local console, named "Sysop".
+    PtySession start_sysop() const { return PtySession(door_options({"1", "10", ".", "/P"})); }
+
+    // A caller with this full name on this node, at the local console: a DOOR.SYS whose
+    // port is COM0: names the caller and keeps the door in local mode. The drop file lives
+    // in a directory of the node's own.
+    PtySession start_caller(int node, std::string_view full_name) const {
+        const std::string directory = "node" + std::to_string(node);
+        std::filesystem::create_directory(path() / directory);
+        std::vector<std::string> lines(39);
+        lines[0] = "COM0:";
+        lines[1] = "38400";
+        lines[3] = std::to_string(node);
+        lines[4] = "38400";
+        lines[9] = full_name;
+        lines[10] = "Testville";
+        lines[14] = "10";
+        lines[18] = "60";
+        lines[38] = "Y";
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        board_.write_file(directory + "/DOOR.SYS", text);
+        return PtySession(door_options({std::to_string(node), "1", directory, "/P"}));
+    }
+
+    std::string file_bytes(std::string_view name) const {
+        std::ifstream in(path() / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    PtyOptions door_options(std::vector<std::string> arguments) const {
+        PtyOptions options;
+        options.arguments = std::move(arguments);
+        options.working_directory = path();
+        return options;
+    }
+
+    TempBoard board_;
+};
+
+// The int16 at a byte offset of a data file's image; 0x7FFF when the file is shorter.
+inline int stored_int16(std::string_view bytes, std::size_t offset) {
+    if (offset + 2 > bytes.size()) return 0x7FFF;
+    const auto low = static_cast<std::uint8_t>(bytes[offset]);
+    const auto high = static_cast<std::uint8_t>(bytes[offset + 1]);
+    return static_cast<std::int16_t>(low | (high << 8));
+}
+
+// The NUL-terminated text of a fixed field of a data file's image.
+inline std::string stored_text(std::string_view bytes, std::size_t offset, std::size_t field) {
+    if (offset >= bytes.size()) return {};
+    const std::string_view rest = bytes.substr(offset, field);
+    return std::string(rest.substr(0, rest.find('\0')));
+}
+
+// Waits for the text anywhere on the screen; throws with the screen when it does not come,
+// which fails the test and kills the door with its session.
+inline void await_text(PtySession& session, std::string_view text) {
+    if (!session.wait_for_text(text, kScreenTimeout)) {
+        throw std::runtime_error("waited in vain for \"" + std::string(text) + "\"; " + session.describe());
+    }
+}
+
+// Waits until the door waits at this prompt: the row of the cursor ends with it.
+inline void await_prompt(PtySession& session, std::string_view prompt) {
+    const auto at_prompt = [prompt](const ScreenReader& screen) {
+        return screen.row_text(screen.cursor_row()).ends_with(prompt);
+    };
+    if (!session.wait_until(at_prompt, kScreenTimeout)) {
+        throw std::runtime_error("waited in vain for the prompt \"" + std::string(prompt) + "\"; " +
+                                 session.describe());
+    }
+}
+
+// Answers the prompt once the door waits at it.
+inline void answer(PtySession& session, std::string_view prompt, std::string_view keys) {
+    await_prompt(session, prompt);
+    session.send(keys);
+}
+
+// What a caller types to add a topic: the text, whether others may add choices, and per
+// choice its two lines with their Enters ("Vim\r\r" for a one-line choice).
+struct TypedTopic {
+    std::string text;
+    bool allow_add = false;
+    std::vector<std::string> choices;
+};
+
+// The A dialogue from the menu prompt back to it, answering Y to both questions.
+inline void add_topic_by_menu(PtySession& session, const TypedTopic& topic) {
+    answer(session, kMenuPrompt, "A\r");
+    await_text(session, "Plebix voting addition");
+    answer(session, "Topic:", topic.text + "\r");
+    answer(session, "Are you sure?", "Y");
+    answer(session, "Allow other users to add choices?", topic.allow_add ? "Y" : "N");
+    for (std::size_t i = 0; i <= topic.choices.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        const std::string prompt = "Choice " + std::string(2 - std::min<std::size_t>(2, number.size()), ' ') +
+                                   number + ":";
+        answer(session, prompt, i < topic.choices.size() ? topic.choices[i] : "\r");
+    }
+    answer(session, "Add this topic?", "Y");
+    await_prompt(session, kMenuPrompt);
+}
+
+// Waits until these rows stand on the screen one below the other, exactly, the first of
+// them found by its text; throws with the screen when they do not.
+inline void expect_rows(PtySession& session, const std::vector<std::string>& rows) {
+    const auto rows_shown = [&rows](const ScreenReader& screen) {
+        const int first = screen.find_row(rows.front());
+        if (first == 0 || first + static_cast<int>(rows.size()) - 1 > screen.rows()) return false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (screen.row_text(first + static_cast<int>(i)) != rows[i]) return false;
+        }
+        return true;
+    };
+    if (!session.wait_until(rows_shown, kScreenTimeout)) {
+        std::string wanted;
+        for (const std::string& row : rows) wanted += "  [" + row + "]\n";
+        throw std::runtime_error("waited in vain for the rows\n" + wanted + session.describe());
+    }
+}
+
+}  // namespace plebix
