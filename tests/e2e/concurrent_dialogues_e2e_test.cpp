@@ -55,25 +55,47 @@ TEST(TwoNodes, VotesOnOneTopicAtTheSameMomentBothCount) {
     EXPECT_EQ(stored_text(users, 172, 36) + " " + std::to_string(stored_int16(users, 172 + 72)), "Bob 2");
 }
 
-TEST(TwoNodes, AVoteForATopicDeletedMeanwhileIsToldAndNotStored) {
+constexpr const char* kGoneLine = "This topic was changed or deleted meanwhile; nothing was stored.";
+
+// Who takes the first topic away while a caller's voting screen stands open.
+enum class Deleter { admin_tool, sysop_door };
+
+void delete_first_topic(const VotingBoard& board, Deleter deleter) {
+    if (deleter == Deleter::admin_tool) {
+        const AdminRun deleted = board.admin({"delete", "1"});
+        ASSERT_EQ(deleted.exit_code, 0) << deleted.output;
+        return;
+    }
+    PtySession sysop = board.start_sysop();
+    answer(sysop, kMenuPrompt, "D\r");
+    answer(sysop, "Delete which topic (1-1,?=List) :", "1\r");
+    quit(sysop);
+}
+
+void expect_check_clean(const VotingBoard& board) {
+    const AdminRun check = board.admin({"check"});
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+    EXPECT_EQ(check.output, "No problems found.\n");
+}
+
+class TopicDeletedMeanwhile : public ::testing::TestWithParam<Deleter> {};
+
+TEST_P(TopicDeletedMeanwhile, TheVoteIsToldInOneLineAndNotStored) {
     VotingBoard board;
     PtySession ann = board.start_caller(1, "Ann Able");
     add_topic_by_menu(ann, kLunchTopic);
     answer(ann, kMenuPrompt, "1\r");
     await_prompt(ann, "Your choice :");
 
-    const AdminRun deleted = board.admin({"delete", "1"});
-    ASSERT_EQ(deleted.exit_code, 0) << deleted.output;
+    ASSERT_NO_FATAL_FAILURE(delete_first_topic(board, GetParam()));
 
     ann.send("1\r");
-    await_text(ann, "This topic was changed or deleted meanwhile; nothing was stored.");
+    await_text(ann, kGoneLine);
     answer(ann, "See results?", "N");
     quit(ann);
     EXPECT_EQ(occurrences(ann.raw_output(), "nothing was stored"), 1u) << ann.describe();
 
-    const AdminRun check = board.admin({"check"});
-    EXPECT_EQ(check.exit_code, 0) << check.output;
-    EXPECT_EQ(check.output, "No problems found.\n");
+    expect_check_clean(board);
     EXPECT_EQ(board.admin({"list"}).output, "No topics in use.\n");
     const std::string topics = board.file_bytes("VOTES.DAT");
     ASSERT_EQ(topics.size(), 50u * 3409u);
@@ -81,8 +103,112 @@ TEST(TwoNodes, AVoteForATopicDeletedMeanwhileIsToldAndNotStored) {
     EXPECT_EQ(stored_int16(topics, 70), 0) << "total votes";
     EXPECT_EQ(stored_int16(topics, 109 + 130), 0) << "votes of choice 1";
     const std::string users = board.file_bytes("USER_IDX.DAT");
-    ASSERT_EQ(users.size(), 172u);
+    EXPECT_EQ(stored_text(users, 0, 36), "Ann");
     EXPECT_EQ(stored_int16(users, 72), 0) << "Ann's vote in slot 0";
+}
+
+INSTANTIATE_TEST_SUITE_P(Deleters, TopicDeletedMeanwhile,
+                         ::testing::Values(Deleter::admin_tool, Deleter::sysop_door),
+                         [](const auto& test) {
+                             return std::string(test.param == Deleter::admin_tool ? "AdminTool" : "SysopDoor");
+                         });
+
+TEST(TwoNodes, AVoteForATopicReplacedMeanwhileDoesNotLandInTheNewOne) {
+    VotingBoard board;
+    PtySession ann = board.start_caller(1, "Ann Able");
+    add_topic_by_menu(ann, kLunchTopic);
+    answer(ann, kMenuPrompt, "1\r");
+    await_prompt(ann, "Your choice :");
+
+    ASSERT_NO_FATAL_FAILURE(delete_first_topic(board, Deleter::admin_tool));
+    PtySession sysop = board.start_sysop();
+    add_topic_by_menu(sysop, {"Dinner", false, {"Fish\r\r", "Meat\r\r"}});
+    quit(sysop);
+
+    ann.send("1\r");
+    await_text(ann, kGoneLine);
+    answer(ann, "See results?", "N");
+    quit(ann);
+
+    EXPECT_EQ(board.admin({"export", "--format", "csv"}).output,
+              "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent\n"
+              "1,0,Dinner,Sysop ,0,0,1,Fish,,0,0\n"
+              "1,0,Dinner,Sysop ,0,0,2,Meat,,0,0\n");
+    EXPECT_EQ(stored_int16(board.file_bytes("USER_IDX.DAT"), 72), 0) << "Ann's vote in slot 0";
+    expect_check_clean(board);
+}
+
+TEST(TwoNodes, AVoteHeldInMemoryForATopicDeletedMeanwhileIsNotWrittenBack) {
+    VotingBoard board;
+    PtySession ann = board.start_caller(1, "Ann Able");
+    add_topic_by_menu(ann, kLunchTopic);
+    add_topic_by_menu(ann, {"Drinks", false, {"Tea\r\r", "Coffee\r\r"}});
+    for (const char* topic : {"1\r", "2\r"}) {
+        answer(ann, kMenuPrompt, topic);
+        answer(ann, "Your choice :", "1\r");
+        answer(ann, "See results?", "N");
+    }
+
+    ASSERT_NO_FATAL_FAILURE(delete_first_topic(board, Deleter::admin_tool));
+
+    // Ann's door still knows her vote for the deleted topic; her next stored vote writes
+    // her record.
+    answer(ann, kMenuPrompt, "2\r");
+    answer(ann, "Change your vote?", "Y");
+    answer(ann, "Your choice :", "2\r");
+    answer(ann, "See results?", "N");
+    quit(ann);
+
+    const std::string users = board.file_bytes("USER_IDX.DAT");
+    EXPECT_EQ(stored_int16(users, 72 + 2 * 0), 0) << "Ann's vote in the freed slot 0";
+    EXPECT_EQ(stored_int16(users, 72 + 2 * 1), 2) << "Ann's vote in slot 1";
+    expect_check_clean(board);
+}
+
+TEST(TwoNodes, OwnChoicesAddedAtTheSameMomentEachKeepTheirCallersText) {
+    VotingBoard board;
+    PtySession ann = board.start_caller(1, "Ann Able");
+    add_topic_by_menu(ann, {"Lunch", true, {"Soup\r\r", "Salad\r\r"}});
+    PtySession bob = board.start_caller(2, "Bob Baker");
+
+    answer(ann, kMenuPrompt, "1\r");
+    answer(bob, kMenuPrompt, "1\r");
+    answer(ann, "Your choice :", "3\r");
+    answer(bob, "Your choice :", "3\r");
+    await_prompt(ann, "Choice  3:");
+    await_prompt(bob, "Choice  3:");
+    ann.send("Pizza\r\r");
+    bob.send("Pasta\r\r");
+    answer(ann, "See results?", "N");
+    answer(bob, "See results?", "N");
+    quit(ann);
+    quit(bob);
+
+    // Each vote is stored for the caller's own text, or told as not stored; never counted
+    // for the other caller's text.
+    const std::string topics = board.file_bytes("VOTES.DAT");
+    const std::string users = board.file_bytes("USER_IDX.DAT");
+    int stored_votes = 0;
+    const struct {
+        const PtySession& door;
+        std::size_t record;
+        const char* text;
+    } callers[] = {{ann, 0, "Pizza"}, {bob, 172, "Pasta"}};
+    for (const auto& caller : callers) {
+        const int vote = stored_int16(users, caller.record + 72);
+        if (vote == 0) {
+            EXPECT_EQ(occurrences(caller.door.raw_output(), "nothing was stored"), 1u) << caller.text;
+            continue;
+        }
+        ++stored_votes;
+        ASSERT_GE(vote, 3) << caller.text;
+        EXPECT_EQ(stored_text(topics, 109 + 132 * static_cast<std::size_t>(vote - 1), 65), caller.text);
+        EXPECT_EQ(stored_int16(topics, 109 + 132 * static_cast<std::size_t>(vote - 1) + 130), 1) << caller.text;
+    }
+    EXPECT_GE(stored_votes, 1);
+    EXPECT_EQ(stored_int16(topics, 70), stored_votes) << "total votes";
+    EXPECT_EQ(stored_int16(topics, 68), 2 + stored_votes) << "choice count";
+    expect_check_clean(board);
 }
 
 }  // namespace
