@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -31,10 +32,13 @@ using testing::ForkedChildren;
 using testing::ReportPipe;
 
 constexpr int kCallers = 32;
-// Two more voters than callers: the last two run as callers the first ones already are.
-constexpr int kVoters = kCallers + 2;
+// The voters past the callers run as these callers, which other voters already are; caller
+// 3 has three voters.
+constexpr std::array<int, 4> kSharedCallers{3, 12, 20, 3};
+constexpr int kVoters = kCallers + static_cast<int>(kSharedCallers.size());
 constexpr int kOperations = 8;
-constexpr int kDeleter = 7;
+// A third of all attempts: most voters have had the deleted topics on screen by then.
+constexpr int kVotesBeforeDeletion = kVoters * kOperations / 3;
 constexpr int kReplacedSlot = 3;
 constexpr int kFreedSlot = 4;
 constexpr int kNearlyFullSlot = 5;
@@ -49,19 +53,16 @@ struct CallerName {
     std::string last;
 };
 
-// The two extra voters spell an earlier caller's name in another case, which is the same
-// caller.
 int caller_of(int voter) {
-    if (voter == kCallers) return 3;
-    if (voter == kCallers + 1) return 12;
-    return voter;
+    return voter < kCallers ? voter : kSharedCallers[voter - kCallers];
 }
 
+// The voters who share a caller spell the name in other cases, which is the same caller.
 CallerName name_of(int voter) {
     const std::string number = std::to_string(caller_of(voter));
-    if (voter == kCallers) return {"VOTER", "NO" + number};
-    if (voter == kCallers + 1) return {"voter", "no" + number};
-    return {"Voter", "No" + number};
+    if (voter < kCallers) return {"Voter", "No" + number};
+    if (voter % 2 == 0) return {"VOTER", "NO" + number};
+    return {"voter", "no" + number};
 }
 
 std::string idea_line(int voter, int operation) {
@@ -118,7 +119,6 @@ public:
         }
         caller_ = lookup.caller;
         for (int operation = 0; operation < kOperations; ++operation) {
-            if (voter_ == kDeleter && operation == kOperations / 2 && !delete_midway()) return 1;
             if (!vote_once(operation)) return 1;
         }
         pipe_.line("waits " + std::to_string(hooks_.waited_for.size()));
@@ -133,12 +133,35 @@ private:
         return false;
     }
 
-    bool vote_once(int operation) {
+    // The topic to vote on and the screen the caller saw of it: mostly read afresh from
+    // the topic list, now and then one the caller has had on screen since an earlier
+    // vote, which another node may have deleted or changed meanwhile.
+    std::optional<std::pair<int, TopicRecord>> pick_topic() {
+        if (!seen_.empty() && random_() % 4 == 0) {
+            auto stale = seen_.begin();
+            std::advance(stale, static_cast<long>(random_() % seen_.size()));
+            return *stale;
+        }
         const std::vector<ActiveIdxEntry> index = store_.build_active_idx();
-        if (index.empty()) return fail("the topic list is empty");
+        if (index.empty()) {
+            fail("the topic list is empty");
+            return std::nullopt;
+        }
         const int slot = index[random_() % index.size()].slot;
         const std::optional<TopicRecord> shown = store_.read_topic(slot);
-        if (!shown) return fail("slot " + std::to_string(slot) + " could not be read");
+        if (!shown) {
+            fail("slot " + std::to_string(slot) + " could not be read");
+            return std::nullopt;
+        }
+        seen_[slot] = *shown;
+        return std::pair(slot, *shown);
+    }
+
+    bool vote_once(int operation) {
+        const std::optional<std::pair<int, TopicRecord>> picked = pick_topic();
+        if (!picked) return false;
+        const int slot = picked->first;
+        const TopicRecord* const shown = &picked->second;
 
         const bool adding = shown->allow_add != 0 && shown->choice_count < kMaxChoices && random_() % 4 == 0;
         const ChoiceEntry idea{idea_line(voter_, operation), "", 0};
@@ -177,41 +200,51 @@ private:
         return true;
     }
 
-    // Waits, boundedly, until the others have stored a fair number of votes, so that the
-    // deletions land among them, then frees one topic's slot and another's, and a new
-    // topic takes the lowest free slot.
-    bool delete_midway() {
-        for (int tries = 0; tries < 1000 && votes_in_files() < kVoters; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        for (const int slot : {kReplacedSlot, kFreedSlot}) {
-            const std::optional<TopicRecord> shown = store_.read_topic(slot);
-            if (!shown) return fail("slot " + std::to_string(slot) + " could not be read");
-            const DeleteOutcome deleted = store_.delete_topic(slot, *shown);
-            if (deleted.result != ChangeResult::stored) {
-                return fail("deleting slot " + std::to_string(slot) + ": " + deleted.problem);
-            }
-            pipe_.line("deleted " + std::to_string(slot));
-        }
-        const NewTopicOutcome added = store_.store_new_topic(replacement_topic());
-        if (added.result != ChangeResult::stored) return fail("the new topic: " + added.problem);
-        pipe_.line("new " + std::to_string(added.slot));
-        return true;
-    }
-
-    int votes_in_files() {
-        int votes = 0;
-        for (const ActiveIdxEntry& entry : store_.build_active_idx()) votes += entry.votes;
-        return votes;
-    }
-
     CountingHooks hooks_;
     VoteStore store_;
     int voter_;
     const ReportPipe& pipe_;
     std::mt19937 random_;
     UserRecord caller_;
+    std::map<int, TopicRecord> seen_;  // by slot
 };
+
+int votes_in_files(VoteStore& store) {
+    int votes = 0;
+    for (const ActiveIdxEntry& entry : store.build_active_idx()) votes += entry.votes;
+    return votes;
+}
+
+// The sysop deleting while the nodes vote. It waits, boundedly, until they have stored a
+// fair number of votes, so that the deletions land among them, then frees one topic's
+// slot and another's, and a new topic takes the lowest free slot.
+int delete_midway(const std::filesystem::path& directory, const ReportPipe& pipe) {
+    CountingHooks hooks;
+    VoteStore store(directory, hooks);
+    for (int tries = 0; tries < 1000 && votes_in_files(store) < kVotesBeforeDeletion; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (const int slot : {kReplacedSlot, kFreedSlot}) {
+        const std::optional<TopicRecord> shown = store.read_topic(slot);
+        if (!shown) {
+            pipe.line("error slot " + std::to_string(slot) + " could not be read");
+            return 1;
+        }
+        const DeleteOutcome deleted = store.delete_topic(slot, *shown);
+        if (deleted.result != ChangeResult::stored) {
+            pipe.line("error deleting slot " + std::to_string(slot) + ": " + deleted.problem);
+            return 1;
+        }
+        pipe.line("deleted " + std::to_string(slot));
+    }
+    const NewTopicOutcome added = store.store_new_topic(replacement_topic());
+    if (added.result != ChangeResult::stored) {
+        pipe.line("error the new topic: " + added.problem);
+        return 1;
+    }
+    pipe.line("new " + std::to_string(added.slot));
+    return 0;
+}
 
 // The sysop running the admin tool while the nodes vote. It takes the same locks, so every
 // check sees the files between two changes and must find nothing, and a repair must find
@@ -256,7 +289,6 @@ struct VoterReport {
     };
     std::vector<Idea> ideas;
     std::vector<std::string> faults;  // error and exception lines
-    std::vector<std::string> deletion_steps;
     int stored = 0, gone = 0, refused = 0, waits = 0;
     bool done = false;
 };
@@ -283,8 +315,6 @@ VoterReport parse_report(int voter, const std::vector<std::string>& lines) {
             in >> report.waits;
         } else if (word == "done") {
             report.done = true;
-        } else if (word == "deleted" || word == "new") {
-            report.deletion_steps.push_back(line);
         } else {
             report.faults.push_back(line);
         }
@@ -299,14 +329,26 @@ protected:
     // Runs every voter at once and reads their reports back.
     void run_voters() {
         const auto start = std::chrono::steady_clock::now();
+        // Let out together, the voters of one caller look for its record at the same
+        // moment, and the first votes meet the first new records.
+        testing::StartGate gate;
         ForkedChildren children;
         for (int voter = 0; voter < kVoters; ++voter) {
-            children.start(
-                [&, voter](const ReportPipe& pipe) { return VoterRun(dir.path(), voter, pipe).run(); });
+            children.start([&, voter](const ReportPipe& pipe) {
+                gate.wait();
+                return VoterRun(dir.path(), voter, pipe).run();
+            });
         }
+        const int deleter = children.start([&](const ReportPipe& pipe) {
+            gate.wait();
+            return delete_midway(dir.path(), pipe);
+        });
         const int sysop =
             children.start([&](const ReportPipe& pipe) { return check_while_voting(dir.path(), pipe); });
+        gate.open();
         ASSERT_TRUE(children.wait_all(kTimeLimit)) << "the voters did not finish in time";
+        deletion_steps = children.report_lines(deleter);
+        EXPECT_TRUE(children.exited_with(deleter, 0)) << ::testing::PrintToString(deletion_steps);
         EXPECT_TRUE(children.exited_with(sysop, 0))
             << "the sysop's checks: " << children.ending(sysop) << "\n"
             << children.report(sysop);
@@ -354,6 +396,7 @@ protected:
     }
 
     std::vector<VoterReport> reports;
+    std::vector<std::string> deletion_steps;
     double seconds = 0;
     std::string topic_file;
     std::string user_file;
@@ -383,10 +426,9 @@ TEST_F(ConcurrentVoting, LeavesFilesThatAgreeWithEveryStoredAnswer) {
     }
 
     // The deletions: one slot freed for good, one taken by the new topic.
-    EXPECT_EQ(reports[kDeleter].deletion_steps,
-              (std::vector<std::string>{"deleted " + std::to_string(kReplacedSlot),
-                                        "deleted " + std::to_string(kFreedSlot),
-                                        "new " + std::to_string(kReplacedSlot)}));
+    EXPECT_EQ(deletion_steps, (std::vector<std::string>{"deleted " + std::to_string(kReplacedSlot),
+                                                        "deleted " + std::to_string(kFreedSlot),
+                                                        "new " + std::to_string(kReplacedSlot)}));
     EXPECT_EQ(topics[kFreedSlot].in_use, 0);
     EXPECT_EQ(topics[kReplacedSlot].topic_text, replacement_topic().topic_text);
     EXPECT_NE(topics[kReplacedSlot].in_use, 0);

@@ -24,6 +24,31 @@ void ReportPipe::line(std::string_view text) const {
     }
 }
 
+StartGate::StartGate() {
+    int ends[2];
+    if (::pipe(ends) != 0) throw std::runtime_error("cannot make a start gate");
+    read_fd_ = ends[0];
+    write_fd_ = ends[1];
+}
+
+StartGate::~StartGate() {
+    ::close(read_fd_);
+    if (write_fd_ >= 0) ::close(write_fd_);
+}
+
+void StartGate::wait() const {
+    // The gate opens when no process holds the write end any more: the child lets go of
+    // its own copy, and the parent's goes in open().
+    if (write_fd_ >= 0) ::close(write_fd_);
+    char byte;
+    while (::read(read_fd_, &byte, 1) < 0 && errno == EINTR) {}
+}
+
+void StartGate::open() {
+    if (write_fd_ >= 0) ::close(write_fd_);
+    write_fd_ = -1;
+}
+
 ForkedChildren::~ForkedChildren() {
     kill_and_reap_all();
 }

@@ -20,6 +20,25 @@ private:
     int fd_;
 };
 
+// Holds forked children at their start until the parent opens it, so that they all set
+// out at the same moment rather than one fork after another.
+class StartGate {
+public:
+    StartGate();
+    StartGate(const StartGate&) = delete;
+    StartGate& operator=(const StartGate&) = delete;
+    ~StartGate();
+
+    // In a child: blocks until the parent opens the gate (or has gone).
+    void wait() const;
+    // In the parent, once every child is started.
+    void open();
+
+private:
+    int read_fd_ = -1;
+    int write_fd_ = -1;
+};
+
 // Real processes, forked from the test, each running one function and reporting through
 // a pipe of its own. The parent reads every pipe as the children write, so that no child
 // blocks on a full pipe. Whatever is still running when this goes is SIGKILLed and
