@@ -211,5 +211,66 @@ TEST(TwoNodes, OwnChoicesAddedAtTheSameMomentEachKeepTheirCallersText) {
     expect_check_clean(board);
 }
 
+constexpr const char* kFullBoardLine = "There is a maximum of 50 voting questions at one time.  Please";
+
+// Types the whole A dialogue of a one-choice topic ahead, without waiting for its prompts.
+void type_ahead_topic(PtySession& door, const std::string& text) {
+    door.send("A\r" + text + "\rYNOnly\r\r\rY");
+}
+
+void answer_up_to_adding(PtySession& door, const std::string& text) {
+    answer(door, kMenuPrompt, "A\r");
+    answer(door, "Topic:", text + "\r");
+    answer(door, "Are you sure?", "Y");
+    answer(door, "Allow other users to add choices?", "N");
+    answer(door, "Choice  1:", "Only\r\r");
+    answer(door, "Choice  2:", "\r");
+    await_prompt(door, "Add this topic?");
+}
+
+TEST(TwoNodes, TheLastFreeSlotGoesToOneOfTwoCallersAddingAtOnce) {
+    VotingBoard board;
+    PtySession ann = board.start_caller(1, "Ann Able");
+    // Keys typed before the door has its terminal in raw mode would be cooked.
+    await_prompt(ann, kMenuPrompt);
+    for (int i = 1; i <= 49; ++i) type_ahead_topic(ann, "Topic " + std::to_string(i));
+    answer(ann, kMenuPrompt, "L\r");
+    await_text(ann, "  49     0   Topic 49");
+    answer(ann, "Press any key to continue...", " ");
+
+    PtySession bob = board.start_caller(2, "Bob Baker");
+    answer_up_to_adding(ann, "Ann's fiftieth");
+    answer_up_to_adding(bob, "Bob's fiftieth");
+    ann.send("Y");
+    bob.send("Y");
+    const auto stored_or_refused = [](const ScreenReader& screen) {
+        return screen.find_row(kFullBoardLine) != 0 || screen.row_text(screen.cursor_row()).ends_with(kMenuPrompt);
+    };
+    ASSERT_TRUE(ann.wait_until(stored_or_refused, kScreenTimeout)) << ann.describe();
+    ASSERT_TRUE(bob.wait_until(stored_or_refused, kScreenTimeout)) << bob.describe();
+    const bool ann_refused = ann.screen().find_row(kFullBoardLine) != 0;
+    PtySession& refused = ann_refused ? ann : bob;
+    PtySession& stored = ann_refused ? bob : ann;
+    EXPECT_EQ(stored.screen().find_row(kFullBoardLine), 0) << "both refused";
+    await_text(refused, "ask your sysop to delete a old question so you may add one.");
+    answer(refused, "Press any key to continue.", " ");
+    await_prompt(refused, kMenuPrompt);
+
+    // A full board turns the next A away before asking anything.
+    answer(bob, kMenuPrompt, "A\r");
+    await_text(bob, kFullBoardLine);
+    answer(bob, "Press any key to continue.", " ");
+    EXPECT_EQ(bob.screen().find_row("Plebix voting addition"), 0) << bob.describe();
+    quit(ann);
+    quit(bob);
+
+    const AdminRun list = board.admin({"list"});
+    EXPECT_NE(list.output.find("  50   49     0 " + std::string(ann_refused ? "Bob's" : "Ann's") + " fiftieth\n"),
+              std::string::npos)
+        << list.output;
+    EXPECT_EQ(list.output.find(ann_refused ? "Ann's" : "Bob's"), std::string::npos) << list.output;
+    expect_check_clean(board);
+}
+
 }  // namespace
 }  // namespace plebix
