@@ -49,10 +49,10 @@ TEST(TwoNodes, VotesOnOneTopicAtTheSameMomentBothCount) {
     const AdminRun check = board.admin({"check"});
     EXPECT_EQ(check.exit_code, 0) << check.output;
     EXPECT_EQ(check.output, "No problems found.\n");
-    const std::string users = board.file_bytes("USER_IDX.DAT");
-    ASSERT_EQ(users.size(), 2u * 172u);
-    EXPECT_EQ(stored_text(users, 0, 36) + " " + std::to_string(stored_int16(users, 72)), "Ann 1");
-    EXPECT_EQ(stored_text(users, 172, 36) + " " + std::to_string(stored_int16(users, 172 + 72)), "Bob 2");
+    const StoredFiles files = board.files();
+    ASSERT_EQ(files.caller_file_size(), 2 * StoredFiles::kCallerRecordSize);
+    EXPECT_EQ(files.first_name(0) + " " + std::to_string(files.vote(0, 0)), "Ann 1");
+    EXPECT_EQ(files.first_name(1) + " " + std::to_string(files.vote(1, 0)), "Bob 2");
 }
 
 constexpr const char* kGoneLine = "This topic was changed or deleted meanwhile; nothing was stored.";
@@ -97,14 +97,13 @@ TEST_P(TopicDeletedMeanwhile, TheVoteIsToldInOneLineAndNotStored) {
 
     expect_check_clean(board);
     EXPECT_EQ(board.admin({"list"}).output, "No topics in use.\n");
-    const std::string topics = board.file_bytes("VOTES.DAT");
-    ASSERT_EQ(topics.size(), 50u * 3409u);
-    EXPECT_EQ(stored_int16(topics, 0), 0) << "in use";
-    EXPECT_EQ(stored_int16(topics, 70), 0) << "total votes";
-    EXPECT_EQ(stored_int16(topics, 109 + 130), 0) << "votes of choice 1";
-    const std::string users = board.file_bytes("USER_IDX.DAT");
-    EXPECT_EQ(stored_text(users, 0, 36), "Ann");
-    EXPECT_EQ(stored_int16(users, 72), 0) << "Ann's vote in slot 0";
+    const StoredFiles files = board.files();
+    ASSERT_EQ(files.topic_file_size(), 50 * StoredFiles::kTopicRecordSize);
+    EXPECT_EQ(files.in_use(0), 0);
+    EXPECT_EQ(files.total_votes(0), 0);
+    EXPECT_EQ(files.choice_votes(0, 1), 0);
+    EXPECT_EQ(files.first_name(0), "Ann");
+    EXPECT_EQ(files.vote(0, 0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deleters, TopicDeletedMeanwhile,
@@ -134,7 +133,7 @@ TEST(TwoNodes, AVoteForATopicReplacedMeanwhileDoesNotLandInTheNewOne) {
               "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent\n"
               "1,0,Dinner,Sysop ,0,0,1,Fish,,0,0\n"
               "1,0,Dinner,Sysop ,0,0,2,Meat,,0,0\n");
-    EXPECT_EQ(stored_int16(board.file_bytes("USER_IDX.DAT"), 72), 0) << "Ann's vote in slot 0";
+    EXPECT_EQ(board.files().vote(0, 0), 0) << "Ann's vote in slot 0";
     expect_check_clean(board);
 }
 
@@ -159,9 +158,9 @@ TEST(TwoNodes, AVoteHeldInMemoryForATopicDeletedMeanwhileIsNotWrittenBack) {
     answer(ann, "See results?", "N");
     quit(ann);
 
-    const std::string users = board.file_bytes("USER_IDX.DAT");
-    EXPECT_EQ(stored_int16(users, 72 + 2 * 0), 0) << "Ann's vote in the freed slot 0";
-    EXPECT_EQ(stored_int16(users, 72 + 2 * 1), 2) << "Ann's vote in slot 1";
+    const StoredFiles files = board.files();
+    EXPECT_EQ(files.vote(0, 0), 0) << "Ann's vote in the freed slot 0";
+    EXPECT_EQ(files.vote(0, 1), 2) << "Ann's vote in slot 1";
     expect_check_clean(board);
 }
 
@@ -186,28 +185,27 @@ TEST(TwoNodes, OwnChoicesAddedAtTheSameMomentEachKeepTheirCallersText) {
 
     // Each vote is stored for the caller's own text, or told as not stored; never counted
     // for the other caller's text.
-    const std::string topics = board.file_bytes("VOTES.DAT");
-    const std::string users = board.file_bytes("USER_IDX.DAT");
+    const StoredFiles files = board.files();
     int stored_votes = 0;
     const struct {
         const PtySession& door;
-        std::size_t record;
+        int record;
         const char* text;
-    } callers[] = {{ann, 0, "Pizza"}, {bob, 172, "Pasta"}};
+    } callers[] = {{ann, 0, "Pizza"}, {bob, 1, "Pasta"}};
     for (const auto& caller : callers) {
-        const int vote = stored_int16(users, caller.record + 72);
+        const int vote = files.vote(caller.record, 0);
         if (vote == 0) {
             EXPECT_EQ(occurrences(caller.door.raw_output(), "nothing was stored"), 1u) << caller.text;
             continue;
         }
         ++stored_votes;
         ASSERT_GE(vote, 3) << caller.text;
-        EXPECT_EQ(stored_text(topics, 109 + 132 * static_cast<std::size_t>(vote - 1), 65), caller.text);
-        EXPECT_EQ(stored_int16(topics, 109 + 132 * static_cast<std::size_t>(vote - 1) + 130), 1) << caller.text;
+        EXPECT_EQ(files.line1(0, vote), caller.text);
+        EXPECT_EQ(files.choice_votes(0, vote), 1) << caller.text;
     }
     EXPECT_GE(stored_votes, 1);
-    EXPECT_EQ(stored_int16(topics, 70), stored_votes) << "total votes";
-    EXPECT_EQ(stored_int16(topics, 68), 2 + stored_votes) << "choice count";
+    EXPECT_EQ(files.total_votes(0), stored_votes);
+    EXPECT_EQ(files.choice_count(0), 2 + stored_votes);
     expect_check_clean(board);
 }
 

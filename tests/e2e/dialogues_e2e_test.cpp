@@ -128,11 +128,11 @@ TEST(DialoguesAtTheConsole, ANewBoardFromFirstTopicToDeletion) {
                                "1,1,Tabs or spaces,Sysop ,0,1,2,Spaces,,0,0\n");
 
     // The deletion cleared the caller's vote for the freed slot and kept the other.
-    const std::string users = board.file_bytes("USER_IDX.DAT");
-    ASSERT_EQ(users.size(), 172u);
-    EXPECT_EQ(stored_text(users, 0, 36), "Sysop");
-    EXPECT_EQ(stored_int16(users, 72 + 2 * 0), 0);
-    EXPECT_EQ(stored_int16(users, 72 + 2 * 1), 1);
+    const StoredFiles files = board.files();
+    ASSERT_EQ(files.caller_file_size(), StoredFiles::kCallerRecordSize);
+    EXPECT_EQ(files.first_name(0), "Sysop");
+    EXPECT_EQ(files.vote(0, 0), 0);
+    EXPECT_EQ(files.vote(0, 1), 1);
 }
 
 }  // namespace

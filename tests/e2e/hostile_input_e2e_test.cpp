@@ -62,10 +62,10 @@ TEST(HostileInput, ControlBytesTypedInTextsNeitherReachTheFileNorAnotherCallersS
     answer(mallory, kMenuPrompt, "Q\r");
     EXPECT_EQ(mallory.wait_exit(kExitTimeout), 0) << mallory.describe();
 
-    const std::string topics = board.file_bytes("VOTES.DAT");
-    EXPECT_EQ(stored_text(topics, 2, 66), "Evil[2J[31mtopic!");
-    EXPECT_EQ(stored_text(topics, 109, 65), "Red[31m");
-    EXPECT_EQ(stored_text(topics, 109 + 65, 65), "[2Jwipe");
+    const StoredFiles files = board.files();
+    EXPECT_EQ(files.topic_text(0), "Evil[2J[31mtopic!");
+    EXPECT_EQ(files.line1(0, 1), "Red[31m");
+    EXPECT_EQ(files.line2(0, 1), "[2Jwipe");
     EXPECT_EQ(board.admin({"list"}).output, " No. Slot Votes Topic\n   1    0     0 Evil[2J[31mtopic!\n");
 
     PtySession victor = board.start_caller(2, "Victor Victim");

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "e2e/pty_session.hpp"
+#include "e2e/stored_files.hpp"
 #include "e2e/temp_board.hpp"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,10 +77,7 @@ public:
         return PtySession(door_options({std::to_string(node), "1", directory, "/P"}));
     }
 
-    std::string file_bytes(std::string_view name) const {
-        std::ifstream in(path() / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    StoredFiles files() const { return StoredFiles(path()); }
 
 private:
     PtyOptions door_options(std::vector<std::string> arguments) const {
@@ -94,21 +89,6 @@ private:
 
     TempBoard board_;
 };
-
-// The int16 at a byte offset of a data file's image; 0x7FFF when the file is shorter.
-inline int stored_int16(std::string_view bytes, std::size_t offset) {
-    if (offset + 2 > bytes.size()) return 0x7FFF;
-    const auto low = static_cast<std::uint8_t>(bytes[offset]);
-    const auto high = static_cast<std::uint8_t>(bytes[offset + 1]);
-    return static_cast<std::int16_t>(low | (high << 8));
-}
-
-// The NUL-terminated text of a fixed field of a data file's image.
-inline std::string stored_text(std::string_view bytes, std::size_t offset, std::size_t field) {
-    if (offset >= bytes.size()) return {};
-    const std::string_view rest = bytes.substr(offset, field);
-    return std::string(rest.substr(0, rest.find('\0')));
-}
 
 // Waits for the text anywhere on the screen; throws with the screen when it does not come,
 // which fails the test and kills the door with its session.
