@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,7 +24,7 @@ constexpr char kEscape = '\x1b';
 void type_raw(PtySession& door, const std::string& bytes) {
     for (const char byte : bytes) {
         door.send(std::string(1, byte));
-        if (byte == kEscape) std::this_thread::sleep_for(150ms);
+        if (byte == kEscape) std::this_thread::sleep_for(250ms);
     }
 }
 
@@ -108,6 +109,7 @@ struct FloodCase {
     FloodKind kind;
     unsigned seed;
     const char* name;
+    friend void PrintTo(const FloodCase& flood, std::ostream* out) { *out << flood.name; }
 };
 
 class RandomFlood : public ::testing::TestWithParam<FloodCase> {};
