@@ -48,9 +48,10 @@ const std::string kHostileText = "Evil\x1b[2J\x1b[31mtopic\x07!";
 const std::string kHostileLine1 = "Red\x1b[31m\x07\x0b\x0c";
 const std::string kHostileLine2 = "\x1b[2Jwipe\x1a";
 
-TEST(HostileInput, ControlBytesTypedInTextsNeitherReachTheFileNorAnotherCallersScreen) {
+TEST(HostileInput, ControlBytesInTextsAndNameNeitherReachTheFileNorAnotherCallersScreen) {
     VotingBoard board;
-    PtySession mallory = board.start_caller(1, "Mallory Mean");
+    // The BBS hands the caller's name over as the caller gave it.
+    PtySession mallory = board.start_caller(1, "Mallory\x1b[2J Mean\x07");
     answer(mallory, kMenuPrompt, "A\r");
     await_prompt(mallory, "Topic:");
     type_raw(mallory, kHostileText + "\r");
@@ -67,6 +68,7 @@ TEST(HostileInput, ControlBytesTypedInTextsNeitherReachTheFileNorAnotherCallersS
     EXPECT_EQ(files.topic_text(0), "Evil[2J[31mtopic!");
     EXPECT_EQ(files.line1(0, 1), "Red[31m");
     EXPECT_EQ(files.line2(0, 1), "[2Jwipe");
+    EXPECT_EQ(files.creator(0), "Mallory[2J Mean");
     EXPECT_EQ(board.admin({"list"}).output, " No. Slot Votes Topic\n   1    0     0 Evil[2J[31mtopic!\n");
 
     PtySession victor = board.start_caller(2, "Victor Victim");
@@ -76,7 +78,7 @@ TEST(HostileInput, ControlBytesTypedInTextsNeitherReachTheFileNorAnotherCallersS
     EXPECT_EQ(victor.screen().cell(victor.screen().find_column(row, "topic!"), row).foreground, kAnsiGreen);
     answer(victor, "Press any key to continue...", " ");
     answer(victor, kMenuPrompt, "1\r");
-    expect_rows(victor, {"Evil[2J[31mtopic!", "     -Mallory Mean", "", "  1.Red[31m", "    [2Jwipe",
+    expect_rows(victor, {"Evil[2J[31mtopic!", "     -Mallory[2J Mean", "", "  1.Red[31m", "    [2Jwipe",
                          "  2.< Choose this one to add a new choice. >"});
     answer(victor, "Your choice :", "1\r");
     answer(victor, "See results?", "Y");
@@ -90,6 +92,7 @@ TEST(HostileInput, ControlBytesTypedInTextsNeitherReachTheFileNorAnotherCallersS
     EXPECT_NE(seen.find("Evil[2J[31mtopic!"), std::string::npos);
     EXPECT_EQ(seen.find("Evil\x1b"), std::string::npos);
     EXPECT_EQ(seen.find("Red\x1b"), std::string::npos);
+    EXPECT_EQ(seen.find("Mallory\x1b"), std::string::npos);
     EXPECT_EQ(seen.find('\x07'), std::string::npos);
 
     const AdminRun check = board.admin({"check"});

@@ -29,6 +29,7 @@ public:
     std::string topic_text(int slot) const { return text_at(topics_, topic(slot) + 2, 66); }
     int choice_count(int slot) const { return int16_at(topics_, topic(slot) + 68); }
     int total_votes(int slot) const { return int16_at(topics_, topic(slot) + 70); }
+    std::string creator(int slot) const { return text_at(topics_, topic(slot) + 74, 35); }
     std::string line1(int slot, int choice) const { return text_at(topics_, entry(slot, choice), 65); }
     std::string line2(int slot, int choice) const { return text_at(topics_, entry(slot, choice) + 65, 65); }
     int choice_votes(int slot, int choice) const { return int16_at(topics_, entry(slot, choice) + 130); }
