@@ -1,11 +1,13 @@
 // The voting dialogues as a new sysop tries them at the local console of a board that
 // plebix-admin init has just made: add, vote, change, results, an own choice, the walk,
-// the deletion, and the files judged by plebix-admin afterwards.
+// the deletion, and the files judged by plebix-admin afterwards; and a vote that cannot
+// be stored because a data file cannot be opened.
 
 #include "e2e/voting_board.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,43 @@ TEST(DialoguesAtTheConsole, ANewBoardFromFirstTopicToDeletion) {
     EXPECT_EQ(files.vote(0, 0), 0);
     EXPECT_EQ(files.vote(0, 1), 1);
 }
+
+// A data file that turns into something no one can open while a voting screen stands open.
+class UnopenableFileAtTheVote : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnopenableFileAtTheVote, IsToldInOneLineNamingTheFileAndNothingIsStored) {
+    const std::string name = GetParam();
+    VotingBoard board;
+    PtySession door = board.start_sysop();
+    add_topic_by_menu(door, {"Lunch", false, {"Soup\r\r", "Salad\r\r"}});
+    answer(door, kMenuPrompt, "1\r");
+    await_prompt(door, "Your choice :");
+    std::filesystem::rename(board.path() / name, board.path() / "kept");
+    std::filesystem::create_directory(board.path() / name);
+
+    door.send("1\r");
+    await_text(door, name + " could not be opened: Is a directory; nothing was stored.");
+    answer(door, "See results?", "Y");
+    expect_rows(door, {"  0     0   1. Soup", "  0     0   2. Salad"});
+    press_key_to_menu(door);
+    door.send("Q\r");
+    EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();
+
+    std::filesystem::remove(board.path() / name);
+    std::filesystem::rename(board.path() / "kept", board.path() / name);
+    const StoredFiles files = board.files();
+    EXPECT_EQ(files.total_votes(0), 0);
+    EXPECT_EQ(files.choice_votes(0, 1), 0);
+    EXPECT_EQ(files.vote(0, 0), 0);
+    const AdminRun check = board.admin({"check"});
+    EXPECT_EQ(check.exit_code, 0) << check.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, UnopenableFileAtTheVote, ::testing::Values("VOTES.DAT", "USER_IDX.DAT"),
+                         [](const auto& test) {
+                             const std::string file = test.param;
+                             return file.substr(0, file.find('.'));
+                         });
 
 }  // namespace
 }  // namespace plebix
