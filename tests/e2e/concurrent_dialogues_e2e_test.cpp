@@ -1,5 +1,6 @@
-// Callers on two nodes of one board at the same moment: two votes stored together, and a
-// vote for a topic the sysop deleted while its screen stood open.
+// Callers on two nodes of one board at the same moment: two votes and two own choices
+// stored together, votes for a topic deleted or replaced while its screen stood open, a
+// vote held in memory for a deleted topic, and the last free slot wanted by two callers.
 
 #include "e2e/voting_board.hpp"
 
