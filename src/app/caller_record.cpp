@@ -1,13 +1,17 @@
 #include "app/caller_record.hpp"
 
 #include "door/door_startup.hpp"
+#include "util/control_bytes.hpp"
 #include "util/end_of_run.hpp"
 
 namespace plebix {
 
 void read_user_idx(AppContext& context) {
     const DoorInfo& info = context.door.info;
-    UserLookup lookup = context.store.read_user_idx(info.caller_first_name, info.caller_last_name);
+    // The names key the caller's record and become the creator of the caller's topics:
+    // no control byte from a drop file gets that far.
+    UserLookup lookup = context.store.read_user_idx(without_control_bytes(info.caller_first_name),
+                                                    without_control_bytes(info.caller_last_name));
     if (lookup.problem.empty()) {
         context.current_user = std::move(lookup.caller);
         return;

@@ -20,11 +20,13 @@ TopicRecord as_chosen(AppContext& context, const ActiveIdxEntry& entry) {
     return chosen;
 }
 
-void delete_entry(AppContext& context, const ActiveIdxEntry& entry) {
+// true when the topic was deleted.
+bool delete_entry(AppContext& context, const ActiveIdxEntry& entry) {
     context.door.out.set_color(15, 8);
     context.door.out.send_string("\n\rWorking...");
     const DeleteOutcome outcome = context.store.delete_topic(entry.slot, as_chosen(context, entry));
     report_unstored_change_and_wait(context, outcome.result, outcome.problem);
+    return outcome.result == ChangeResult::stored;
 }
 
 }  // namespace
@@ -36,12 +38,14 @@ void delete_topic(AppContext& context) {
     }
     const std::optional<std::int16_t> number = ask_topic_number(context, "Delete which topic");
     if (!number) return;
-    if (is_topic_number(context, *number)) {
-        delete_entry(context, context.active_idx[static_cast<std::size_t>(*number - 1)]);
-    }
     // A deletion cleared the caller's own vote in the file too; the copy in memory
-    // follows the file.
-    read_user_idx(context);
+    // follows the file. After a deletion that was not stored there is nothing to follow,
+    // and a USER_IDX.DAT that could not be written must not end the run on top of the
+    // line that said so.
+    if (!is_topic_number(context, *number) ||
+        delete_entry(context, context.active_idx[static_cast<std::size_t>(*number - 1)])) {
+        read_user_idx(context);
+    }
     context.active_idx = context.store.build_active_idx();
 }
 

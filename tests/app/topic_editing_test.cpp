@@ -348,6 +348,21 @@ TEST_F(DeleteTopicTest, TopicTwoOfThreeIsFreedAndEveryVoteInItsSlotCleared) {
     EXPECT_EQ(door.context.active_idx[1], (ActiveIdxEntry{7, 2, "Music"}));
 }
 
+TEST_F(DeleteTopicTest, AnUnwritableCallerFileIsToldAndTheRunGoesOn) {
+    std::filesystem::remove(scratch.path() / "USER_IDX.DAT");
+    std::filesystem::create_directory(scratch.path() / "USER_IDX.DAT");
+    door.device.type("2\r ");
+    delete_topic(door.context);  // no EndOfRun: the one line said it all
+
+    const std::string sent = door.line.take();
+    EXPECT_NE(sent.find("USER_IDX.DAT"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("nothing was stored."), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Error creatings"), std::string::npos) << sent;
+    EXPECT_EQ(scratch.read("VOTES.DAT"), topic_bytes(board));
+    EXPECT_EQ(door.context.current_user, callers[0]);
+    EXPECT_EQ(door.context.active_idx.size(), 3U);
+}
+
 TEST_F(DeleteTopicTest, QuestionMarkListsTheTopicsAndAsksAgain) {
     DoorHarness shown;
     shown.context.active_idx = door.context.active_idx;
