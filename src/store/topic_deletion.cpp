@@ -33,18 +33,9 @@ bool clear_votes(SharedFile& users, int slot) {
 }  // namespace
 
 DeleteOutcome VoteStore::delete_topic(int slot, const TopicRecord& as_shown) {
-    if (slot < 0 || slot >= kMaxTopics) return ending(ChangeResult::topic_gone);
-
-    OpenedShared topics_opened = open(kTopicFileName, Access::read_write);
-    if (topics_opened.missing()) return ending(ChangeResult::topic_gone);
-    if (!topics_opened.file) return ending(ChangeResult::file_problem, topics_opened.problem);
-    SharedFile& topics = *topics_opened.file;
-    if (slot >= whole_records(topics.size(), kTopicRecordSize, kMaxTopics)) return ending(ChangeResult::topic_gone);
-    TopicImage image;
-    if (!topics.read_at(topic_position(slot), image)) {
-        return ending(ChangeResult::file_problem, file_problem_line(kTopicFileName, "read", errno));
-    }
-    if (!same_topic(decode_topic(image), as_shown)) return ending(ChangeResult::topic_gone);
+    HeldTopic held = hold_shown_topic(slot, as_shown);
+    if (!held.file) return ending(held.refusal, std::move(held.problem));
+    SharedFile& topics = *held.file;
 
     // The votes go before the topic: a run cut short in between leaves a topic whose
     // counts a repair recounts to nothing, never a free slot that callers still hold

@@ -94,6 +94,26 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
     return outcome;
 }
 
+VoteStore::HeldTopic VoteStore::hold_shown_topic(int slot, const TopicRecord& as_shown) {
+    HeldTopic held;
+    if (slot < 0 || slot >= kMaxTopics) return held;
+    OpenedShared opened = open(kTopicFileName, Access::read_write);
+    if (opened.missing()) return held;
+    if (!opened.file) {
+        held.refusal = ChangeResult::file_problem;
+        held.problem = std::move(opened.problem);
+        return held;
+    }
+    if (slot >= whole_records(opened.file->size(), kTopicRecordSize, kMaxTopics)) return held;
+    if (!opened.file->read_at(topic_position(slot), held.image)) {
+        held.refusal = ChangeResult::file_problem;
+        held.problem = file_problem_line(kTopicFileName, "read", errno);
+        return held;
+    }
+    if (same_topic(decode_topic(held.image), as_shown)) held.file = std::move(opened.file);
+    return held;
+}
+
 bool VoteStore::same_topic(const TopicRecord& stored, const TopicRecord& as_shown) {
     return stored.in_use != 0 && stored.topic_text == as_shown.topic_text && stored.creator == as_shown.creator;
 }

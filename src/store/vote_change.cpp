@@ -47,19 +47,11 @@ void put_new_choice(TopicImage& image, int k, const ChoiceEntry& entry) {
 
 VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const UserRecord& caller, int choice,
                                   const ChoiceEntry* new_choice) {
-    if (slot < 0 || slot >= kMaxTopics) return ending(ChangeResult::topic_gone);
-
-    OpenedShared topics_opened = open(kTopicFileName, Access::read_write);
-    if (topics_opened.missing()) return ending(ChangeResult::topic_gone);
-    if (!topics_opened.file) return ending(ChangeResult::file_problem, topics_opened.problem);
-    SharedFile& topics = *topics_opened.file;
-    if (slot >= whole_records(topics.size(), kTopicRecordSize, kMaxTopics)) return ending(ChangeResult::topic_gone);
-    TopicImage topic_image;
-    if (!topics.read_at(topic_position(slot), topic_image)) {
-        return ending(ChangeResult::file_problem, file_problem_line(kTopicFileName, "read", errno));
-    }
+    HeldTopic held = hold_shown_topic(slot, as_shown);
+    if (!held.file) return ending(held.refusal, std::move(held.problem));
+    SharedFile& topics = *held.file;
+    TopicImage& topic_image = held.image;
     const TopicRecord stored = decode_topic(topic_image);
-    if (!same_topic(stored, as_shown)) return ending(ChangeResult::topic_gone);
 
     const int defined = stored.defined_choices();
     if (new_choice != nullptr) {

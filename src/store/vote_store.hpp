@@ -112,6 +112,17 @@ public:
     static bool same_topic(const TopicRecord& stored, const TopicRecord& as_shown);
 
 private:
+    // VOTES.DAT held for a change to the topic in slot, with that topic's image read
+    // under the lock; no file when the topic is not the one shown (refusal topic_gone)
+    // or the file could not be had or read (refusal file_problem, with problem).
+    struct HeldTopic {
+        std::optional<SharedFile> file;
+        TopicImage image{};
+        ChangeResult refusal = ChangeResult::topic_gone;
+        std::string problem;
+    };
+    HeldTopic hold_shown_topic(int slot, const TopicRecord& as_shown);
+
     OpenedShared open(std::string_view name, Access access);
     // VOTES.DAT's records read under one short hold; nothing when it cannot be read.
     std::optional<RecordBlock> read_topic_block();
