@@ -1,8 +1,6 @@
 #include "store/store_fixture.hpp"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace plebix::testing {
@@ -64,11 +62,6 @@ void put_int16(std::string& bytes, std::size_t offset, int value) {
     const auto bits = static_cast<std::uint16_t>(value);
     bytes[offset] = static_cast<char>(bits & 0xFF);
     bytes[offset + 1] = static_cast<char>(bits >> 8);
-}
-
-std::string StoreTest::read(std::string_view name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace plebix::testing

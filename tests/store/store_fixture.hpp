@@ -47,7 +47,7 @@ class StoreTest : public ::testing::Test {
 protected:
     std::filesystem::path file(std::string_view name) const { return dir.path() / name; }
     void write(std::string_view name, const std::string& bytes) const { dir.write(std::string(name), bytes); }
-    std::string read(std::string_view name) const;
+    std::string read(std::string_view name) const { return dir.read(std::string(name)); }
     bool exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
 
     ScratchDirectory dir;
