@@ -13,6 +13,7 @@
 #include "store/store_fixture.hpp"
 #include "store/write_limit.hpp"
 #include "support/case_name.hpp"
+#include "support/colors.hpp"
 #include "support/door_harness.hpp"
 #include "util/string_helpers.hpp"
 
@@ -20,18 +21,13 @@ namespace plebix {
 namespace {
 
 using testing::CountingHooks;
+using testing::color;
 using testing::DoorHarness;
 using testing::ScratchDirectory;
 using testing::topic;
 using testing::topic_bytes;
 using testing::user;
 using testing::user_bytes;
-
-std::string color(int fg) {
-    static const char* const sequences[16] = {"0;30", "0;34", "0;32", "0;36", "0;31", "0;35", "0;33", "0;37",
-                                              "1;30", "1;34", "1;32", "1;36", "1;31", "1;35", "1;33", "1;37"};
-    return std::string("\x1B[") + sequences[fg] + "m\x1B[40m";
-}
 
 const std::string kGreen = color(2);
 const std::string kLightGreen = color(10);
