@@ -11,6 +11,7 @@
 
 #include "store/file_problem.hpp"
 #include "util/dos_name.hpp"
+#include "util/unique_fd.hpp"
 
 namespace plebix {
 namespace {
@@ -31,23 +32,6 @@ int open_flags(Access access) {
     }
     return O_RDONLY | kAlways;
 }
-
-// Closes the descriptor unless it was handed on, so that a hook ending the run while the
-// open waits leaks nothing.
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : fd_(fd) {}
-    ~FdGuard() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 int open_retrying_eintr(const std::filesystem::path& path, int flags) {
     int fd;
@@ -155,7 +139,7 @@ OpenedShared open_shared(const std::filesystem::path& directory, std::string_vie
     // Creating under the upper-case name makes two nodes that both find no file open the
     // same inode, and the lock then orders them.
     const std::filesystem::path path = resolve_dos_name(directory, name);
-    FdGuard fd(open_retrying_eintr(path, open_flags(access)));
+    UniqueFd fd(open_retrying_eintr(path, open_flags(access)));
     if (fd.get() < 0) {
         if (errno == ENOENT && access != Access::read_write_create) return {};
         return problem(file_problem_line(name, "opened", errno));
