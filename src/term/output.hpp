@@ -46,6 +46,8 @@ public:
 
     ColorState& color_state() { return colors_; }
     Console& console() { return console_; }
+    // The runtime's checks and delays, for the routines built on top of these.
+    DoorHooks& hooks() { return hooks_; }
 
 private:
     Console& console_;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "term/input.hpp"
+#include "term/output.hpp"
+
+namespace plebix {
+
+// Output built from the primitives of Output, so the caller and the local console see the
+// same picture. Each ends with the watchdog.
+
+// The screen file in light grey on a cleared screen, stopping with "Press any key to
+// continue" after every 21 line feeds and once more at its end.
+void show_ansi_file_paged(Output& out, Input& in, const std::string& path);
+
+// A box over columns left..right and rows top..bottom (inclusive) in the colours of
+// set_color, its inside cleared. Styles: 0 no frame, 1 single line, 2 double line,
+// 3 double horizontal and single vertical, 4 single horizontal and double vertical.
+void draw_box(Output& out, int left, int top, int right, int bottom, int fg, int bg, int style);
+
+// count copies of ch from (column, row) to the right, or downwards.
+void draw_hline(Output& out, int column, int row, int count, std::uint8_t ch);
+void draw_vline(Output& out, int column, int row, int count, std::uint8_t ch);
+
+// The text one character per 50 ms with a full block running ahead of it; the cursor
+// ends just after the text.
+void type_out(Output& out, std::string_view text);
+
+}  // namespace plebix

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string_view>
+
+#include "term/input.hpp"
+#include "term/output.hpp"
+
+namespace plebix {
+
+// The names on the chat screen's two name rows.
+struct ChatNames {
+    std::string_view sysop_first;
+    std::string_view sysop_last;
+    std::string_view caller_first;
+    std::string_view caller_last;
+};
+
+// The split-screen chat between the sysop at the local keyboard (upper half) and the
+// caller (lower half), until either side presses Escape; the screen is then cleared.
+// Carrier and the time limit keep being checked: either can end the run from inside.
+void sysop_chat(Output& out, Input& in, const ChatNames& names);
+
+}  // namespace plebix
