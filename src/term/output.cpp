@@ -93,19 +93,22 @@ void Output::clear_eol() {
 }
 
 void Output::show_ansi_file(const std::string& path) {
+    const std::optional<std::string> bytes = load_screen_file(path);
+    if (!bytes) return;
+    for (const char byte : *bytes) send_char(static_cast<std::uint8_t>(byte));
+    hooks_.door_watchdog();
+}
+
+std::optional<std::string> Output::load_screen_file(const std::string& path) {
     std::optional<std::string> bytes;
     try {
         bytes = read_whole_file(resolve_dos_path(path));
     } catch (const std::bad_alloc&) {
         door_printf("Unable to allocate buffer to store ANSi file in.\n\r");
-        return;
+        return std::nullopt;
     }
-    if (!bytes) {
-        door_printf("File:  %s was not found.  Please inform Sysop.\n\r", path.c_str());
-        return;
-    }
-    for (const char byte : *bytes) send_char(static_cast<std::uint8_t>(byte));
-    hooks_.door_watchdog();
+    if (!bytes) door_printf("File:  %s was not found.  Please inform Sysop.\n\r", path.c_str());
+    return bytes;
 }
 
 }  // namespace plebix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,13 @@ public:
     void clear_screen();
     void clear_eol();
 
-    // Sends the file's bytes unchanged, whatever its size. A file that cannot be read
-    // gets the not-found line instead; an empty one sends nothing.
+    // Sends the file's bytes unchanged, whatever its size. A file that cannot be read or
+    // held gets the line of load_screen_file instead; an empty one sends nothing.
     void show_ansi_file(const std::string& path);
+    // The whole of a screen file, its name matched without regard to case, for the
+    // routines that send one. Nothing when it cannot be read or held, and the caller has
+    // then been told so: the not-found line, or the out-of-memory line.
+    std::optional<std::string> load_screen_file(const std::string& path);
 
     ColorState& color_state() { return colors_; }
     Console& console() { return console_; }
