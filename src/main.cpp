@@ -1,20 +1,32 @@
-#include <unistd.h>
-
+#include <cstdlib>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "app/plebix_main.hpp"
-#include "door/local_terminal.hpp"
 #include "door/signal_watch.hpp"
+#include "door/system_platform.hpp"
 #include "util/clock.hpp"
 #include "util/end_of_run.hpp"
 
+namespace {
+
+// A setting from the environment; unset and empty are the same.
+std::optional<std::string> setting(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     plebix::SignalWatch signals;
-    plebix::LocalTerminal terminal(STDIN_FILENO, STDOUT_FILENO, signals);
+    plebix::SystemPlatform platform(signals, setting("PLEBIX_LINE"), setting("PLEBIX_CONSOLE"));
     const plebix::SystemClock clock;
     const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
     try {
-        return plebix::plebix_main(arguments, terminal, clock);
+        return plebix::plebix_main(arguments, platform, clock);
     } catch (const plebix::EndOfRun& end) {
         return end.exit_code;
     }

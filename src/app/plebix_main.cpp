@@ -11,18 +11,21 @@
 
 namespace plebix {
 
-int plebix_main(std::span<const char* const> arguments, ConsoleDevice& device, const Clock& clock) {
-    DoorRuntime runtime(device, clock);
-    runtime.show_kit_banner = false;
+int plebix_main(std::span<const char* const> arguments, DoorPlatform& platform, const Clock& clock) {
     const auto command_line = parse_command_line(arguments);
     if (!command_line) {
+        DoorRuntime runtime(platform.console(true), clock);
         show_usage(runtime.console);
         return 1;
     }
-    runtime.info.title = "Plebix - V1.0";
-    load_dropfile(runtime.info, command_line->dropfile_type, command_line->node, command_line->dropfile_path,
-                  clock);
-    door_init(runtime);
+    // The drop file says whether a caller is on a line, and so where the console is.
+    DoorInfo info;
+    info.title = "Plebix - V1.0";
+    load_dropfile(info, command_line->dropfile_type, command_line->node, command_line->dropfile_path, clock);
+    DoorRuntime runtime(platform.console(info.local_mode), clock);
+    runtime.show_kit_banner = false;
+    runtime.info = std::move(info);
+    door_init(runtime, platform);
     AppContext context{.door = runtime, .store = VoteStore(".", runtime)};
     if (command_line->status_mode) return run_status_mode(context);
     return run_voting_mode(context);

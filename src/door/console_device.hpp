@@ -15,9 +15,9 @@ public:
     // The same, unless the screen was brought up to date only a moment ago: long output
     // never redraws once per byte.
     virtual void show_if_due(const Frame& frame) = 0;
-    // Blocks until local input may be there, a termination signal came, or timeout_ms
-    // passed.
-    virtual void wait_for_input(int timeout_ms) = 0;
+    // Blocks until local input or the caller's line (line_fd, -1 for none) may have input,
+    // a termination signal came, or timeout_ms passed.
+    virtual void wait_for_input(int timeout_ms, int line_fd) = 0;
     // Sleeps for milliseconds; a termination signal cuts it short.
     virtual void sleep_ms(int milliseconds) = 0;
     // SIGTERM, SIGINT or SIGHUP has arrived.

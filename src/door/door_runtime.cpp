@@ -1,5 +1,8 @@
 #include "door/door_runtime.hpp"
 
+#include "door/door_startup.hpp"
+#include "door/status_line.hpp"
+#include "term/sysop_chat.hpp"
 #include "util/end_of_run.hpp"
 
 namespace plebix {
@@ -9,8 +12,20 @@ namespace {
 // checks after each wait stay punctual.
 constexpr int kIdleWaitMs = 250;
 
-// A termination signal ends the run as a lost carrier does.
-constexpr int kTerminatedExitCode = 1;
+constexpr int kCarrierLostExitCode = 1;
+constexpr int kTimeUpExitCode = 0;
+
+// Alt-C opens the chat; Alt-F5 and Alt-F6 move the end of the caller's time by five
+// minutes.
+constexpr std::uint8_t kChatScanCode = 0x2E;
+constexpr std::uint8_t kLessTimeScanCode = 0x6C;
+constexpr std::uint8_t kMoreTimeScanCode = 0x6D;
+constexpr std::int64_t kTimeStepSeconds = 300;
+
+constexpr int kYellow = 14;
+constexpr int kBlue = 1;
+constexpr int kBrightWhite = 15;
+constexpr int kBlack = 0;
 
 }  // namespace
 
@@ -18,9 +33,15 @@ DoorRuntime::DoorRuntime(ConsoleDevice& device, const Clock& clock)
     : out(console, *this), in(out, device, *this), device_(device), clock_(clock) {}
 
 DoorRuntime::~DoorRuntime() {
+    if (line_ != nullptr) line_->flush();
     // A run that ended before it drew anything (a drop file missing) leaves the terminal
     // alone, so that the message it wrote there stays readable.
     if (screen_shown_ || console.frame() != Frame{}) show_screen();
+}
+
+void DoorRuntime::attach_line(CallerLine& line) {
+    line_ = &line;
+    out.attach_line(&line);
 }
 
 void DoorRuntime::show_screen() {
@@ -28,34 +49,99 @@ void DoorRuntime::show_screen() {
     screen_shown_ = true;
 }
 
+void DoorRuntime::end_run_if_caller_gone() {
+    if (device_.termination_requested()) carrier_lost_exit();
+    if (info.carrier_check && !info.local_mode && line_ != nullptr && !line_->carrier_detect()) {
+        carrier_lost_exit();
+    }
+}
+
 void DoorRuntime::door_watchdog() {
-    if (device_.termination_requested()) throw EndOfRun{kTerminatedExitCode};
     device_.show_if_due(console.frame());
     screen_shown_ = true;
+    end_run_if_caller_gone();
     if (info.time_check && info.status_line) check_time();
 }
 
 void DoorRuntime::check_time() {
-    if (device_.termination_requested()) throw EndOfRun{kTerminatedExitCode};
+    const std::int64_t now = clock_.now_seconds();
+    if (!info.time_check || !info.status_line || now == info.last_clock_second) return;
+    if (now >= info.end_time) {
+        // Off first, so the output of the time-up screen cannot come back here.
+        info.time_check = false;
+        time_up_exit();
+    }
+    draw_status_clock(console, out.color_state(), info.end_time - now);
+    info.last_clock_second = now;
 }
 
 void DoorRuntime::release_timeslice() {
+    end_run_if_caller_gone();
+    if (line_ != nullptr) line_->flush();
     show_screen();
-    device_.wait_for_input(kIdleWaitMs);
+    device_.wait_for_input(kIdleWaitMs, line_ != nullptr ? line_->input_fd() : -1);
 }
 
 void DoorRuntime::delay_ms(int milliseconds) {
+    if (line_ != nullptr) line_->flush();
     show_screen();
     device_.sleep_ms(milliseconds);
 }
 
-void DoorRuntime::sysop_key(std::uint8_t) {}
+void DoorRuntime::sysop_key(std::uint8_t scan_code) {
+    switch (scan_code) {
+        case kChatScanCode:
+            sysop_chat(out, in,
+                       ChatNames{.sysop_first = info.sysop_first_name,
+                                 .sysop_last = info.sysop_last_name,
+                                 .caller_first = info.caller_first_name,
+                                 .caller_last = info.caller_last_name});
+            break;
+        case kLessTimeScanCode:
+            info.end_time -= kTimeStepSeconds;
+            check_time();
+            break;
+        case kMoreTimeScanCode:
+            info.end_time += kTimeStepSeconds;
+            check_time();
+            break;
+        default:
+            break;
+    }
+}
 
 void DoorRuntime::waiting_for_file(std::string_view) { out.send_string("\n\rWaiting for file access.\n\r"); }
 
 void DoorRuntime::wait_before_retry(int milliseconds) {
     delay_ms(milliseconds);
     door_watchdog();
+}
+
+void DoorRuntime::carrier_lost_exit() {
+    ColorState& colors = out.color_state();
+    console.set_background(kBlack);
+    console.clear_window();
+    colors.foreground = kYellow;
+    console.set_text_color(kYellow);
+    console.set_background(kBlue);
+    console.move_cursor(30, 13);
+    console.write_text("NO CARRIER");
+    console.set_background(kBlack);
+    colors.foreground = kBrightWhite;
+    console.set_text_color(kBrightWhite);
+    if (line_ != nullptr) line_->deinit();
+    throw EndOfRun{kCarrierLostExitCode};
+}
+
+void DoorRuntime::time_up_exit() {
+    out.set_color(out.color_state().foreground, kBlack);
+    out.clear_screen();
+    out.set_color(kYellow, kBlue);
+    out.goto_xy(30, 13);
+    out.send_string("Sorry Your Time is Up!");
+    out.set_color(kBrightWhite, kBlack);
+    door_exit(*this);
+    throw EndOfRun{kTimeUpExitCode};
 }
 
 }  // namespace plebix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "door/caller_line.hpp"
 #include "door/console_device.hpp"
 #include "door/door_info.hpp"
 #include "store/storage_hooks.hpp"
@@ -12,13 +13,14 @@
 namespace plebix {
 
 // The run-time context of one door run: the door information, the local console model
-// with the output and input roads over it, and the platform pieces they use. Everything
-// the door keeps for the whole run lives here. It is also what the store asks to wait
-// while another node holds a data file.
+// with the output and input roads over it, the caller's line, and the platform pieces they
+// use. Everything the door keeps for the whole run lives here. It is also what the store
+// asks to wait while another node holds a data file.
 class DoorRuntime final : public DoorHooks, public StorageHooks {
 public:
     DoorRuntime(ConsoleDevice& device, const Clock& clock);
-    // Shows the last picture on the console device, however the run ends.
+    // Shows the last picture on the console device and hands the line back, however the
+    // run ends.
     ~DoorRuntime() override;
     DoorRuntime(const DoorRuntime&) = delete;
     DoorRuntime& operator=(const DoorRuntime&) = delete;
@@ -31,13 +33,24 @@ public:
     const Clock& clock() const { return clock_; }
     ConsoleDevice& device() { return device_; }
 
+    // The caller's line of a remote run, from then on the road of every byte for the
+    // caller; it stays the caller's to own.
+    void attach_line(CallerLine& line);
+    CallerLine* line() const { return line_; }
+
     // On when door_init should send the kit's banner; the voting door clears it first.
     bool show_kit_banner = true;
 
+    // Carrier (or a termination signal), then the time limit.
     void door_watchdog() override;
+    // The time limit and the status-line clock, at most once a second.
     void check_time() override;
+    // Sends what the caller is owed, shows the console, then blocks until input or the
+    // next check is due. A caller who hung up, or a termination signal, ends the run here,
+    // so no wait of any dialogue outlives the caller by more than a second.
     void release_timeslice() override;
     void delay_ms(int milliseconds) override;
+    // Alt-C chats, Alt-F5 takes five minutes off the caller's time, Alt-F6 adds five.
     void sysop_key(std::uint8_t scan_code) override;
 
     // The message goes through send_string, so carrier and time are checked once it is
@@ -46,11 +59,20 @@ public:
     void waiting_for_file(std::string_view file_name) override;
     void wait_before_retry(int milliseconds) override;
 
+    // The run's two ends from inside. Carrier loss writes "NO CARRIER" on the console
+    // alone and ends with exit code 1; time up tells the caller "Sorry Your Time is Up!",
+    // takes the door down and ends with 0. Both leave by EndOfRun.
+    [[noreturn]] void carrier_lost_exit();
+    [[noreturn]] void time_up_exit();
+
 private:
     void show_screen();
+    // Ends the run through carrier loss when the caller is gone or a signal asked to stop.
+    void end_run_if_caller_gone();
 
     ConsoleDevice& device_;
     const Clock& clock_;
+    CallerLine* line_ = nullptr;
     bool screen_shown_ = false;
 };
 

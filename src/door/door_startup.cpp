@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "door/line_parameters.hpp"
+#include "door/status_line.hpp"
 #include "util/end_of_run.hpp"
 
 namespace plebix {
@@ -9,18 +11,25 @@ namespace {
 
 constexpr int kStartupPauseMs = 1000;
 
-// The caller's line is not built yet: a remote run cannot reach its caller.
-void open_line(const DoorRuntime& runtime) {
+// No multitasker probe has an answer on Linux, so there is no start-up message to write:
+// the idle waits hand the time back to the kernel whatever the probes would say.
+void open_line(DoorRuntime& runtime, DoorPlatform& platform) {
     if (runtime.info.local_mode) return;
-    std::fputs("Fossil driver is not loaded.\n", stdout);
-    std::fflush(stdout);
-    throw EndOfRun{1};
+    CallerLine* line = platform.open_line();
+    if (line == nullptr) {
+        std::fputs("Fossil driver is not loaded.\n", stdout);
+        std::fflush(stdout);
+        throw EndOfRun{1};
+    }
+    line->set_line_parameters(line_parameter_byte(runtime.info.speed));
+    runtime.attach_line(*line);
 }
 
 }  // namespace
 
-void door_init(DoorRuntime& runtime) {
-    open_line(runtime);
+void door_init(DoorRuntime& runtime, DoorPlatform& platform) {
+    open_line(runtime, platform);
+    if (runtime.info.status_line) draw_status_line(runtime.console, runtime.out.color_state(), runtime.info);
     runtime.out.clear_screen();
     runtime.out.set_color(7, 8);
     if (runtime.show_kit_banner) {
@@ -31,6 +40,7 @@ void door_init(DoorRuntime& runtime) {
 }
 
 void door_exit(DoorRuntime& runtime) {
+    if (CallerLine* line = runtime.line()) line->deinit();
     runtime.console.set_window(1, 1, kScreenColumns, kScreenRows);
     runtime.console.clear_window();
 }

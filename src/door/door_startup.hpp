@@ -1,16 +1,20 @@
 #pragma once
 
+#include "door/door_platform.hpp"
 #include "door/door_runtime.hpp"
 
 namespace plebix {
 
-// Brings the door up once the drop file is read: the caller's line, the cleared screen
-// in light grey on black, and the one-second pause. Ends the run (EndOfRun) when the
-// line cannot be had.
-void door_init(DoorRuntime& runtime);
+// Brings the door up once the drop file is read: for a remote caller the line, opened
+// and set to the drop file's speed; the status line when the drop file asks for one; the
+// cleared screen in light grey on black; the one-second pause. A line that cannot be had
+// ends the run (EndOfRun{1}) with "Fossil driver is not loaded." on standard output,
+// before anything is shown.
+void door_init(DoorRuntime& runtime, DoorPlatform& platform);
 
-// Takes the door down before the run ends: the line is let go and the local screen
-// reset to the whole 80x25 and cleared. The caller's screen keeps what it shows.
+// Takes the door down before the run ends: the line is flushed and handed back, and the
+// local screen reset to the whole 80x25 and cleared. The caller's screen keeps what it
+// shows.
 void door_exit(DoorRuntime& runtime);
 
 }  // namespace plebix

@@ -12,9 +12,9 @@ LocalTerminal::LocalTerminal(int input_fd, int output_fd, SignalWatch& signals)
     if (const auto modes = tty_.original_modes()) signals_.protect_terminal(tty_.output_fd(), *modes);
 }
 
-void LocalTerminal::wait_for_input(int timeout_ms) {
+void LocalTerminal::wait_for_input(int timeout_ms, int line_fd) {
     const int timeout = std::min(timeout_ms, tty_.decoder_timeout_ms().value_or(timeout_ms));
-    poll_for(tty_.input_fd(), timeout);
+    poll_for(tty_.input_fd(), line_fd, timeout);
     tty_.expire_escape();
 }
 
@@ -23,15 +23,15 @@ void LocalTerminal::sleep_ms(int milliseconds) {
     const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
     for (auto now = Clock::now(); now < until && !termination_requested(); now = Clock::now()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-        poll_for(-1, static_cast<int>(left));
+        poll_for(-1, -1, static_cast<int>(left));
     }
 }
 
-void LocalTerminal::poll_for(int input_fd, int timeout_ms) {
-    pollfd fds[2] = {{signals_.wake_fd(), POLLIN, 0}, {input_fd, POLLIN, 0}};
-    const nfds_t count = input_fd >= 0 ? 2 : 1;
+void LocalTerminal::poll_for(int console_fd, int line_fd, int timeout_ms) {
+    // poll skips entries with a negative descriptor.
+    pollfd fds[3] = {{signals_.wake_fd(), POLLIN, 0}, {console_fd, POLLIN, 0}, {line_fd, POLLIN, 0}};
     // An interrupted poll just ends the wait early: the caller checks and waits again.
-    ::poll(fds, count, std::max(timeout_ms, 0));
+    ::poll(fds, 3, std::max(timeout_ms, 0));
 }
 
 }  // namespace plebix

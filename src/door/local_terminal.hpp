@@ -17,13 +17,14 @@ public:
     std::uint8_t read_key() override { return tty_.read_key(); }
     void show(const Frame& frame) override { tty_.present(frame); }
     void show_if_due(const Frame& frame) override { tty_.present_if_due(frame); }
-    void wait_for_input(int timeout_ms) override;
+    void wait_for_input(int timeout_ms, int line_fd) override;
     void sleep_ms(int milliseconds) override;
     bool termination_requested() const override { return signals_.termination_requested(); }
 
 private:
-    // Blocks until one of the descriptors (-1 for none) is readable or timeout_ms pass.
-    void poll_for(int input_fd, int timeout_ms);
+    // Blocks until one of the descriptors (-1 for none) is readable, hangs up, or
+    // timeout_ms pass.
+    void poll_for(int console_fd, int line_fd, int timeout_ms);
 
     SignalWatch& signals_;
     TtyConsole tty_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/door_harness.hpp"
+#include "support/fake_line.hpp"
 #include "util/end_of_run.hpp"
 
 namespace plebix {
@@ -12,11 +13,11 @@ namespace {
 
 using testing::FakeClock;
 using testing::ScratchDirectory;
-using testing::ScriptedConsole;
+using testing::ScriptedPlatform;
 
 class PlebixMainTest : public ::testing::Test {
 protected:
-    int run(std::vector<const char*> arguments) { return plebix_main(arguments, device, clock); }
+    int run(std::vector<const char*> arguments) { return plebix_main(arguments, platform, clock); }
 
     std::string screen_row(int row) const {
         std::string text;
@@ -28,7 +29,8 @@ protected:
 
     ScratchDirectory scratch;
     FakeClock clock;
-    ScriptedConsole device;
+    ScriptedPlatform platform;
+    testing::ScriptedConsole& device = platform.device;
 };
 
 TEST_F(PlebixMainTest, ThreeArgumentsShowTheUsageScreenAndReadNothing) {
@@ -54,11 +56,11 @@ TEST_F(PlebixMainTest, LocalVotingRunPausesOnceAndEndsOnQ) {
 
 TEST_F(PlebixMainTest, StatusModeIsChosenBySecondCharacterS) {
     for (const char* mode : {"/S", "/s", "-S", "xs"}) {
-        ScriptedConsole status_device;
-        status_device.type(" ");
+        ScriptedPlatform status_platform;
+        status_platform.device.type(" ");
         const std::vector<const char*> arguments = {"1", "10", ".", mode};
-        EXPECT_EQ(plebix_main(arguments, status_device, clock), 0) << mode;
-        EXPECT_EQ(status_device.sleeps, (std::vector<int>{1000, 500})) << mode;
+        EXPECT_EQ(plebix_main(arguments, status_platform, clock), 0) << mode;
+        EXPECT_EQ(status_platform.device.sleeps, (std::vector<int>{1000, 500})) << mode;
     }
 }
 
@@ -78,6 +80,8 @@ TEST_F(PlebixMainTest, MissingDropFileEndsTheRunBeforeTheDoorStarts) {
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\n");
     EXPECT_TRUE(device.sleeps.empty());
+    EXPECT_TRUE(platform.console_requests.empty());
+    EXPECT_EQ(platform.line_openings, 0);
 }
 
 TEST_F(PlebixMainTest, TerminationSignalEndsTheRunAtTheNextCheck) {

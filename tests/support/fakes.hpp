@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "term/local_keyboard.hpp"
 #include "term/remote_link.hpp"
 #include "util/clock.hpp"
+#include "util/end_of_run.hpp"
 
 namespace plebix::testing {
 
@@ -74,9 +76,21 @@ public:
 class FakeHooks final : public DoorHooks {
 public:
     explicit FakeHooks(const ScriptedKeyboard& keys) : keys_(keys) {}
-    void door_watchdog() override { ++watchdogs; }
+    void door_watchdog() override {
+        ++watchdogs;
+        if (carrier_lost) throw EndOfRun{1};
+    }
     void check_time() override { ++time_checks; }
+    // Runs the next of on_idle, if any is left; otherwise an idle pass with no key left
+    // in the script would wait for ever.
     void release_timeslice() override {
+        if (!on_idle.empty()) {
+            const std::function<void()> action = std::move(on_idle.front());
+            on_idle.pop_front();
+            ++idle_waits;
+            action();
+            return;
+        }
         if (keys_.exhausted()) throw ScriptExhausted();
         ++idle_waits;
     }
@@ -88,6 +102,11 @@ public:
     int idle_waits = 0;
     std::vector<int> delays;
     std::vector<std::uint8_t> sysop_keys;
+    // What happens during each idle pass, in order: the caller's bytes arriving, keys
+    // typed, a hang-up, while the door waits.
+    std::deque<std::function<void()>> on_idle;
+    // From now on the watchdog ends the run, as it does when the carrier is gone.
+    bool carrier_lost = false;
 
 private:
     const ScriptedKeyboard& keys_;
@@ -102,12 +121,16 @@ public:
     std::uint8_t read_key() override { return keys_.read_key(); }
     void show(const Frame& frame) override { last_shown = frame; ++shows; }
     void show_if_due(const Frame& frame) override { last_shown = frame; }
-    void wait_for_input(int) override {
-        if (keys_.exhausted()) throw ScriptExhausted();
+    // A wait with neither a key nor a byte from the watched line left would never end.
+    void wait_for_input(int, int) override {
+        if (keys_.exhausted() && (watched_line == nullptr || !watched_line->byte_waiting())) {
+            throw ScriptExhausted();
+        }
     }
     void sleep_ms(int milliseconds) override { sleeps.push_back(milliseconds); }
     bool termination_requested() const override { return terminated; }
 
+    RemoteLink* watched_line = nullptr;
     Frame last_shown;
     int shows = 0;
     std::vector<int> sleeps;

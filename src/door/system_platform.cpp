@@ -1,0 +1,43 @@
+#include "door/system_platform.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace plebix {
+
+SystemPlatform::SystemPlatform(SignalWatch& signals, std::optional<std::string> line_device,
+                               std::optional<std::string> console_device)
+    : signals_(signals), line_device_(std::move(line_device)), console_device_(std::move(console_device)) {}
+
+ConsoleDevice& SystemPlatform::console(bool local_mode) {
+    if (local_mode) {
+        terminal_.emplace(STDIN_FILENO, STDOUT_FILENO, signals_);
+    } else {
+        const int fd = open_console_device();
+        terminal_.emplace(fd, fd, signals_);
+    }
+    return *terminal_;
+}
+
+int SystemPlatform::open_console_device() {
+    if (!console_device_) return -1;
+    const int fd = ::open(console_device_->c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "plebix: no console on %s: %s\n", console_device_->c_str(), std::strerror(errno));
+        return -1;
+    }
+    return console_fd_.emplace(fd).get();
+}
+
+CallerLine* SystemPlatform::open_line() {
+    line_ = line_device_ ? SerialLine::open_device(*line_device_, signals_.wake_fd())
+                         : SerialLine::standard_streams(signals_.wake_fd());
+    if (line_ && line_->original_modes()) signals_.protect_terminal(line_->terminal_fd(), *line_->original_modes());
+    return line_.get();
+}
+
+}  // namespace plebix

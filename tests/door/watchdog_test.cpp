@@ -1,0 +1,177 @@
+// The watchdog of a remote run: the caller's time and the status-line clock, the
+// sysop's time keys, and the two ends of the run from inside.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/door_runtime.hpp"
+#include "door/door_startup.hpp"
+#include "door/load_dropfile.hpp"
+#include "support/fake_line.hpp"
+#include "util/end_of_run.hpp"
+
+namespace plebix::testing {
+namespace {
+
+constexpr std::uint8_t kAltF5 = 0x6C;
+constexpr std::uint8_t kAltF6 = 0x6D;
+
+// A caller on a line with a status line and the given seconds left, started as the door
+// starts.
+class RemoteRun : public ::testing::Test {
+protected:
+    void start(std::int64_t seconds_left) {
+        DoorInfo& info = runtime.info;
+        info.title = "Plebix - V1.0";
+        info.node = 2;
+        info.caller_first_name = "JOHN";
+        info.caller_last_name = "SMITH";
+        info.speed = 2400;
+        info.carrier_check = info.time_check = info.status_line = true;
+        info.end_time = clock.now_seconds() + seconds_left;
+        door_init(runtime, platform);
+        line().take();
+    }
+
+    // The exit code the action ends the run with.
+    template <typename Action>
+    int exit_code_of(Action action) {
+        try {
+            action();
+        } catch (const EndOfRun& end) {
+            return end.exit_code;
+        }
+        ADD_FAILURE() << "the run went on";
+        return -1;
+    }
+
+    FakeCallerLine& line() { return platform.line; }
+    std::string clock_text() const { return runtime.console.row_text(25).substr(64, 8); }
+
+    FakeClock clock;
+    ScriptedPlatform platform;
+    DoorRuntime runtime{platform.device, clock};
+};
+
+TEST_F(RemoteRun, TheClockIsDrawnByTheFirstOutputAndRedrawnOncePerSecond) {
+    start(3725);
+    EXPECT_EQ(clock_text(), "01:02:05");
+    clock.advance(1);
+    EXPECT_EQ(clock_text(), "01:02:05");  // nothing has checked the time yet
+    runtime.out.send_string("x");
+    EXPECT_EQ(clock_text(), "01:02:04");
+    EXPECT_EQ(runtime.info.last_clock_second, clock.now_seconds());
+}
+
+TEST_F(RemoteRun, TheTimeIsUpWhenTheClockReachesTheEndExactly) {
+    start(2);
+    clock.advance(1);
+    runtime.check_time();
+    EXPECT_EQ(clock_text(), "00:00:01");
+    clock.advance(1);
+    line().take();
+    EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
+    EXPECT_EQ(line().take(),
+              "\x1B[0;37m\x1B[2J\x1B[1;33m\x1B[13;30HSorry Your Time is Up!\x1B[1;37m");
+    EXPECT_TRUE(line().deinitialised);
+    EXPECT_FALSE(runtime.info.time_check);
+    EXPECT_EQ(runtime.console.row_text(13), std::string(80, ' '));  // the door's end cleared it
+    EXPECT_EQ(runtime.console.row_text(25), std::string(80, ' '));
+}
+
+TEST_F(RemoteRun, NoMinutesLeftEndsTheRunAtTheFirstOutput) {
+    runtime.info.carrier_check = runtime.info.time_check = runtime.info.status_line = true;
+    runtime.info.end_time = clock.now_seconds();
+    EXPECT_EQ(exit_code_of([&] { door_init(runtime, platform); }), 0);
+    EXPECT_NE(line().take().find("Sorry Your Time is Up!"), std::string::npos);
+    EXPECT_TRUE(platform.device.sleeps.empty());  // not even the start-up pause
+}
+
+TEST_F(RemoteRun, SysopKeysMoveTheEndByFiveMinutes) {
+    start(600);
+    platform.device.type_extended(kAltF6);
+    platform.device.type("a");
+    EXPECT_EQ(runtime.in.get_key(), 'm');
+    EXPECT_EQ(runtime.info.end_time, clock.now_seconds() + 900);
+    clock.advance(1);
+    EXPECT_EQ(runtime.in.get_key(), 'a');
+    EXPECT_EQ(clock_text(), "00:14:59");
+
+    platform.device.type_extended(kAltF5);
+    EXPECT_EQ(runtime.in.get_key(), 'l');
+    EXPECT_EQ(runtime.info.end_time, clock.now_seconds() + 599);
+}
+
+TEST_F(RemoteRun, TakingFiveMinutesFromFewerEndsTheRunAtTheNextSecond) {
+    start(240);
+    platform.device.type_extended(kAltF5);
+    EXPECT_EQ(runtime.in.get_key(), 'l');  // the same second: the check waits for the next
+    clock.advance(1);
+    EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
+}
+
+TEST_F(RemoteRun, CarrierLossWritesNoCarrierOnTheConsoleAloneAndEndsWith1) {
+    start(600);
+    runtime.out.send_string("before");
+    line().carrier = false;
+    EXPECT_EQ(exit_code_of([&] { runtime.out.send_string("after"); }), 1);
+    line().flush();
+    EXPECT_EQ(line().take(), "beforeafter");  // what was already on its way, nothing more
+    EXPECT_TRUE(line().deinitialised);
+    EXPECT_EQ(runtime.console.row_text(13).substr(29, 10), "NO CARRIER");
+    EXPECT_EQ(runtime.console.frame().at(30, 13).foreground, 14);
+    EXPECT_EQ(runtime.console.frame().at(30, 13).background, 1);
+    EXPECT_EQ(runtime.console.row_text(1), std::string(80, ' '));
+    EXPECT_EQ(runtime.console.row_text(25).substr(4, 10), "JOHN SMITH");  // the status line stays
+    EXPECT_EQ(runtime.out.color_state().foreground, 15);
+}
+
+TEST_F(RemoteRun, AHangUpEndsEveryKeyWaitEvenThoseThatOnlyWatchTheTime) {
+    start(600);
+    line().carrier = false;
+    EXPECT_EQ(exit_code_of([&] { runtime.in.yes_no(); }), 1);
+}
+
+TEST_F(RemoteRun, ATerminationSignalEndsTheRunAsAHangUpDoes) {
+    start(600);
+    platform.device.terminated = true;
+    EXPECT_EQ(exit_code_of([&] { runtime.in.get_key(); }), 1);
+    EXPECT_EQ(runtime.console.row_text(13).substr(29, 10), "NO CARRIER");
+}
+
+TEST_F(RemoteRun, BytesForTheCallerGoOutBeforeEveryWait) {
+    start(600);
+    runtime.out.send_string("prompt: ");
+    EXPECT_EQ(line().sent, "");
+    line().incoming = "y";
+    EXPECT_EQ(runtime.in.yes_no(), 'Y');  // a byte was there: no wait, nothing flushed yet
+    runtime.delay_ms(5);
+    EXPECT_EQ(line().take(), "prompt: ");
+}
+
+TEST_F(RemoteRun, CallerKeysArriveAsSentAndLocalKeysComeFirst) {
+    start(600);
+    line().incoming = "\x1B[A\x7F";
+    platform.device.type("L");
+    EXPECT_EQ(runtime.in.get_key(), 'L');
+    for (const char expected : std::string("\x1B[A\x7F")) {
+        EXPECT_EQ(runtime.in.get_key(), static_cast<std::uint8_t>(expected));
+    }
+}
+
+TEST(LocalRunWatchdog, NeitherCarrierNorTimeIsTestedAfterTheLocalDefaults) {
+    FakeClock clock;
+    ScriptedPlatform platform;
+    DoorRuntime runtime{platform.device, clock};
+    local_defaults(runtime.info, clock);
+    runtime.attach_line(platform.line);
+    platform.line.carrier = false;
+    clock.advance(24 * 3600);
+    runtime.out.send_string("still here");
+    runtime.check_time();
+    EXPECT_EQ(runtime.console.row_text(25), std::string(80, ' '));
+}
+
+}  // namespace
+}  // namespace plebix::testing
