@@ -53,6 +53,15 @@ std::uint8_t Input::local_wait_key() {
     }
 }
 
+std::uint8_t Input::remote_wait_key() {
+    // As for local keys, no idle call once the byte is there.
+    for (;;) {
+        hooks_.check_time();
+        if (remote_key_waiting()) return output_.line()->receive();
+        hooks_.release_timeslice();
+    }
+}
+
 std::uint8_t Input::wait_key_for_editor() {
     while (!key_waiting()) {
         hooks_.release_timeslice();

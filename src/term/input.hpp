@@ -27,6 +27,9 @@ public:
     std::uint8_t get_key();
     // The next raw local code: an extended key takes two calls, 0 and then the scan code.
     std::uint8_t local_wait_key();
+    // The next byte from the caller's line, unchanged. REQUIRES: remote_key_waiting() was
+    // true; in local mode it would wait for ever.
+    std::uint8_t remote_wait_key();
 
     // At most max characters (255 when max is larger); Enter ends the line. Backspace
     // and DEL erase the last character.

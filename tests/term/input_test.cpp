@@ -96,11 +96,13 @@ TEST_F(InputTest, LocalKeysComeBeforeTheCallersAndBytesComeUnchanged) {
 }
 
 TEST_F(InputTest, ExtendedLocalKeyReturnsItsScanCodeAfterTheRuntimeSawIt) {
-    keys.type_extended(59);  // F1
-    keys.type_extended(72);  // up arrow
+    keys.type_extended(59);    // F1
+    keys.type_extended(72);    // up arrow
+    keys.type_extended(0x2E);  // Alt-C: the runtime runs the chat, the dialogue gets a full stop
     EXPECT_EQ(in.get_key(), 59);
     EXPECT_EQ(in.get_key(), 'H');
-    EXPECT_EQ(hooks.sysop_keys, (std::vector<std::uint8_t>{59, 72}));
+    EXPECT_EQ(in.get_key(), '.');
+    EXPECT_EQ(hooks.sysop_keys, (std::vector<std::uint8_t>{59, 72, 46}));
 }
 
 TEST_F(InputTest, ExtendedKeyTypedIntoALineIsStoredAsItsScanCode) {
@@ -114,6 +116,24 @@ TEST_F(InputTest, KeyWaitsCheckTheTimeOnEveryPass) {
     in.get_key();
     EXPECT_GE(hooks.time_checks, 1);
     EXPECT_THROW(in.get_key(), ScriptExhausted);
+}
+
+TEST_F(InputTest, RemoteWaitKeyTakesTheCallersByteUnchangedAndNoLocalKey) {
+    keys.type("L");
+    line.incoming = "\x1B\x7F";
+    EXPECT_EQ(in.remote_wait_key(), 0x1B);
+    EXPECT_EQ(in.remote_wait_key(), 0x7F);
+    EXPECT_FALSE(keys.exhausted());
+    EXPECT_GE(hooks.time_checks, 2);
+    EXPECT_EQ(hooks.idle_waits, 0);
+}
+
+TEST_F(InputTest, RemoteWaitKeyWaitsInTheIdleCallForTheByte) {
+    hooks.on_idle.push_back([] {});
+    hooks.on_idle.push_back([this] { line.incoming = "z"; });
+    EXPECT_EQ(in.remote_wait_key(), 'z');
+    EXPECT_EQ(hooks.idle_waits, 2);
+    EXPECT_GE(hooks.time_checks, 3);
 }
 
 TEST_F(InputTest, LocalModeAsksNoLine) {
