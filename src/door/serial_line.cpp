@@ -1,0 +1,297 @@
+#include "door/serial_line.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "door/line_parameters.hpp"
+
+namespace plebix {
+namespace {
+
+// How long a flush waits for room before it looks at DCD again, so that a port stalled
+// by flow control still notices the carrier going within a second.
+constexpr int kCarrierCheckMs = 500;
+constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
+
+bool has_modem_lines(int fd) {
+    int bits = 0;
+    return ioctl(fd, TIOCMGET, &bits) == 0;
+}
+
+std::optional<termios> terminal_modes(int fd) {
+    termios modes{};
+    if (tcgetattr(fd, &modes) != 0) return std::nullopt;
+    return modes;
+}
+
+// A private open file description of the same pipe or terminal, non-blocking, with the
+// other status flags (packet mode, append) carried over; -1 when there is none to have.
+int reopen_nonblocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) return -1;
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const int reopened = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (reopened >= 0) fcntl(reopened, F_SETFL, flags | O_NONBLOCK);
+    return reopened;
+}
+
+bool would_block_or_interrupted(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+// Every byte passes both ways as it is. CLOCAL, HUPCL and the hardware flow control stay
+// as the BBS or the port's owner set them.
+void make_raw_8n1(termios& modes) {
+    modes.c_iflag &=
+        ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON | IXOFF | IXANY | INPCK);
+    modes.c_oflag &= ~OPOST;
+    modes.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
+    modes.c_cflag |= CS8 | CREAD;
+    // A read hands over what has arrived and never waits: the waits are polls.
+    modes.c_cc[VMIN] = 0;
+    modes.c_cc[VTIME] = 0;
+}
+
+}  // namespace
+
+std::unique_ptr<SerialLine> SerialLine::standard_streams(int wake_fd) {
+    return std::make_unique<SerialLine>(STDIN_FILENO, STDOUT_FILENO, wake_fd);
+}
+
+std::unique_ptr<SerialLine> SerialLine::open_device(const std::string& path, int wake_fd) {
+    // Our own descriptor may be non-blocking; on a serial port that also keeps the open
+    // from waiting for DCD.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    return std::unique_ptr<SerialLine>(new SerialLine(fd, fd, wake_fd, fd));
+}
+
+SerialLine::SerialLine(int input_fd, int output_fd, int wake_fd)
+    : SerialLine(input_fd, output_fd, wake_fd, -1) {}
+
+struct SerialLine::WriteEnd {
+    int fd;
+    int private_fd;  // -1 unless opened for the line
+    bool socket;
+    std::size_t write_limit;
+};
+
+// A blocking write to a pty can wait with nothing written even after the pty polled
+// writable, and SA_RESTART restarts it after a termination signal: the line must never
+// make one while its reader may be gone. A socket is written with MSG_DONTWAIT, our own
+// device and a private description are non-blocking, and a file never waits. Only when
+// a pipe or terminal cannot be reopened does the line write the shared, blocking
+// description, and then no more than PIPE_BUF at once: that much a pipe that polled
+// writable always takes.
+SerialLine::WriteEnd SerialLine::write_end_for(int output_fd, bool own_device) {
+    struct stat status {};
+    const bool known = fstat(output_fd, &status) == 0;
+    if (known && S_ISSOCK(status.st_mode)) return {output_fd, -1, true, kFlushThreshold};
+    const bool may_block = !known || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
+    if (own_device || !may_block) return {output_fd, -1, false, kFlushThreshold};
+    const int reopened = reopen_nonblocking(output_fd);
+    if (reopened >= 0) return {reopened, reopened, false, kFlushThreshold};
+    return {output_fd, -1, false, PIPE_BUF};
+}
+
+SerialLine::SerialLine(int input_fd, int output_fd, int wake_fd, int device_fd)
+    : SerialLine(input_fd, write_end_for(output_fd, device_fd >= 0), wake_fd, device_fd) {}
+
+SerialLine::SerialLine(int input_fd, const WriteEnd& write_end, int wake_fd, int device_fd)
+    : device_(device_fd),
+      private_output_(write_end.private_fd),
+      input_fd_(input_fd),
+      output_fd_(write_end.fd),
+      wake_fd_(wake_fd),
+      output_is_socket_(write_end.socket),
+      write_limit_(write_end.write_limit),
+      has_modem_lines_(has_modem_lines(input_fd)),
+      original_modes_(terminal_modes(input_fd)) {
+    output_.reserve(kFlushThreshold);
+}
+
+SerialLine::~SerialLine() { deinit(); }
+
+template <typename Change>
+bool SerialLine::change_modes(Change change) {
+    termios modes{};
+    if (!original_modes_ || tcgetattr(input_fd_, &modes) != 0) return false;
+    change(modes);
+    if (tcsetattr(input_fd_, TCSANOW, &modes) != 0) return false;
+    modes_changed_ = true;
+    return true;
+}
+
+void SerialLine::send(std::uint8_t byte) {
+    if (!accepting()) return;
+    output_.push_back(byte);
+    if (output_.size() >= kFlushThreshold) flush();
+}
+
+bool SerialLine::byte_waiting() {
+    if (input_begin_ == input_end_) fill_input();
+    return input_begin_ != input_end_;
+}
+
+std::uint8_t SerialLine::receive() { return input_[input_begin_++]; }
+
+bool SerialLine::carrier_detect() {
+    if (!hung_up_ && (far_side_gone() || dcd_dropped())) hang_up();
+    return !hung_up_;
+}
+
+void SerialLine::set_line_parameters(std::uint8_t parameter_byte) {
+    change_modes([parameter_byte](termios& modes) {
+        make_raw_8n1(modes);
+        const speed_t speed = termios_speed(parameter_byte);
+        cfsetispeed(&modes, speed);
+        cfsetospeed(&modes, speed);
+    });
+}
+
+void SerialLine::flush() {
+    std::size_t written = 0;
+    while (written < output_.size() && !hung_up_) {
+        if (!wait_for_room()) {
+            hang_up();
+            break;
+        }
+        const long count =
+            write_some(output_.data() + written, std::min(output_.size() - written, write_limit_));
+        if (count > 0) {
+            written += static_cast<std::size_t>(count);
+        } else if (count == 0 || !would_block_or_interrupted(errno)) {
+            hang_up();
+        }
+    }
+    output_.clear();
+}
+
+void SerialLine::deinit() {
+    if (let_go_) return;
+    flush();
+    // Once hung up there is nothing left to drain, and a stalled port must not hold the exit.
+    if (modes_changed_) tcsetattr(input_fd_, hung_up_ ? TCSANOW : TCSADRAIN, &*original_modes_);
+    let_go_ = true;
+}
+
+bool SerialLine::set_dtr(bool raised) {
+    int bits = TIOCM_DTR;
+    return ioctl(input_fd_, raised ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+}
+
+bool SerialLine::set_flow_control(int mode) {
+    return change_modes([mode](termios& modes) {
+        modes.c_iflag &= ~(IXON | IXOFF);
+        modes.c_cflag &= ~CRTSCTS;
+        if (mode == 0 || mode == 1) modes.c_iflag |= IXON;
+        if (mode == 1) modes.c_cflag |= CRTSCTS;
+    });
+}
+
+void SerialLine::flush_output() {
+    flush();
+    if (!hung_up_) tcdrain(output_fd_);
+}
+
+void SerialLine::purge_output() {
+    output_.clear();
+    tcflush(output_fd_, TCOFLUSH);
+}
+
+void SerialLine::purge_input() {
+    input_begin_ = input_end_ = 0;
+    tcflush(input_fd_, TCIFLUSH);
+}
+
+std::optional<std::uint8_t> SerialLine::peek() {
+    if (!byte_waiting()) return std::nullopt;
+    return input_[input_begin_];
+}
+
+std::size_t SerialLine::read_block(std::span<std::uint8_t> into) {
+    std::size_t count = 0;
+    while (count < into.size() && byte_waiting()) {
+        const std::size_t chunk = std::min(into.size() - count, input_end_ - input_begin_);
+        std::copy_n(input_.data() + input_begin_, chunk, into.data() + count);
+        input_begin_ += chunk;
+        count += chunk;
+    }
+    return count;
+}
+
+std::size_t SerialLine::write_block(std::span<const std::uint8_t> bytes) {
+    std::size_t taken = 0;
+    for (; taken < bytes.size() && accepting(); ++taken) send(bytes[taken]);
+    return taken;
+}
+
+bool SerialLine::set_break(bool on) { return ioctl(output_fd_, on ? TIOCSBRK : TIOCCBRK) == 0; }
+
+int SerialLine::send_nowait(std::uint8_t byte) {
+    if (!accepting()) return kNotAccepted;
+    send(byte);
+    return 0;
+}
+
+void SerialLine::hang_up() {
+    hung_up_ = true;
+    output_.clear();
+}
+
+void SerialLine::fill_input() {
+    if (input_ended_) return;
+    pollfd look{input_fd_, POLLIN, 0};
+    if (::poll(&look, 1, 0) != 1) return;
+    // After POLLHUP or POLLERR the read still hands over what arrived before, then ends.
+    const ssize_t count = ::read(input_fd_, input_.data(), input_.size());
+    if (count > 0) {
+        input_begin_ = 0;
+        input_end_ = static_cast<std::size_t>(count);
+    } else if (count == 0 || !would_block_or_interrupted(errno)) {
+        input_ended_ = true;
+        hang_up();
+    }
+}
+
+bool SerialLine::wait_for_room() {
+    for (;;) {
+        pollfd fds[2] = {{output_fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
+        if (::poll(fds, 2, kCarrierCheckMs) < 0 && errno != EINTR) return false;
+        if ((fds[0].revents & kGoneEvents) != 0) return false;
+        // Room wins over the wake-up: what the line can take still goes out.
+        if ((fds[0].revents & POLLOUT) != 0) return true;
+        if ((fds[1].revents & POLLIN) != 0) return false;
+        if (dcd_dropped()) return false;
+    }
+}
+
+long SerialLine::write_some(const std::uint8_t* bytes, std::size_t count) {
+    if (output_is_socket_) return ::send(output_fd_, bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL);
+    return ::write(output_fd_, bytes, count);
+}
+
+bool SerialLine::far_side_gone() {
+    pollfd fds[2] = {{input_fd_, 0, 0}, {output_fd_, 0, 0}};
+    const nfds_t count = input_fd_ == output_fd_ ? 1 : 2;
+    if (::poll(fds, count, 0) <= 0) return false;
+    return ((fds[0].revents | fds[1].revents) & kGoneEvents) != 0;
+}
+
+bool SerialLine::dcd_dropped() {
+    int bits = 0;
+    if (!has_modem_lines_ || ioctl(input_fd_, TIOCMGET, &bits) != 0) return false;
+    return dcd_.dropped((bits & TIOCM_CAR) != 0);
+}
+
+}  // namespace plebix

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "door/caller_line.hpp"
+#include "door/dcd_watch.hpp"
+#include "util/unique_fd.hpp"
+
+namespace plebix {
+
+// The caller's line over file descriptors: a serial port, a pty, a pipe pair or a socket.
+//
+// Output is queued and written in blocks by flush(), and by send() itself once the queue
+// reaches kFlushThreshold; nothing is reordered or dropped while the far side is there.
+// A flush that has to wait for room also watches wake_fd (readable once a termination
+// signal came; -1 for none): when it becomes readable the rest of the queue is dropped
+// and the line counts as hung up.
+//
+// Hang-up is for good: end of input, EIO, POLLHUP or POLLERR, a failed write, a DCD drop
+// on a port with modem lines, or the wake-up during a flush. From then on carrier_detect()
+// is false, input_fd() is -1 and sends are dropped; bytes that had arrived before are
+// still delivered.
+//
+// Descriptors handed to the constructor stay the caller's: they are never closed and
+// their file status flags are never changed (the open file description may be shared
+// with the BBS). To write without blocking all the same, the line opens a private
+// description of an output pipe or terminal through /proc/self/fd. A device opened by
+// open_device() is ours and closed on destruction.
+class SerialLine final : public CallerLine {
+public:
+    static constexpr std::size_t kFlushThreshold = 16 * 1024;
+    // The result of send_nowait() for a byte that was not taken.
+    static constexpr int kNotAccepted = 101;
+
+    // The door's standard input and output as the line, left open at the end.
+    static std::unique_ptr<SerialLine> standard_streams(int wake_fd);
+    // A device opened read-write by path; empty when it cannot be opened.
+    static std::unique_ptr<SerialLine> open_device(const std::string& path, int wake_fd);
+
+    // A line over descriptors that stay the caller's and must outlive the line.
+    SerialLine(int input_fd, int output_fd, int wake_fd);
+    // Flushes (unless hung up) and puts back the modes found, as deinit() does.
+    ~SerialLine() override;
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    void send(std::uint8_t byte) override;
+    bool byte_waiting() override;
+    std::uint8_t receive() override;
+
+    bool carrier_detect() override;
+    void set_line_parameters(std::uint8_t parameter_byte) override;
+    void flush() override;
+    int input_fd() const override { return hung_up_ ? -1 : input_fd_; }
+    void deinit() override;
+
+    // The modes of the terminal as found when the line was made, for a fatal-signal
+    // handler to put back on terminal_fd(); none when the line is no terminal.
+    const std::optional<termios>& original_modes() const { return original_modes_; }
+    int terminal_fd() const { return input_fd_; }
+
+    // The rest of the serial-port operations. Nothing in the door needs them; the ones
+    // that change the port answer false where the line has no such thing (a pty, a pipe).
+    bool set_dtr(bool raised);
+    // 0: XON/XOFF obeyed on what we send; 1: that and RTS/CTS; any other: neither.
+    bool set_flow_control(int mode);
+    // Everything queued written out, and then drained from the port.
+    void flush_output();
+    // Drops what is queued and what the port holds unsent.
+    void purge_output();
+    // Drops what has arrived and not been read.
+    void purge_input();
+    // The next byte without taking it; none when nothing is waiting.
+    std::optional<std::uint8_t> peek();
+    // Takes up to into.size() bytes that are waiting, without waiting; returns the count.
+    std::size_t read_block(std::span<std::uint8_t> into);
+    // Queues the bytes as send() does; returns the count taken: all, or none on a line
+    // that is hung up or let go.
+    std::size_t write_block(std::span<const std::uint8_t> bytes);
+    bool set_break(bool on);
+    // 0 when the byte was queued, kNotAccepted on a line that is hung up or let go.
+    int send_nowait(std::uint8_t byte);
+
+private:
+    // Where and how the line writes.
+    struct WriteEnd;
+    static WriteEnd write_end_for(int output_fd, bool own_device);
+
+    // device_fd: a descriptor we opened and close at the end, -1 for none.
+    SerialLine(int input_fd, int output_fd, int wake_fd, int device_fd);
+    SerialLine(int input_fd, const WriteEnd& write_end, int wake_fd, int device_fd);
+
+    bool accepting() const { return !hung_up_ && !let_go_; }
+    void hang_up();
+    // Reads what has arrived into the input buffer, without waiting.
+    void fill_input();
+    // Blocks until the output can take bytes; false when the far side is gone or the
+    // wake-up came first.
+    bool wait_for_room();
+    // One write call. It can wait in the kernel only on the last resort of write_end_for.
+    long write_some(const std::uint8_t* bytes, std::size_t count);
+    bool far_side_gone();
+    bool dcd_dropped();
+    // Applies change to the terminal's current modes; false when the line is no terminal.
+    template <typename Change>
+    bool change_modes(Change change);
+
+    UniqueFd device_;
+    UniqueFd private_output_;
+    int input_fd_;
+    // The descriptor written and polled for room: the one given, or a private one.
+    int output_fd_;
+    int wake_fd_;
+    bool output_is_socket_ = false;
+    std::size_t write_limit_;
+    bool has_modem_lines_ = false;
+    DcdWatch dcd_;
+
+    std::optional<termios> original_modes_;
+    bool modes_changed_ = false;
+
+    std::vector<std::uint8_t> output_;
+    std::array<std::uint8_t, 4096> input_{};
+    std::size_t input_begin_ = 0;
+    std::size_t input_end_ = 0;
+    bool input_ended_ = false;
+
+    bool hung_up_ = false;
+    bool let_go_ = false;
+};
+
+}  // namespace plebix
