@@ -1,5 +1,7 @@
 #include "door/door_runtime.hpp"
 
+#include <algorithm>
+
 #include "door/door_startup.hpp"
 #include "door/status_line.hpp"
 #include "term/sysop_chat.hpp"
@@ -8,9 +10,9 @@
 namespace plebix {
 namespace {
 
-// The longest an idle wait blocks: short enough that the once-a-second clock and the
-// checks after each wait stay punctual.
-constexpr int kIdleWaitMs = 250;
+// The longest an idle wait blocks when the clock does not call sooner: the carrier of a
+// serial port is looked at once a second even when nothing else happens.
+constexpr int kIdleWaitMs = 1000;
 
 constexpr int kCarrierLostExitCode = 1;
 constexpr int kTimeUpExitCode = 0;
@@ -79,7 +81,9 @@ void DoorRuntime::release_timeslice() {
     end_run_if_caller_gone();
     if (line_ != nullptr) line_->flush();
     show_screen();
-    device_.wait_for_input(kIdleWaitMs, line_ != nullptr ? line_->input_fd() : -1);
+    // The wait ends as the next second begins, so the status-line clock turns on time.
+    const int timeout_ms = std::min(kIdleWaitMs, clock_.milliseconds_to_next_second());
+    device_.wait_for_input(timeout_ms, line_ != nullptr ? line_->input_fd() : -1);
 }
 
 void DoorRuntime::delay_ms(int milliseconds) {

@@ -10,11 +10,15 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual std::int64_t now_seconds() const = 0;
+    // How long until now_seconds() moves on, in milliseconds (at most a little over
+    // 1000), so a wait can end just as the next second begins.
+    virtual int milliseconds_to_next_second() const = 0;
 };
 
 class SystemClock final : public Clock {
 public:
     std::int64_t now_seconds() const override;
+    int milliseconds_to_next_second() const override;
 };
 
 }  // namespace plebix

@@ -27,6 +27,7 @@ class FakeClock final : public Clock {
 public:
     explicit FakeClock(std::int64_t now = 1'700'000'000) : now_(now) {}
     std::int64_t now_seconds() const override { return now_; }
+    int milliseconds_to_next_second() const override { return 1000; }
     void advance(std::int64_t seconds) { now_ += seconds; }
 
 private:
