@@ -16,14 +16,13 @@
 
 #include "support/case_name.hpp"
 #include "support/fakes.hpp"
+#include "support/terminal_parts.hpp"
 
 namespace plebix {
 namespace {
 
 using testing::CapturingLine;
 using testing::CaseName;
-using testing::FakeHooks;
-using testing::ScriptedKeyboard;
 
 constexpr const char* kGreyOnClearedScreen = "\x1B[0;37m\x1B[40m\x1B[2J";
 constexpr const char* kPrompt = "\n\rPress any key to continue\n\r";
@@ -33,17 +32,7 @@ std::string not_found(const std::string& path) {
     return "File:  " + path + " was not found.  Please inform Sysop.\n\r";
 }
 
-class DrawingTest : public ::testing::Test {
-protected:
-    DrawingTest() { out.attach_line(&line); }
-
-    ScriptedKeyboard keys;
-    FakeHooks hooks{keys};
-    Console console;
-    Output out{console, hooks};
-    Input in{out, keys, hooks};
-    CapturingLine line;
-};
+class DrawingTest : public ::testing::Test, protected testing::TerminalParts {};
 
 class DrawingScreenFileTest : public DrawingTest {
 protected:

@@ -3,26 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "support/fakes.hpp"
+#include "support/terminal_parts.hpp"
 
 namespace plebix {
 namespace {
 
-using testing::CapturingLine;
-using testing::FakeHooks;
-using testing::ScriptedKeyboard;
 using testing::ScriptExhausted;
 
-class InputTest : public ::testing::Test {
-protected:
-    InputTest() { out.attach_line(&line); }
-
-    ScriptedKeyboard keys;
-    FakeHooks hooks{keys};
-    Console console;
-    Output out{console, hooks};
-    Input in{out, keys, hooks};
-    CapturingLine line;
-};
+class InputTest : public ::testing::Test, protected testing::TerminalParts {};
 
 struct NumberCase {
     const char* typed;

@@ -11,6 +11,7 @@
 #include "support/case_name.hpp"
 #include "support/colors.hpp"
 #include "support/fakes.hpp"
+#include "support/terminal_parts.hpp"
 #include "term/drawing.hpp"
 
 namespace plebix {
@@ -66,9 +67,8 @@ struct Snapshot {
     const std::string& row(int number) const { return rows.at(static_cast<std::size_t>(number)); }
 };
 
-class SysopChatTest : public ::testing::Test {
+class SysopChatTest : public ::testing::Test, protected testing::TerminalParts {
 protected:
-    SysopChatTest() { out.attach_line(&line); }
 
     // Runs the chat on the keys and bytes scripted so far; at the first idle pass it keeps
     // a snapshot and the sysop ends the chat with Escape.
@@ -105,12 +105,6 @@ protected:
         return sent.substr(std::min(frame.size(), sent.size()));
     }
 
-    ScriptedKeyboard keys;
-    FakeHooks hooks{keys};
-    Console console;
-    Output out{console, hooks};
-    Input in{out, keys, hooks};
-    CapturingLine line;
     ChatNames names{"Sam", "Sysop", "Cal", "Caller"};
 };
 
