@@ -80,5 +80,47 @@ TEST(PtySession, SeesTerminalModesThatWereNotRestored) {
     EXPECT_FALSE(leaving_raw.modes_now().echo());
 }
 
+// The door's console and a line it opens by name are ptys of their own, read along.
+TEST(PtySession, ReadsTheProgramsOtherTerminalsAndWaitsOnEach) {
+    TerminalPty side(ScreenEncoding::cp437);
+    PtyOptions options =
+        shell("printf 'side \\311\\315\\273' > " + side.device_path() + "; echo own; read x");
+    options.other_ends = {&side};
+    PtySession session(options);
+    EXPECT_TRUE(session.wait_for_text(side, "side ╔═╗", 5s)) << session.describe();
+    EXPECT_TRUE(session.wait_for_text("own", 5s)) << session.describe();
+    EXPECT_EQ(side.raw_output(), "side \xC9\xCD\xBB");
+    session.send("\r");
+    EXPECT_EQ(session.wait_exit(5s), 0);
+}
+
+TEST(PtySession, ASocketAsStandardIoIsTheUsersEndAndHangingUpIsEndOfInput) {
+    SocketLine line;
+    PtyOptions options =
+        shell("read a; echo \"got $a\"; echo on-the-terminal >&2; if read b; then exit 0; fi; exit 7");
+    options.standard_io = line.program_end();
+    options.other_ends = {&line};
+    options.user_end = &line;
+    PtySession session(options);
+    session.send("abc\n");
+    EXPECT_TRUE(session.wait_for_text("got abc", 5s)) << session.describe();
+    EXPECT_TRUE(session.wait_for_text(session.terminal(), "on-the-terminal", 5s)) << session.describe();
+    EXPECT_EQ(line.raw_output(), "got abc\n");
+    line.hang_up();
+    EXPECT_EQ(session.wait_exit(5s), 7) << session.describe();
+}
+
+TEST(PtySession, HangingUpAPtyEndsTheReadOnItsTerminalSide) {
+    TerminalPty line;
+    PtyOptions options = shell("cat " + line.device_path() + " > /dev/null; echo \"cat ended\"; read x");
+    options.other_ends = {&line};
+    PtySession session(options);
+    ASSERT_FALSE(session.wait_for_text("cat ended", 300ms)) << session.describe();
+    line.hang_up();
+    EXPECT_TRUE(session.wait_for_text("cat ended", 5s)) << session.describe();
+    session.send("\r");
+    EXPECT_EQ(session.wait_exit(5s), 0);
+}
+
 }  // namespace
 }  // namespace plebix

@@ -1,5 +1,7 @@
 #include "e2e/screen_reader.hpp"
 
+#include "e2e/cp437_glyphs.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -62,8 +64,8 @@ int selector(const std::vector<int>& params) { return std::max(params.front(), 0
 
 }  // namespace
 
-ScreenReader::ScreenReader(int columns, int rows)
-    : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {
+ScreenReader::ScreenReader(int columns, int rows, ScreenEncoding encoding)
+    : columns_(columns), rows_(rows), encoding_(encoding), cells_(static_cast<std::size_t>(columns * rows)) {
     if (columns < 1 || rows < 1) throw std::invalid_argument("screen size must be positive");
 }
 
@@ -106,6 +108,10 @@ void ScreenReader::ground_byte(unsigned char byte) {
         }
         utf8_remaining_ = 0;
         put_code_point(kReplacement);
+    }
+    if (byte >= 0x80 && encoding_ == ScreenEncoding::cp437) {
+        put_code_point(kCp437HighGlyphs[byte - 0x80]);
+        return;
     }
     if (byte >= 0x80) {
         if (byte >= 0xC2 && byte <= 0xDF) {

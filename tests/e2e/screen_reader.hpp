@@ -16,6 +16,10 @@ inline constexpr int kAnsiGreen = 2;
 inline constexpr int kAnsiBrightGreen = 10;
 inline constexpr int kAnsiBrightWhite = 15;
 
+// How the bytes of text are read: UTF-8, as a local user's terminal does, or one byte per
+// glyph of code page 437, as a caller's BBS terminal does.
+enum class ScreenEncoding { utf8, cp437 };
+
 struct ScreenCell {
     std::string text = " ";  // one code point, UTF-8
     int foreground = kDefaultColor;
@@ -29,10 +33,10 @@ struct ScreenCell {
 // the main and alternate screens. Sequences it does not know are skipped whole (never
 // shown as text) and remembered, so a test can tell what it may have missed.
 //
-// Rows and columns are 1-based.
+// Rows and columns are 1-based. Cells always hold UTF-8, whatever the encoding read.
 class ScreenReader {
 public:
-    explicit ScreenReader(int columns = 80, int rows = 25);
+    explicit ScreenReader(int columns = 80, int rows = 25, ScreenEncoding encoding = ScreenEncoding::utf8);
 
     // Bytes may arrive in any pieces: a sequence or a UTF-8 character split between two
     // calls continues where it stopped.
@@ -83,6 +87,7 @@ private:
 
     int columns_;
     int rows_;
+    ScreenEncoding encoding_;
     std::vector<ScreenCell> cells_;
     std::vector<ScreenCell> saved_main_;
     bool on_alternate_ = false;

@@ -72,6 +72,16 @@ TEST(ScreenReader, PiecesSplitInsideSequencesAndCharactersJoinUp) {
     EXPECT_EQ(screen.cell(6, 1).foreground, kAnsiGreen);
 }
 
+// A caller's terminal shows one glyph per byte: the bytes that would start UTF-8 sequences
+// are glyphs of their own, and the control bytes still control.
+TEST(ScreenReader, ReadAsCp437EveryHighByteIsOneGlyph) {
+    ScreenReader screen(80, 25, ScreenEncoding::cp437);
+    screen.feed("\xC9\xCD\xBB\n\r\xB0\xB1\xB2\xDB \x80\xE1\xFF|\xE2\x95\x94");
+    EXPECT_EQ(screen.row_text(1), "╔═╗");
+    EXPECT_EQ(screen.row_text(2), "░▒▓█ Çß\u00A0|Γòö");
+    EXPECT_EQ(screen.cursor_column(), 13);
+}
+
 TEST(ScreenReader, KeepsTheColoursOfEachCell) {
     ScreenReader screen;
     screen.feed("\x1b[32;40mG\x1b[92mB\x1b[1;37;44mW\x1b[0mN\x1b[38;5;9mR");

@@ -20,6 +20,44 @@ inline constexpr std::chrono::milliseconds kExitTimeout{10'000};
 
 inline constexpr const char* kMenuPrompt = "Menu Command :";
 
+// The caller a drop file names. COM0 keeps the door in local mode; any other port makes
+// the run a remote one.
+struct DropFileCaller {
+    int node = 1;
+    std::string full_name;
+    int minutes = 60;
+    int port = 0;
+};
+
+// Drop files with "\r\n" line ends, as BBS packages write them.
+inline std::string drop_file_text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+inline std::string door_sys_text(const DropFileCaller& caller) {
+    std::vector<std::string> lines(39);
+    lines[0] = "COM" + std::to_string(caller.port) + ":";
+    lines[1] = "38400";
+    lines[3] = std::to_string(caller.node);
+    lines[4] = "38400";
+    lines[9] = caller.full_name;
+    lines[10] = "Testville";
+    lines[14] = "10";
+    lines[18] = std::to_string(caller.minutes);
+    lines[38] = "Y";
+    return drop_file_text(lines);
+}
+
+inline std::string dorinfo_text(const DropFileCaller& caller) {
+    const std::size_t space = caller.full_name.find(' ');
+    const std::string first = caller.full_name.substr(0, space);
+    const std::string last = space == std::string::npos ? "" : caller.full_name.substr(space + 1);
+    return drop_file_text({"Test BBS", "Sam", "Sysop", "COM" + std::to_string(caller.port), "38400 BAUD,N,8,1",
+                           "0", first, last, "Testville", "1", "10", std::to_string(caller.minutes)});
+}
+
 struct AdminRun {
     int exit_code = -1;
     std::string output;  // standard output and error as the terminal got them, without "\r"
@@ -56,30 +94,28 @@ public:
     PtySession start_sysop() const { return PtySession(door_options({"1", "10", ".", "/P"})); }
 
     // A caller with this full name on this node, at the local console: a DOOR.SYS whose
-    // port is COM0: names the caller and keeps the door in local mode. The drop file lives
-    // in a directory of the node's own.
+    // port is COM0: names the caller and keeps the door in local mode.
     PtySession start_caller(int node, std::string_view full_name) const {
-        const std::string directory = "node" + std::to_string(node);
-        std::filesystem::create_directory(path() / directory);
-        std::vector<std::string> lines(39);
-        lines[0] = "COM0:";
-        lines[1] = "38400";
-        lines[3] = std::to_string(node);
-        lines[4] = "38400";
-        lines[9] = full_name;
-        lines[10] = "Testville";
-        lines[14] = "10";
-        lines[18] = "60";
-        lines[38] = "Y";
-        std::string text;
-        for (const std::string& line : lines) text += line + "\r\n";
-        board_.write_file(directory + "/DOOR.SYS", text);
+        const std::string directory =
+            write_drop_file(node, "DOOR.SYS", door_sys_text({node, std::string(full_name)}));
         return PtySession(door_options({std::to_string(node), "1", directory, "/P"}));
     }
 
+    // Writes a drop file into a directory of the node's own and returns that directory,
+    // relative to the board.
+    std::string write_drop_file(int node, std::string_view file_name, std::string_view text) const {
+        const std::string directory = "node" + std::to_string(node);
+        std::filesystem::create_directory(path() / directory);
+        board_.write_file(directory + "/" + std::string(file_name), text);
+        return directory;
+    }
+
+    // Replaces or creates a file of the board with exactly these bytes.
+    void write_file(std::string_view name, std::string_view bytes) const { board_.write_file(name, bytes); }
+
     StoredFiles files() const { return StoredFiles(path()); }
 
-private:
+    // The door in the board's directory with these arguments and the minimal environment.
     PtyOptions door_options(std::vector<std::string> arguments) const {
         PtyOptions options;
         options.arguments = std::move(arguments);
@@ -87,6 +123,7 @@ private:
         return options;
     }
 
+private:
     TempBoard board_;
 };
 
