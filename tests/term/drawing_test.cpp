@@ -160,6 +160,9 @@ protected:
 
 // Both screen-file routines load through one place and tell a failure the same way.
 TEST_F(DrawingScreenFileDeathTest, BothScreenFileRoutinesTellTheSameFailures) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer cannot run inside the bounded address space";
+#endif
     const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> routines = {
         {"show_ansi_file", [this](const std::string& path) { out.show_ansi_file(path); }},
         {"show_ansi_file_paged", [this](const std::string& path) { show_ansi_file_paged(out, in, path); }},
