@@ -4,6 +4,7 @@
 // own half; Escape from either side clears both screens and hands the waiting dialogue a
 // full stop; the carrier and the status clock keep being watched while the chat is open.
 
+#include "e2e/line_drop.hpp"
 #include "e2e/remote_run.hpp"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,6 @@ namespace plebix {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-// A hang-up ends the run "within a second"; the rest is room for a loaded machine.
-constexpr auto kCarrierLossLimit = 1500ms;
 
 // The sysop's keys as an xterm sends them: Alt-C is ESC c, Backspace is DEL. A lone ESC
 // is Escape once nothing follows it for a moment.
@@ -37,8 +34,6 @@ constexpr std::string_view kConsoleBackspace = "\x7f";
 constexpr int kPictureRows = 24;
 constexpr int kStatusRow = 25;
 
-constexpr int kAnsiBlue = 4;
-constexpr int kAnsiBrightYellow = 11;
 
 std::string repeated(std::string_view glyph, std::size_t count) {
     std::string text;
@@ -117,6 +112,7 @@ public:
     PtySession& door() { return run_.door(); }
     FarEnd& caller() { return run_.caller_end(); }
     FarEnd& console() { return run_.console(); }
+    RemoteRun& run() { return run_; }
 
     void open_chat() {
         opened_at_ = caller().raw_output().size();
@@ -277,15 +273,6 @@ TEST_F(Chat, TheStatusClockKeepsCountingWhileTheChatIsOpen) {
     await_picture(chat.door(), chat.console(), chat_picture({}, {"tick"}));
 }
 
-// How the caller goes away.
-struct LineDrop {
-    const char* name;
-    LineKind line;
-    bool by_sighup;  // the package signals the door and keeps the line open
-};
-
-void PrintTo(const LineDrop& drop, std::ostream* out) { *out << drop.name; }
-
 class ChatCarrierLoss : public Chat, public ::testing::WithParamInterface<LineDrop> {};
 
 TEST_P(ChatCarrierLoss, EndsTheRunWithCode1WithinASecondShowingNoCarrier) {
@@ -300,29 +287,13 @@ TEST_P(ChatCarrierLoss, EndsTheRunWithCode1WithinASecondShowingNoCarrier) {
     chat.open_chat();
     chat.caller_types("Are you", "Are you");
 
-    const Clock::time_point dropped = Clock::now();
-    if (drop.by_sighup) {
-        door.send_signal(SIGHUP);
-    } else {
-        chat.caller().hang_up();
-    }
-    EXPECT_EQ(door.wait_exit(kExitTimeout), 1) << door.describe();
-    EXPECT_LT(door.ended_at() - dropped, kCarrierLossLimit);
-
+    drop_line_and_expect_no_carrier(chat.run(), drop);
     const ScreenReader& console = chat.console().screen();
-    ASSERT_EQ(console.find_row("NO CARRIER"), 13) << door.describe();
-    const int column = console.find_column(13, "NO CARRIER");
-    EXPECT_EQ(column, 30) << door.describe();
-    EXPECT_EQ(console.cell(column, 13).foreground, kAnsiBrightYellow);
-    EXPECT_EQ(console.cell(column, 13).background, kAnsiBlue);
     EXPECT_EQ(console.find_row("Are you"), 0) << "the chat is gone; " << door.describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(ChatLineDrops, ChatCarrierLoss,
-                         ::testing::Values(LineDrop{"CallerPtyClosed", LineKind::standard_pty, false},
-                                           LineDrop{"NamedPtyClosed", LineKind::named_pty, false},
-                                           LineDrop{"SocketClosed", LineKind::socket, false},
-                                           LineDrop{"Sighup", LineKind::standard_pty, true}),
+                         ::testing::ValuesIn(kLineDrops),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 // keys, the end of the caller's time, the caller hanging up at a prompt, a line that
 // cannot be opened, the line's modes, and a vote stored from a remote line.
 
+#include "e2e/line_drop.hpp"
 #include "e2e/remote_run.hpp"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,11 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A hang-up ends the run "within a second"; the rest is room for a loaded machine.
-constexpr auto kCarrierLossLimit = 1500ms;
 constexpr auto kClockTimeout = 5s;
 
 constexpr int kStatusRow = 25;
 constexpr int kClockColumn = 65;
 constexpr int kAnsiLightGrey = 7;
-constexpr int kAnsiBlue = 4;
-constexpr int kAnsiBrightYellow = 11;
 
 // The sysop's keys as xterm sends them.
 constexpr const char* kAltF5 = "\x1b[15;3~";
@@ -313,22 +310,6 @@ const OpenPrompt kOpenPrompts[] = {
      }},
 };
 
-// How the line goes away.
-struct LineDrop {
-    const char* name;
-    LineKind line;
-    bool by_sighup;  // the package signals the door and keeps the line open
-};
-
-void PrintTo(const LineDrop& drop, std::ostream* out) { *out << drop.name; }
-
-const LineDrop kLineDrops[] = {
-    {"CallerPtyClosed", LineKind::standard_pty, false},
-    {"NamedPtyClosed", LineKind::named_pty, false},
-    {"SocketClosed", LineKind::socket, false},
-    {"Sighup", LineKind::standard_pty, true},
-};
-
 class CarrierLoss : public LunchBoard,
                     public ::testing::WithParamInterface<std::tuple<OpenPrompt, LineDrop>> {};
 
@@ -343,21 +324,8 @@ TEST_P(CarrierLoss, EndsWithCode1WithinASecondShowingNoCarrierAndWritesNothing) 
     prompt.reach(door);
     const StoredFiles before = board.files();
 
-    const Clock::time_point dropped = Clock::now();
-    if (drop.by_sighup) {
-        door.send_signal(SIGHUP);
-    } else {
-        run.caller_end().hang_up();
-    }
-    EXPECT_EQ(door.wait_exit(kExitTimeout), 1) << door.describe();
-    EXPECT_LT(door.ended_at() - dropped, kCarrierLossLimit);
-
+    drop_line_and_expect_no_carrier(run, drop);
     const ScreenReader& console = run.console().screen();
-    ASSERT_EQ(console.find_row("NO CARRIER"), 13) << door.describe();
-    const int column = console.find_column(13, "NO CARRIER");
-    EXPECT_EQ(column, 30) << door.describe();
-    EXPECT_EQ(console.cell(column, 13).foreground, kAnsiBrightYellow);
-    EXPECT_EQ(console.cell(column, 13).background, kAnsiBlue);
     EXPECT_EQ(console.find_column(kStatusRow, "Jane Caller"), 5) << "the status line stays; " << door.describe();
     expect_same_bytes(before, board.files());
     if (drop.by_sighup) {
