@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "term/key_codes.hpp"
 #include "util/decimal.hpp"
 
 namespace plebix {
 namespace {
 
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kDelete = 127;
 constexpr int kLongestLine = 255;
-
-bool is_erase(std::uint8_t key) { return key == kBackspace || key == kDelete; }
 
 char upper(std::uint8_t key) { return static_cast<char>(std::toupper(key)); }
 

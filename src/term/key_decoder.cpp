@@ -5,12 +5,12 @@
 #include <cassert>
 #include <string_view>
 
+#include "term/key_codes.hpp"
 #include "util/cp437.hpp"
 
 namespace plebix {
 namespace {
 
-constexpr std::uint8_t kEscape = 0x1B;
 constexpr std::uint8_t kCtrlAtScanCode = 3;
 constexpr std::uint8_t kAltLeftBracketScanCode = 26;
 constexpr std::uint8_t kAltOScanCode = 24;

@@ -3,15 +3,11 @@
 #include <string>
 
 #include "term/drawing.hpp"
+#include "term/key_codes.hpp"
 #include "util/control_bytes.hpp"
 
 namespace plebix {
 namespace {
-
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kDelete = 127;
 
 constexpr int kLineWidth = 79;
 constexpr int kLinesPerHalf = 8;
@@ -35,19 +31,14 @@ public:
 
     // Echoes one key typed on this side; true for Escape, which ends the chat.
     bool take_key(std::uint8_t key) {
-        switch (key) {
-        case kEscape:
-            return true;
-        case kEnter:
+        if (key == kEscape) return true;
+        if (key == kEnter) {
             start_new_line();
-            break;
-        // Most terminals send DEL for their Backspace key: it must not leave a mark and
-        // throw the column count off from what the caller sees.
-        case kBackspace:
-        case kDelete:
+        } else if (is_erase(key)) {
+            // A DEL echoed would leave a mark and throw the column count off from what
+            // the caller sees.
             erase_last();
-            break;
-        default:
+        } else {
             out_.send_char(key);
             if (++column_ > kLineWidth) start_new_line();
         }
