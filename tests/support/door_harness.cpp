@@ -22,8 +22,9 @@ ScratchDirectory::~ScratchDirectory() {
     std::filesystem::remove_all(path_);
 }
 
-void ScratchDirectory::write(const std::string& name, const std::string& bytes) const {
+std::string ScratchDirectory::write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path_ / name, std::ios::binary) << bytes;
+    return (path_ / name).string();
 }
 
 std::string ScratchDirectory::read(const std::string& name) const {

@@ -19,7 +19,8 @@ public:
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& bytes) const;
+    // Returns the file's whole path.
+    std::string write(const std::string& name, const std::string& bytes) const;
     std::string read(const std::string& name) const;
     // Copies the shipped screen files in.
     void add_screen_files() const;

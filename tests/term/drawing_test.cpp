@@ -8,13 +8,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "support/case_name.hpp"
+#include "support/door_harness.hpp"
 #include "support/fakes.hpp"
 #include "support/terminal_parts.hpp"
 
@@ -36,20 +35,7 @@ class DrawingTest : public ::testing::Test, protected testing::TerminalParts {};
 
 class DrawingScreenFileTest : public DrawingTest {
 protected:
-    DrawingScreenFileTest() {
-        directory = std::filesystem::temp_directory_path() /
-                    ("plebix-drawing-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory);
-    }
-    ~DrawingScreenFileTest() override { std::filesystem::remove_all(directory); }
-
-    std::string write_file(const std::string& name, const std::string& bytes) {
-        std::ofstream(directory / name, std::ios::binary) << bytes;
-        return (directory / name).string();
-    }
-
-    std::filesystem::path directory;
+    testing::ScratchDirectory scratch;
 };
 
 // The screen file's lines are numbered text; a pause comes right after the line feed of
@@ -85,7 +71,7 @@ TEST_P(DrawingPagedTest, PausesAfterEvery21LineFeedsAndAtTheEnd) {
     // One key per pause: a pause too many runs the script out, one too few leaves a key.
     keys.type(std::string(c.pauses_after.size() + 1, 'k'));
 
-    show_ansi_file_paged(out, in, write_file("PAGED.ANS", file));
+    show_ansi_file_paged(out, in, scratch.write("PAGED.ANS", file));
 
     EXPECT_EQ(line.take(), expected);
     EXPECT_TRUE(keys.exhausted());
@@ -103,7 +89,7 @@ TEST_F(DrawingScreenFileTest, PagedFileIsDrawnInGreyOnACleanScreen) {
     out.set_color(14, 12);
     out.send_string("old text");
     keys.type("k");
-    show_ansi_file_paged(out, in, write_file("TWO.ANS", "one\n\rtwo\n\r"));
+    show_ansi_file_paged(out, in, scratch.write("TWO.ANS", "one\n\rtwo\n\r"));
 
     EXPECT_EQ(console.row_text(1), "one" + std::string(77, ' '));
     EXPECT_EQ(console.row_text(2), "two" + std::string(77, ' '));
@@ -120,7 +106,7 @@ TEST_F(DrawingScreenFileTest, PauseGoesOnAfterAnyKeyWithoutEchoingIt) {
     for (int number = 1; number <= 21; ++number) file += "x\n";
     keys.type_extended(46);  // Alt-C: the sysop's key acts, then the pause ends
     line.incoming = "y";     // the caller's key ends the closing pause
-    show_ansi_file_paged(out, in, write_file("KEYS.ANS", file));
+    show_ansi_file_paged(out, in, scratch.write("KEYS.ANS", file));
 
     EXPECT_EQ(line.take(), kGreyOnClearedScreen + file + kPrompt + kPrompt);
     EXPECT_EQ(hooks.sysop_keys, std::vector<std::uint8_t>{46});
@@ -129,16 +115,16 @@ TEST_F(DrawingScreenFileTest, PauseGoesOnAfterAnyKeyWithoutEchoingIt) {
 }
 
 TEST_F(DrawingScreenFileTest, PagedNameIsMatchedWithoutRegardToCase) {
-    write_file("paged.ans", "lower case");
+    scratch.write("paged.ans", "lower case");
     keys.type("k");
-    show_ansi_file_paged(out, in, (directory / "PAGED.ANS").string());
+    show_ansi_file_paged(out, in, (scratch.path() / "PAGED.ANS").string());
     EXPECT_EQ(line.take(), kGreyOnClearedScreen + std::string("lower case") + kPrompt);
 }
 
 TEST_F(DrawingScreenFileTest, MissingPagedFileGetsTheMessageOnlyNoClearingNoPause) {
     out.send_string("old text");
     line.take();
-    const std::string path = (directory / "NOPE.ANS").string();
+    const std::string path = (scratch.path() / "NOPE.ANS").string();
     show_ansi_file_paged(out, in, path);  // no key is scripted: a pause would throw
 
     EXPECT_EQ(line.take(), not_found(path));
@@ -167,9 +153,9 @@ TEST_F(DrawingScreenFileDeathTest, BothScreenFileRoutinesTellTheSameFailures) {
         {"show_ansi_file", [this](const std::string& path) { out.show_ansi_file(path); }},
         {"show_ansi_file_paged", [this](const std::string& path) { show_ansi_file_paged(out, in, path); }},
     };
-    const std::string missing = (directory / "NOPE.ANS").string();
+    const std::string missing = (scratch.path() / "NOPE.ANS").string();
     // Sparse, so it takes no disk; far larger than the child below may hold.
-    const std::string huge = write_file("HUGE.ANS", "");
+    const std::string huge = scratch.write("HUGE.ANS", "");
     if (::truncate(huge.c_str(), 1LL << 40) != 0) GTEST_SKIP() << "no sparse terabyte file here";
 
     for (const auto& [name, show] : routines) {

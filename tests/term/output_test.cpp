@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "support/door_harness.hpp"
 #include "support/fakes.hpp"
 
 namespace plebix {
@@ -123,58 +123,45 @@ TEST_F(OutputTest, LocalModeDrawsLocallyOnly) {
 
 class ScreenFileTest : public OutputTest {
 protected:
-    ScreenFileTest() {
-        directory = std::filesystem::temp_directory_path() /
-                    ("plebix-output-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory);
-    }
-    ~ScreenFileTest() override { std::filesystem::remove_all(directory); }
-
-    std::string write_file(const std::string& name, const std::string& bytes) {
-        std::ofstream(directory / name, std::ios::binary) << bytes;
-        return (directory / name).string();
-    }
-
-    std::filesystem::path directory;
+    testing::ScratchDirectory scratch;
 };
 
 TEST_F(ScreenFileTest, SendsEveryByteUnchangedEndOfFileMarkAndTrailerIncluded) {
     const std::string bytes = std::string("\x1B[1;31mMenu\n\r\xC4\xC4", 13) + std::string(1, '\0') + "\x1A" + "trailer";
-    out.show_ansi_file(write_file("MENU.ANS", bytes));
+    out.show_ansi_file(scratch.write("MENU.ANS", bytes));
     EXPECT_EQ(line.take(), bytes);
     EXPECT_EQ(hooks.watchdogs, 1);
 }
 
 TEST_F(ScreenFileTest, EmptyFileSendsNothingAndNoMessage) {
-    out.show_ansi_file(write_file("EMPTY.ANS", ""));
+    out.show_ansi_file(scratch.write("EMPTY.ANS", ""));
     EXPECT_EQ(line.take(), "");
 }
 
 TEST_F(ScreenFileTest, LargeFileIsSentWhole) {
     std::string bytes;
     for (int i = 0; i < 100'000; ++i) bytes.push_back(static_cast<char>(i % 251));
-    out.show_ansi_file(write_file("BIG.ANS", bytes));
+    out.show_ansi_file(scratch.write("BIG.ANS", bytes));
     EXPECT_EQ(line.take(), bytes);
 }
 
 TEST_F(ScreenFileTest, NameIsMatchedWithoutRegardToCase) {
-    write_file("sysop.mnu", "lower-case file");
-    out.show_ansi_file((directory / "SYSOP.MNU").string());
+    scratch.write("sysop.mnu", "lower-case file");
+    out.show_ansi_file((scratch.path() / "SYSOP.MNU").string());
     EXPECT_EQ(line.take(), "lower-case file");
 }
 
 TEST_F(ScreenFileTest, MissingFileOrDirectoryGetsTheNotFoundLine) {
     for (const std::string name : {"NOPE.MNU", "ADIR.MNU"}) {
-        std::filesystem::create_directories(directory / "ADIR.MNU");
-        const std::string path = (directory / name).string();
+        std::filesystem::create_directories(scratch.path() / "ADIR.MNU");
+        const std::string path = (scratch.path() / name).string();
         out.show_ansi_file(path);
         EXPECT_EQ(line.take(), "File:  " + path + " was not found.  Please inform Sysop.\n\r");
     }
 }
 
 TEST_F(ScreenFileTest, PercentSignsInThePathAreShownNotFormatted) {
-    const std::string path = (directory / "%s%n%d.MNU").string();
+    const std::string path = (scratch.path() / "%s%n%d.MNU").string();
     out.show_ansi_file(path);
     EXPECT_EQ(line.take(), "File:  " + path + " was not found.  Please inform Sysop.\n\r");
 }
