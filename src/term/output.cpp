@@ -82,8 +82,10 @@ void Output::set_color(int fg, int bg) {
 
 void Output::goto_xy(int column, int row) { door_printf("\x1B[%d;%dH", row, column); }
 
+// ANSI-BBS terminals home the cursor on ESC [ 2 J; xterm-like ones keep it where it was,
+// so the home is sent as well and every screen starts at the top left.
 void Output::clear_screen() {
-    send_string("\x1B[2J");
+    send_string("\x1B[2J\x1B[H");
     hooks_.door_watchdog();
 }
 

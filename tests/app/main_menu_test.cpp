@@ -53,14 +53,14 @@ protected:
 TEST_F(VotingModeTest, QuitLeavesWithExitCodeZeroAndAClearedScreen) {
     door.device.type("q\r");
     EXPECT_EQ(run_voting_mode(door.context), 0);
-    EXPECT_EQ(door.line.take(), "\x1B[2J[sysop menu]" + kPrompt + "q\n\r");
+    EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H[sysop menu]" + kPrompt + "q\n\r");
     EXPECT_EQ(door.runtime.console.row_text(1), std::string(80, ' '));
 }
 
 TEST_F(VotingModeTest, HashGivesTheHintAndWaitsForAKey) {
     door.device.type("#\r x\rQ\r");
     EXPECT_EQ(run_voting_mode(door.context), 0);
-    const std::string menu = "\x1B[2J[sysop menu]" + kPrompt;
+    const std::string menu = "\x1B[2J\x1B[H[sysop menu]" + kPrompt;
     EXPECT_EQ(door.line.take(), menu + "#\n\r\n\rEnter the number of the topic to vote on.\n\rPress any key to continue..." +
                                     menu + "x\n\r" + menu + "Q\n\r");
 }
@@ -68,7 +68,7 @@ TEST_F(VotingModeTest, HashGivesTheHintAndWaitsForAKey) {
 TEST_F(VotingModeTest, NumberWithNoSuchTopicIsInvalid) {
     door.device.type("7\r Q\r");
     run_voting_mode(door.context);
-    const std::string menu = "\x1B[2J[sysop menu]" + kPrompt;
+    const std::string menu = "\x1B[2J\x1B[H[sysop menu]" + kPrompt;
     EXPECT_EQ(door.line.take(), menu + "7\n\r\n\rInvalid number.  Press any key to continue..." + menu + "Q\n\r");
 }
 
@@ -111,7 +111,7 @@ TEST_P(MenuDispatchTest, CommandOpensItsDialogue) {
     if (c.shown != nullptr) {
         EXPECT_NE(sent.find(c.shown), std::string::npos) << sent;
     } else {
-        const std::string menu = "\x1B[2J[sysop menu]" + kPrompt;
+        const std::string menu = "\x1B[2J\x1B[H[sysop menu]" + kPrompt;
         EXPECT_EQ(sent, menu + c.keys + "\n\r" + menu + "Q\n\r");
     }
 }
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(VotingModeTest, EmptyLineAndUnknownCommandsRedrawTheMenu) {
     door.device.type("\rz\rQ\r");
     run_voting_mode(door.context);
-    const std::string menu = "\x1B[2J[sysop menu]" + kPrompt;
+    const std::string menu = "\x1B[2J\x1B[H[sysop menu]" + kPrompt;
     EXPECT_EQ(door.line.take(), menu + "\n\r" + menu + "z\n\r" + menu + "Q\n\r");
 }
 
@@ -141,7 +141,7 @@ TEST_F(VotingModeTest, RemoteCallerGetsTheUserMenu) {
     door.runtime.info.local_mode = false;
     door.device.type("q\r");
     run_voting_mode(door.context);
-    EXPECT_EQ(door.line.take().substr(0, 15), "\x1B[2J[user menu]");
+    EXPECT_EQ(door.line.take().substr(0, 18), "\x1B[2J\x1B[H[user menu]");
 }
 
 TEST_F(VotingModeTest, MissingMenuFileGetsTheNotFoundLineAndTheMenuStillWorks) {
@@ -149,7 +149,7 @@ TEST_F(VotingModeTest, MissingMenuFileGetsTheNotFoundLineAndTheMenuStillWorks) {
     door.device.type("q\r");
     EXPECT_EQ(run_voting_mode(door.context), 0);
     EXPECT_EQ(door.line.take(),
-              "\x1B[2JFile:  SYSOP.MNU was not found.  Please inform Sysop.\n\r" + kPrompt + "q\n\r");
+              "\x1B[2J\x1B[HFile:  SYSOP.MNU was not found.  Please inform Sysop.\n\r" + kPrompt + "q\n\r");
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(ResultsTest, ListShowsTheIndexNumberedFromOneWithoutOpeningTheFile) {
     std::filesystem::remove(scratch.path() / "VOTES.DAT");
     door.device.type("x");
     list_topics(door.context);
-    EXPECT_EQ(door.line.take(), "\x1B[2J[list]" + list_row("  1", "  3", "Best pet?") +
+    EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H[list]" + list_row("  1", "  3", "Best pet?") +
                                     list_row("  2", "  0", "Tea or coffee?") +
                                     // 1234 votes: the field keeps the first three digits.
                                     list_row("  3", "123", "Big vote") + kGreen +
@@ -107,7 +107,7 @@ TEST_F(ResultsTest, ListWithNoTopicsIsTheHeaderAndThePause) {
     door.device.type("x");
     list_topics(door.context);
     EXPECT_EQ(door.line.take(),
-              "\x1B[2J[list]" + kGreen + "\n\r                     Press any key to continue...");
+              "\x1B[2J\x1B[H[list]" + kGreen + "\n\r                     Press any key to continue...");
 }
 
 TEST_F(ResultsTest, ListWithoutItsHeaderFileSaysSoAndGoesOn) {
@@ -115,7 +115,7 @@ TEST_F(ResultsTest, ListWithoutItsHeaderFileSaysSoAndGoesOn) {
     use_topics({{2, topic("Only", {{"Yes", 0}})}});
     door.device.type("x");
     list_topics(door.context);
-    EXPECT_EQ(door.line.take(), "\x1B[2JFile:  LIST.HDR was not found.  Please inform Sysop.\n\r" +
+    EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[HFile:  LIST.HDR was not found.  Please inform Sysop.\n\r" +
                                     list_row("  1", "  0", "Only") + kGreen +
                                     "\n\r                     Press any key to continue...");
 }
@@ -135,7 +135,7 @@ TEST_F(ResultsTest, ResultsShowCountsPercentagesAndSecondLines) {
     record.choices[1].line2 = "or a puppy";
     door.device.type("x");
     show_results(door.context, record);
-    EXPECT_EQ(door.line.take(), "\x1B[2J" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
+    EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
                                     result_row("  1", " 33", " 1", "Cat") +
                                     result_row("  1", " 33", " 2", "Dog", "or a puppy") +
                                     result_row("  1", " 33", " 3", "Fish") + kClosingPause);
@@ -147,7 +147,7 @@ TEST_F(ResultsTest, PercentagesComeFromTheTotalFieldNotTheSumOfCounts) {
     record.total_votes = 8;
     door.device.type("x");
     show_results(door.context, record);
-    EXPECT_EQ(door.line.take(), "\x1B[2J" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
+    EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
                                     result_row("  1", " 12", " 1", "Cat") +
                                     result_row("  3", " 37", " 2", "Dog") + kClosingPause);
 }
@@ -157,7 +157,7 @@ TEST_F(ResultsTest, CountsTooWideOrDamagedStayWithinTheirFields) {
     record.total_votes = 3000;
     door.device.type("x");
     show_results(door.context, record);
-    EXPECT_EQ(door.line.take(), "\x1B[2J" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
+    EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
                                     result_row("150", " 50", " 1", "Cat") +
                                     result_row(" -5", "  0", " 2", "Dog") +
                                     result_row("327", "100", " 3", "Fish") + kClosingPause);
@@ -170,7 +170,7 @@ TEST_F(ResultsTest, TextsFromTheFileAreShownWithoutControlBytes) {
     record.choices[1].line2 = "\x1B\x1B";
     door.device.type("x");
     show_results(door.context, record);
-    EXPECT_EQ(door.line.take(), "\x1B[2J" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
+    EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
                                     result_row("  0", "  0", " 1", "Cat", "small") +
                                     result_row("  0", "  0", " 2", "Dog") + kClosingPause);
 }
@@ -179,7 +179,7 @@ TEST_F(ResultsTest, ResultsWithoutTheirHeaderFileSaySoAndGoOn) {
     std::filesystem::remove(scratch.path() / "RESULT.HDR");
     door.device.type("x");
     show_results(door.context, topic("Best pet?", {{"Cat", 0}}));
-    EXPECT_EQ(door.line.take(), "\x1B[2J" + kWhite +
+    EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H" + kWhite +
                                     "\x1B[1;30HBest pet?  -Ann Lee\n\r"
                                     "File:  RESULT.HDR was not found.  Please inform Sysop.\n\r" +
                                     result_row("  0", "  0", " 1", "Cat") + kClosingPause);
@@ -206,7 +206,7 @@ TEST_P(PageBreakTest, PausesWhenThePagePassesTwentyLines) {
         if (c.two_lines) record.choices[static_cast<std::size_t>(k)].line2 = "Second";
     }
     record.choice_count = static_cast<std::int16_t>(c.stored_count.value_or(c.filled));
-    std::string expected = "\x1B[2J" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]";
+    std::string expected = "\x1B[2J\x1B[H" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]";
     for (int number = 1; number <= c.shown; ++number) {
         const std::string two_digits = (number < 10 ? " " : "") + std::to_string(number);
         expected += result_row("  0", "  0", two_digits, "First " + std::to_string(number),
@@ -243,7 +243,7 @@ std::string results_prompt(const std::string& count) {
 
 // The results of one of the three topics below: one choice, no votes.
 std::string results_of(const std::string& text) {
-    return "\x1B[2J" + kWhite + "\x1B[1;32H" + text + "  -Ann Lee\n\r[result]" +
+    return "\x1B[2J\x1B[H" + kWhite + "\x1B[1;32H" + text + "  -Ann Lee\n\r[result]" +
            result_row("  0", "  0", " 1", "Yes") + kClosingPause;
 }
 
@@ -287,11 +287,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"number_out_of_range_returns_quietly", 0, "4\r", results_prompt("3") + "4\n\r"},
         CommandCase{"zero_returns_quietly", 0, "0\r", results_prompt("3") + "0\n\r"},
         CommandCase{"list_then_number", 0, "?\r1\rx",
-                    results_prompt("3") + "?\n\r\x1B[2J[list]" + kTopicRows + results_prompt("3") + "1\n\r" +
+                    results_prompt("3") + "?\n\r\x1B[2J\x1B[H[list]" + kTopicRows + results_prompt("3") + "1\n\r" +
                         results_of("Alpha")},
         CommandCase{"list_twice_then_empty_line", 0, "?\r?\r\r",
-                    results_prompt("3") + "?\n\r\x1B[2J[list]" + kTopicRows + results_prompt("3") +
-                        "?\n\r\x1B[2J[list]" + kTopicRows + results_prompt("3") + "\n\r"}),
+                    results_prompt("3") + "?\n\r\x1B[2J\x1B[H[list]" + kTopicRows + results_prompt("3") +
+                        "?\n\r\x1B[2J\x1B[H[list]" + kTopicRows + results_prompt("3") + "\n\r"}),
     testing::CaseName());
 
 TEST_F(ResultsTest, NoTopicsMeansNoMoreQuestions) {

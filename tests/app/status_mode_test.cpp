@@ -25,7 +25,7 @@ std::string rule() {
 }
 
 std::string banner() {
-    return "\x1B[2J" + rule() + color(2) + "   Plebix v1.0 " + color(10) + "\xC4" + color(2) +
+    return "\x1B[2J\x1B[H" + rule() + color(2) + "   Plebix v1.0 " + color(10) + "\xC4" + color(2) +
            " by the Plebix developers " + color(10) + "\xC4" + color(2) + " Every vote counted\n\r" + rule();
 }
 

@@ -74,7 +74,7 @@ TEST(BlankTopicRecord, IsAFreeRecordOfNothingButZeroBytes) {
 // ---- add_topic ----
 
 std::string opening(const std::string& topic_echo, const char* allow_answer) {
-    return "\x1B[2J" + kWhite + "Plebix voting addition\n\r\n\r" + kGreen + "Topic: " + kWhite + topic_echo +
+    return "\x1B[2J\x1B[H" + kWhite + "Plebix voting addition\n\r\n\r" + kGreen + "Topic: " + kWhite + topic_echo +
            "\n\r" + kGreen + "\n\rAre you sure? " + kWhite + "Yes\n\r" + kGreen +
            "\n\rAllow other users to add choices? " + kWhite + allow_answer + "\n\r" + kGreen +
            "\n\rNow enter the choices.  You have up to two lines for each\n\r"
@@ -225,7 +225,7 @@ TEST_P(DeclinedTopicTest, StoresNothing) {
 }
 
 const std::string kTopicAsked =
-    "\x1B[2J" + kWhite + "Plebix voting addition\n\r\n\r" + kGreen + "Topic: " + kWhite + "T\n\r";
+    "\x1B[2J\x1B[H" + kWhite + "Plebix voting addition\n\r\n\r" + kGreen + "Topic: " + kWhite + "T\n\r";
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, DeclinedTopicTest,

@@ -41,7 +41,7 @@ std::string two_columns(int number) { return (number < 10 ? " " : "") + std::to_
 // pauses_after, the add line for add_number when it is not 0.
 std::string screen(const TopicRecord& shown, int present, const std::set<int>& pauses_after = {},
                    int add_number = 0) {
-    std::string bytes = "\x1B[2J" + color(15) + "Plebix voting\n\r\n\r" + color(2) + shown.topic_text +
+    std::string bytes = "\x1B[2J\x1B[H" + color(15) + "Plebix voting\n\r\n\r" + color(2) + shown.topic_text +
                         "\n\r" + color(15) + "     -" + shown.creator + "\n\r\n\r";
     for (int number = 1; number <= shown.choice_count; ++number) {
         const ChoiceEntry& choice = shown.choices[number - 1];
@@ -155,7 +155,7 @@ TEST_F(VotingTest, FirstVoteIsCountedStoredAndTheIndexAndCallerRefreshed) {
     door.device.type("2\rn");
     vote_on_topic(door.context, kNumber);
     EXPECT_EQ(door.line.take(),
-              kWorking + "\x1B[2J" + color(15) + "Plebix voting\n\r\n\r" + color(2) + "Which editor?\n\r" +
+              kWorking + "\x1B[2J\x1B[H" + color(15) + "Plebix voting\n\r\n\r" + color(2) + "Which editor?\n\r" +
                   color(15) + "     -Ann Lee\n\r\n\r" + color(10) + "  1." + color(2) + "vi\n\r" + color(10) +
                   "  2." + color(2) + "Emacs\n\r" + color(10) + "  3." + color(2) + "nano\n\r" + color(10) +
                   "  4." + color(2) + "ed\n\r" + kYourChoice + "2\n\r" + kWorking + kResultsNo);

@@ -29,7 +29,7 @@ TEST_F(DoorStartup, ARemoteCallerGetsTheLineAtTheDropFilesSpeedThenACleanScreen)
     runtime.show_kit_banner = false;
     door_init(runtime, platform);
     EXPECT_EQ(platform.line.parameters, std::vector<std::uint8_t>{0xA3});
-    EXPECT_EQ(platform.line.take(), "\x1B[2J\x1B[0;37m\x1B[40m");  // flushed before the pause
+    EXPECT_EQ(platform.line.take(), "\x1B[2J\x1B[H\x1B[0;37m\x1B[40m");  // flushed before the pause
     EXPECT_EQ(platform.device.sleeps, std::vector<int>{1000});
     EXPECT_EQ(runtime.console.row_text(25).substr(28, 22), "Plebix - V1.0 - Node 3");
     EXPECT_EQ(runtime.console.row_text(25).substr(64, 8), "00:10:00");

@@ -73,7 +73,7 @@ TEST_F(RemoteRun, TheTimeIsUpWhenTheClockReachesTheEndExactly) {
     line().take();
     EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
     EXPECT_EQ(line().take(),
-              "\x1B[0;37m\x1B[2J\x1B[1;33m\x1B[13;30HSorry Your Time is Up!\x1B[1;37m");
+              "\x1B[0;37m\x1B[2J\x1B[H\x1B[1;33m\x1B[13;30HSorry Your Time is Up!\x1B[1;37m");
     EXPECT_TRUE(line().deinitialised);
     EXPECT_FALSE(runtime.info.time_check);
     EXPECT_EQ(runtime.console.row_text(13), std::string(80, ' '));  // the door's end cleared it

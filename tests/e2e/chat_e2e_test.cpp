@@ -203,7 +203,7 @@ TEST_F(Chat, EscapeFromTheCallerClearsBothScreensAndTheMenuLineGetsAFullStop) {
     // On the PC console the clear sends the cursor home, where the full stop is echoed.
     expect_cursor_at(chat.console(), 2, 1);
     // The caller gets the clear and the echo back to back, nothing drawn over the chat.
-    EXPECT_NE(chat.caller_bytes_since_opened().find("\x1b[2J."), std::string::npos) << door.describe();
+    EXPECT_NE(chat.caller_bytes_since_opened().find("\x1b[2J\x1b[H."), std::string::npos) << door.describe();
 
     // "." is no command the menu knows: Enter draws the menu anew with an empty prompt.
     const std::size_t before_enter = chat.caller().raw_output().size();
@@ -214,7 +214,7 @@ TEST_F(Chat, EscapeFromTheCallerClearsBothScreensAndTheMenuLineGetsAFullStop) {
                console.cursor_column() == 44;
     };
     ASSERT_TRUE(door.wait_until(chat.console(), menu_drawn, kScreenTimeout)) << door.describe();
-    EXPECT_NE(chat.caller().raw_output().find("\x1b[2J" + menu, before_enter), std::string::npos)
+    EXPECT_NE(chat.caller().raw_output().find("\x1b[2J\x1b[H" + menu, before_enter), std::string::npos)
         << door.describe();
 
     answer(door, kMenuPrompt, "Q\r");

@@ -23,7 +23,7 @@ namespace {
 using testing::CapturingLine;
 using testing::CaseName;
 
-constexpr const char* kGreyOnClearedScreen = "\x1B[0;37m\x1B[40m\x1B[2J";
+constexpr const char* kGreyOnClearedScreen = "\x1B[0;37m\x1B[40m\x1B[2J\x1B[H";
 constexpr const char* kPrompt = "\n\rPress any key to continue\n\r";
 constexpr const char* kNoMemory = "Unable to allocate buffer to store ANSi file in.\n\r";
 

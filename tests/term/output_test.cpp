@@ -72,7 +72,7 @@ TEST_F(OutputTest, CursorAndClearSequences) {
     EXPECT_EQ(console.cursor_column(), 5);
     EXPECT_EQ(console.cursor_row(), 19);
     out.clear_screen();
-    EXPECT_EQ(line.take(), "\x1B[2J");
+    EXPECT_EQ(line.take(), "\x1B[2J\x1B[H");
     out.clear_eol();
     EXPECT_EQ(line.take(), "\x1B[K");
 }

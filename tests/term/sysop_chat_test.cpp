@@ -37,7 +37,7 @@ std::string fresh_lines(std::vector<int> rows) {
 }
 
 const std::string kErase = "\x1B[1D \x1B[1D";
-const std::string kClearScreen = "\x1B[2J";
+const std::string kClearScreen = "\x1B[2J\x1B[H";
 
 std::string padded(std::string text) {
     text.resize(kScreenColumns, ' ');
