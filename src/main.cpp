@@ -22,8 +22,8 @@ std::optional<std::string> setting(const char* name) {
 
 int main(int argc, char** argv) {
     plebix::SignalWatch signals;
-    plebix::SystemPlatform platform(signals, setting("PLEBIX_LINE"), setting("PLEBIX_CONSOLE"));
     const plebix::SystemClock clock;
+    plebix::SystemPlatform platform(signals, clock, setting("PLEBIX_LINE"), setting("PLEBIX_CONSOLE"));
     const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
     try {
         return plebix::plebix_main(arguments, platform, clock);

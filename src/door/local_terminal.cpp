@@ -3,12 +3,11 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace plebix {
 
-LocalTerminal::LocalTerminal(int input_fd, int output_fd, SignalWatch& signals)
-    : signals_(signals), tty_(input_fd, output_fd) {
+LocalTerminal::LocalTerminal(int input_fd, int output_fd, SignalWatch& signals, const Clock& clock)
+    : signals_(signals), clock_(clock), tty_(input_fd, output_fd, clock) {
     if (const auto modes = tty_.original_modes()) signals_.protect_terminal(tty_.output_fd(), *modes);
 }
 
@@ -19,11 +18,10 @@ void LocalTerminal::wait_for_input(int timeout_ms, int line_fd) {
 }
 
 void LocalTerminal::sleep_ms(int milliseconds) {
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
-    for (auto now = Clock::now(); now < until && !termination_requested(); now = Clock::now()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
-        poll_for(-1, -1, static_cast<int>(left));
+    const std::int64_t until = clock_.monotonic_ms() + milliseconds;
+    for (std::int64_t now = clock_.monotonic_ms(); now < until && !termination_requested();
+         now = clock_.monotonic_ms()) {
+        poll_for(-1, -1, static_cast<int>(until - now));
     }
 }
 

@@ -11,7 +11,7 @@ namespace plebix {
 // signal watch, so an idle door costs next to no CPU and a signal wakes it at once.
 class LocalTerminal final : public ConsoleDevice {
 public:
-    LocalTerminal(int input_fd, int output_fd, SignalWatch& signals);
+    LocalTerminal(int input_fd, int output_fd, SignalWatch& signals, const Clock& clock);
 
     bool key_waiting() override { return tty_.key_waiting(); }
     std::uint8_t read_key() override { return tty_.read_key(); }
@@ -27,6 +27,7 @@ private:
     void poll_for(int console_fd, int line_fd, int timeout_ms);
 
     SignalWatch& signals_;
+    const Clock& clock_;
     TtyConsole tty_;
 };
 

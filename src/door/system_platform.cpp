@@ -9,16 +9,16 @@
 
 namespace plebix {
 
-SystemPlatform::SystemPlatform(SignalWatch& signals, std::optional<std::string> line_device,
+SystemPlatform::SystemPlatform(SignalWatch& signals, const Clock& clock, std::optional<std::string> line_device,
                                std::optional<std::string> console_device)
-    : signals_(signals), line_device_(std::move(line_device)), console_device_(std::move(console_device)) {}
+    : signals_(signals), clock_(clock), line_device_(std::move(line_device)), console_device_(std::move(console_device)) {}
 
 ConsoleDevice& SystemPlatform::console(bool local_mode) {
     if (local_mode) {
-        terminal_.emplace(STDIN_FILENO, STDOUT_FILENO, signals_);
+        terminal_.emplace(STDIN_FILENO, STDOUT_FILENO, signals_, clock_);
     } else {
         const int fd = open_console_device();
-        terminal_.emplace(fd, fd, signals_);
+        terminal_.emplace(fd, fd, signals_, clock_);
     }
     return *terminal_;
 }

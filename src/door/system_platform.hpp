@@ -8,6 +8,7 @@
 #include "door/local_terminal.hpp"
 #include "door/serial_line.hpp"
 #include "door/signal_watch.hpp"
+#include "util/clock.hpp"
 #include "util/unique_fd.hpp"
 
 namespace plebix {
@@ -21,7 +22,7 @@ namespace plebix {
 // all: the model is still kept, nothing is shown and no local key comes.
 class SystemPlatform final : public DoorPlatform {
 public:
-    SystemPlatform(SignalWatch& signals, std::optional<std::string> line_device,
+    SystemPlatform(SignalWatch& signals, const Clock& clock, std::optional<std::string> line_device,
                    std::optional<std::string> console_device);
 
     ConsoleDevice& console(bool local_mode) override;
@@ -33,6 +34,7 @@ private:
     int open_console_device();
 
     SignalWatch& signals_;
+    const Clock& clock_;
     std::optional<std::string> line_device_;
     std::optional<std::string> console_device_;
     std::optional<UniqueFd> console_fd_;

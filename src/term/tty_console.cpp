@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <string>
 
 #include "term/presenter.hpp"
@@ -23,11 +22,6 @@ constexpr int kWriteStallMs = 1000;
 
 // Reads per key_waiting(): a paste of any size never holds the door up for long.
 constexpr int kMaxReadsPerPoll = 16;
-
-std::int64_t monotonic_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool same_terminal(int a, int b) {
     if (!isatty(a) || !isatty(b)) return false;
@@ -49,7 +43,8 @@ bool readable_now(int fd, short& revents) {
 
 }  // namespace
 
-TtyConsole::TtyConsole(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {
+TtyConsole::TtyConsole(int input_fd, int output_fd, const Clock& clock)
+    : input_fd_(input_fd), output_fd_(output_fd), clock_(clock) {
     if (!same_terminal(input_fd, output_fd) || tcgetattr(input_fd, &original_) != 0) return;
     enter_raw_mode();
 }
@@ -81,7 +76,7 @@ void TtyConsole::restore_terminal() {
 
 bool TtyConsole::key_waiting() {
     if (input_open_) read_available();
-    decoder_.expire(monotonic_ms());
+    decoder_.expire(clock_.monotonic_ms());
     return decoder_.has_key();
 }
 
@@ -102,13 +97,13 @@ void TtyConsole::read_available() {
             input_open_ = false;
             return;
         }
-        const std::int64_t now = monotonic_ms();
+        const std::int64_t now = clock_.monotonic_ms();
         for (ssize_t i = 0; i < n; ++i) decoder_.feed(buffer[i], now);
     }
 }
 
 void TtyConsole::present(const Frame& frame) {
-    last_present_ms_ = monotonic_ms();
+    last_present_ms_ = clock_.monotonic_ms();
     if (!terminal_ || !output_open_) return;
     const std::string bytes = render_frame(shown_known_ ? &shown_ : nullptr, frame);
     if (bytes.empty()) return;
@@ -118,17 +113,17 @@ void TtyConsole::present(const Frame& frame) {
 }
 
 void TtyConsole::present_if_due(const Frame& frame) {
-    if (shown_known_ && monotonic_ms() - last_present_ms_ < kMinPresentIntervalMs) return;
+    if (shown_known_ && clock_.monotonic_ms() - last_present_ms_ < kMinPresentIntervalMs) return;
     present(frame);
 }
 
 int TtyConsole::input_fd() const { return terminal_ && input_open_ ? input_fd_ : -1; }
 
 std::optional<int> TtyConsole::decoder_timeout_ms() const {
-    return decoder_.ms_until_timeout(monotonic_ms());
+    return decoder_.ms_until_timeout(clock_.monotonic_ms());
 }
 
-void TtyConsole::expire_escape() { decoder_.expire(monotonic_ms()); }
+void TtyConsole::expire_escape() { decoder_.expire(clock_.monotonic_ms()); }
 
 std::optional<termios> TtyConsole::original_modes() const {
     if (!terminal_) return std::nullopt;

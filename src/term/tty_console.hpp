@@ -9,6 +9,7 @@
 #include "term/console.hpp"
 #include "term/key_decoder.hpp"
 #include "term/local_keyboard.hpp"
+#include "util/clock.hpp"
 
 namespace plebix {
 
@@ -17,7 +18,8 @@ namespace plebix {
 //
 // It is a terminal console when both descriptors refer to the same terminal device;
 // otherwise it is headless: present() shows nothing and no key ever comes. The
-// descriptors stay the caller's and must outlive the console.
+// descriptors and the clock stay the caller's and must outlive the console. The clock's
+// monotonic milliseconds time the escape waits and the rate of frames.
 //
 // A terminal console puts the terminal in raw mode (no echo, no line editing, no signals
 // from keys, no output processing) for its lifetime. On destruction it restores the
@@ -29,7 +31,7 @@ public:
     // Frames come at most this often from present_if_due().
     static constexpr int kMinPresentIntervalMs = 15;
 
-    TtyConsole(int input_fd, int output_fd);
+    TtyConsole(int input_fd, int output_fd, const Clock& clock);
     ~TtyConsole() override;
     TtyConsole(const TtyConsole&) = delete;
     TtyConsole& operator=(const TtyConsole&) = delete;
@@ -71,6 +73,7 @@ private:
 
     int input_fd_;
     int output_fd_;
+    const Clock& clock_;
     bool terminal_ = false;
     bool input_open_ = false;
     bool output_open_ = false;

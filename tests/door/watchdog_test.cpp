@@ -64,6 +64,21 @@ TEST_F(RemoteRun, TheClockIsDrawnByTheFirstOutputAndRedrawnOncePerSecond) {
     EXPECT_EQ(runtime.info.last_clock_second, clock.now_seconds());
 }
 
+TEST_F(RemoteRun, AnIdleWaitEndsAsTheNextSecondBeginsSoTheClockSkipsNone) {
+    start(3725);
+    platform.device.type("x");  // a key to come, so the scripted waits may end
+    clock.advance_ms(300);
+    runtime.release_timeslice();
+    clock.advance_ms(platform.device.waits.back());
+    runtime.check_time();
+    EXPECT_EQ(clock_text(), "01:02:04");
+    runtime.release_timeslice();
+    EXPECT_EQ(platform.device.waits.back(), 1000);
+    clock.advance_ms(platform.device.waits.back());
+    runtime.check_time();
+    EXPECT_EQ(clock_text(), "01:02:03");
+}
+
 TEST_F(RemoteRun, TheTimeIsUpWhenTheClockReachesTheEndExactly) {
     start(2);
     clock.advance(1);

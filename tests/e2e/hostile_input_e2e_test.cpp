@@ -18,14 +18,20 @@ using namespace std::chrono_literals;
 
 constexpr char kEscape = '\x1b';
 
-// Types the bytes at the console one by one. After an Escape the console's key reader
-// waits a moment for the rest of a key sequence, so the typing pauses longer than that:
-// the door then takes the Escape itself as a key, and the bytes after it as text.
+// Types the bytes at the console. After an Escape the console's key reader waits 50 ms
+// for the rest of a key sequence, timed from the read that brought the Escape; so the
+// typing waits until the door has read the Escape and then pauses longer than that: the
+// door takes the Escape itself as a key, and the bytes after it as text.
 void type_raw(PtySession& door, const std::string& bytes) {
-    for (const char byte : bytes) {
-        door.send(std::string(1, byte));
-        if (byte == kEscape) std::this_thread::sleep_for(250ms);
+    std::size_t from = 0;
+    for (std::size_t escape = bytes.find(kEscape); escape != std::string::npos;
+         escape = bytes.find(kEscape, from)) {
+        door.send(std::string_view(bytes).substr(from, escape - from));
+        door.send_and_await_read(std::string(1, kEscape), kScreenTimeout);
+        std::this_thread::sleep_for(250ms);
+        from = escape + 1;
     }
+    door.send(std::string_view(bytes).substr(from));
 }
 
 // Reads output until the door has sent nothing for the quiet time, at most kScreenTimeout.

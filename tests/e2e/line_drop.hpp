@@ -10,8 +10,10 @@
 
 namespace plebix {
 
-// A hang-up ends the run "within a second"; the rest is room for a loaded machine.
-inline constexpr std::chrono::milliseconds kCarrierLossLimit{1500};
+// A hang-up, or the time running out, ends the run within a second; the rest is room for
+// a loaded machine with two cores, where the door may wait seconds for its turn. The
+// second itself is held by the unit tests of the watchdog on a fake clock.
+inline constexpr std::chrono::milliseconds kCarrierLossLimit{1000 + 4000};
 
 // How the caller's line goes away.
 struct LineDrop {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -102,6 +103,40 @@ void PtySession::send(FarEnd& end, std::string_view keys) {
 
 void PtySession::send_signal(int signal_number) {
     if (!exited_ && kill(child_, signal_number) != 0) fail("kill");
+}
+
+void PtySession::send_and_await_read(std::string_view keys, std::chrono::milliseconds timeout) {
+    const std::uint64_t before = bytes_read();
+    send(keys);
+    const Clock::time_point deadline = Clock::now() + timeout;
+    // The program reads and goes back to sleep without a byte of output, so the output
+    // alone cannot wake this wait: it looks again every few milliseconds.
+    constexpr std::chrono::milliseconds kLookAgain{5};
+    while (bytes_read() < before + keys.size() || !sleeping()) {
+        if (exited_ || Clock::now() >= deadline) {
+            throw std::runtime_error("pty session: the program did not read what was typed within " +
+                                     std::to_string(timeout.count()) + " ms\n" + describe());
+        }
+        pump(std::min(deadline, Clock::now() + kLookAgain));
+    }
+}
+
+std::uint64_t PtySession::bytes_read() const {
+    std::ifstream io("/proc/" + std::to_string(child_) + "/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:") return value;
+    }
+    return 0;
+}
+
+bool PtySession::sleeping() const {
+    std::ifstream stat_file("/proc/" + std::to_string(child_) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    // The state follows the command name, which is in parentheses and may hold any byte.
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
 }
 
 bool PtySession::wait_for_text(const FarEnd& end, std::string_view text, std::chrono::milliseconds timeout) {

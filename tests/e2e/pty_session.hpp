@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -62,6 +63,10 @@ public:
     // program is not taking them, so a program busy writing never deadlocks the test.
     void send(std::string_view keys) { send(user_, keys); }
     void send(FarEnd& end, std::string_view keys);
+    // Types the bytes and waits until the program has read them and sleeps in the kernel
+    // again, so that whatever is typed next reaches it in a later read however loaded the
+    // machine is. Throws with the screens when that does not happen within the timeout.
+    void send_and_await_read(std::string_view keys, std::chrono::milliseconds timeout);
     void send_signal(int signal_number);
 
     // Reads output until the text is on the end's screen (within one row) or the time is
@@ -109,6 +114,9 @@ private:
     void read_until_quiet();
     void reap();
     void kill_child() noexcept;
+    // From /proc: the bytes the program has read so far, and whether it sleeps.
+    std::uint64_t bytes_read() const;
+    bool sleeping() const;
 
     TerminalPty terminal_;
     std::vector<FarEnd*> ends_;  // the own terminal first

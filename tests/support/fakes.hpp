@@ -23,15 +23,18 @@ struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("the key script ran out while the door waited for a key") {}
 };
 
+// A clock that moves only when the test says so, to the millisecond.
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(std::int64_t now = 1'700'000'000) : now_(now) {}
-    std::int64_t now_seconds() const override { return now_; }
-    int milliseconds_to_next_second() const override { return 1000; }
-    void advance(std::int64_t seconds) { now_ += seconds; }
+    explicit FakeClock(std::int64_t now_seconds = 1'700'000'000) : now_ms_(now_seconds * 1000) {}
+    std::int64_t now_seconds() const override { return now_ms_ / 1000; }
+    int milliseconds_to_next_second() const override { return static_cast<int>(1000 - now_ms_ % 1000); }
+    std::int64_t monotonic_ms() const override { return now_ms_; }
+    void advance(std::int64_t seconds) { now_ms_ += seconds * 1000; }
+    void advance_ms(std::int64_t milliseconds) { now_ms_ += milliseconds; }
 
 private:
-    std::int64_t now_;
+    std::int64_t now_ms_;
 };
 
 // Local keys typed by a test, as PC key codes.
@@ -123,7 +126,8 @@ public:
     void show(const Frame& frame) override { last_shown = frame; ++shows; }
     void show_if_due(const Frame& frame) override { last_shown = frame; }
     // A wait with neither a key nor a byte from the watched line left would never end.
-    void wait_for_input(int, int) override {
+    void wait_for_input(int timeout_ms, int) override {
+        waits.push_back(timeout_ms);
         if (keys_.exhausted() && (watched_line == nullptr || !watched_line->byte_waiting())) {
             throw ScriptExhausted();
         }
@@ -135,6 +139,7 @@ public:
     Frame last_shown;
     int shows = 0;
     std::vector<int> sleeps;
+    std::vector<int> waits;  // the timeout of every wait for input
     bool terminated = false;
 
 private:

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/fakes.hpp"
 #include "term/presenter.hpp"
 
 namespace plebix {
@@ -71,6 +72,8 @@ protected:
     int master_ = -1;
     int slave_ = -1;
     termios original_{};
+    // Escape waits and frame rates run on this clock; the real one only bounds the waits.
+    testing::FakeClock clock;
 };
 
 Frame frame_with(std::string_view text, int row = 1) {
@@ -84,7 +87,7 @@ Frame frame_with(std::string_view text, int row = 1) {
 
 TEST_F(PtyTest, RawModeWhileOpenAndTheModesFoundAfterwards) {
     {
-        TtyConsole console(slave_, slave_);
+        TtyConsole console(slave_, slave_, clock);
         ASSERT_TRUE(console.is_terminal());
         termios raw{};
         tcgetattr(slave_, &raw);
@@ -102,24 +105,26 @@ TEST_F(PtyTest, RawModeWhileOpenAndTheModesFoundAfterwards) {
 }
 
 TEST_F(PtyTest, KeysArriveAsPcCodes) {
-    TtyConsole console(slave_, slave_);
+    TtyConsole console(slave_, slave_, clock);
     type("a\r\x1B[A\x1B[15;3~\x1B" "c");
     EXPECT_EQ(keys_within_a_second(console, 8), (std::vector<int>{'a', 13, 0, 72, 0, 108, 0, 46}));
     EXPECT_FALSE(console.key_waiting());
 }
 
 TEST_F(PtyTest, LoneEscapeComesOutOnceItsWaitIsOver) {
-    TtyConsole console(slave_, slave_);
+    TtyConsole console(slave_, slave_, clock);
     type("\x1B");
-    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!console.decoder_timeout_ms() && std::chrono::steady_clock::now() < deadline) {
         EXPECT_FALSE(console.key_waiting());
         std::this_thread::sleep_for(1ms);
     }
-    const auto wait = console.decoder_timeout_ms();
-    ASSERT_TRUE(wait.has_value());
-    EXPECT_LE(*wait, KeyDecoder::kEscapeTimeoutMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(KeyDecoder::kEscapeTimeoutMs + 10));
+    EXPECT_EQ(console.decoder_timeout_ms(), KeyDecoder::kEscapeTimeoutMs);
+    clock.advance_ms(KeyDecoder::kEscapeTimeoutMs - 1);
+    console.expire_escape();
+    EXPECT_FALSE(console.key_waiting());
+    EXPECT_EQ(console.decoder_timeout_ms(), 1);
+    clock.advance_ms(1);
     console.expire_escape();
     EXPECT_EQ(console.decoder_timeout_ms(), std::nullopt);
     ASSERT_TRUE(console.key_waiting());
@@ -127,7 +132,7 @@ TEST_F(PtyTest, LoneEscapeComesOutOnceItsWaitIsOver) {
 }
 
 TEST_F(PtyTest, PresentDrawsInFullFirstThenOnlyTheDifference) {
-    TtyConsole console(slave_, slave_);
+    TtyConsole console(slave_, slave_, clock);
     const Frame first = frame_with("Hello");
     const Frame second = frame_with("Help!");
     console.present(first);
@@ -139,7 +144,7 @@ TEST_F(PtyTest, PresentDrawsInFullFirstThenOnlyTheDifference) {
 }
 
 TEST_F(PtyTest, PresentIfDueSkipsFramesThatComeTooSoon) {
-    TtyConsole console(slave_, slave_);
+    TtyConsole console(slave_, slave_, clock);
     const Frame first = frame_with("one");
     const Frame second = frame_with("two");
     console.present_if_due(first);  // nothing shown yet: always due
@@ -147,14 +152,17 @@ TEST_F(PtyTest, PresentIfDueSkipsFramesThatComeTooSoon) {
     console.present(first);
     console.present_if_due(second);
     EXPECT_EQ(screen_bytes(), "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(TtyConsole::kMinPresentIntervalMs + 5));
+    clock.advance_ms(TtyConsole::kMinPresentIntervalMs - 1);
+    console.present_if_due(second);
+    EXPECT_EQ(screen_bytes(), "");
+    clock.advance_ms(1);
     console.present_if_due(second);
     EXPECT_EQ(screen_bytes(), render_frame(&first, second));
 }
 
 TEST_F(PtyTest, LeavesTheCursorBelowTheDrawnAreaWithColoursReset) {
     {
-        TtyConsole console(slave_, slave_);
+        TtyConsole console(slave_, slave_, clock);
         console.present(frame_with("NO CARRIER"));
         screen_bytes();
     }
@@ -162,12 +170,12 @@ TEST_F(PtyTest, LeavesTheCursorBelowTheDrawnAreaWithColoursReset) {
 }
 
 TEST_F(PtyTest, LeavesTheScreenAloneWhenItNeverDrew) {
-    { TtyConsole console(slave_, slave_); }
+    { TtyConsole console(slave_, slave_, clock); }
     EXPECT_EQ(screen_bytes(), "");
 }
 
 TEST_F(PtyTest, AGoneTerminalIsNeitherDrawnNorReadNorPolled) {
-    TtyConsole console(slave_, slave_);
+    TtyConsole console(slave_, slave_, clock);
     close_master();
     console.present(frame_with("anyone there?"));
     console.present(frame_with("hello?"));
@@ -176,7 +184,7 @@ TEST_F(PtyTest, AGoneTerminalIsNeitherDrawnNorReadNorPolled) {
 }
 
 TEST_F(PtyTest, AStalledTerminalCostsAFrameNotTheRunAndIsRedrawnInFull) {
-    TtyConsole console(slave_, slave_);
+    TtyConsole console(slave_, slave_, clock);
     fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
     const std::string filler(1024, 'f');
     // Full means full even after the kernel has moved what it can to the reading side.
@@ -203,7 +211,7 @@ TEST_F(PtyTest, TwoDifferentTerminalsMakeAHeadlessConsole) {
     int other_slave = -1;
     ASSERT_EQ(openpty(&other_master, &other_slave, nullptr, nullptr, nullptr), 0);
     {
-        TtyConsole console(slave_, other_slave);
+        TtyConsole console(slave_, other_slave, clock);
         EXPECT_FALSE(console.is_terminal());
         EXPECT_EQ(console.original_modes(), std::nullopt);
     }
@@ -215,12 +223,13 @@ TEST_F(PtyTest, TwoDifferentTerminalsMakeAHeadlessConsole) {
 }
 
 TEST(TtyConsoleHeadlessTest, PipesGetNoDrawingAndGiveNoKeys) {
+    const testing::FakeClock clock;
     int input[2];
     int output[2];
     ASSERT_EQ(pipe2(input, O_NONBLOCK), 0);
     ASSERT_EQ(pipe2(output, O_NONBLOCK), 0);
     {
-        TtyConsole console(input[0], output[1]);
+        TtyConsole console(input[0], output[1], clock);
         EXPECT_FALSE(console.is_terminal());
         ASSERT_EQ(write(input[1], "x", 1), 1);
         EXPECT_FALSE(console.key_waiting());
