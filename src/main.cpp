@@ -1,8 +1,10 @@
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "app/door_help.hpp"
 #include "app/plebix_main.hpp"
 #include "door/signal_watch.hpp"
 #include "door/system_platform.hpp"
@@ -21,10 +23,11 @@ std::optional<std::string> setting(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
+    if (const auto answered = plebix::answer_help_or_version(arguments, std::cout)) return *answered;
     plebix::SignalWatch signals;
     const plebix::SystemClock clock;
     plebix::SystemPlatform platform(signals, clock, setting("PLEBIX_LINE"), setting("PLEBIX_CONSOLE"));
-    const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
     try {
         return plebix::plebix_main(arguments, platform, clock);
     } catch (const plebix::EndOfRun& end) {

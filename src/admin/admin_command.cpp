@@ -2,9 +2,55 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <memory>
+#include <sstream>
 #include <vector>
 
+#include "util/version.hpp"
+
 namespace plebix {
+namespace {
+
+std::string version_text() {
+    return std::string("plebix-admin (Plebix) ") + kPlebixVersion +
+           "\nCopyright (C) 2026 the Plebix developers.\n"
+           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.";
+}
+
+// The first word that is neither an option nor the value of -C: the command. CLI11 would
+// only say that a command is required, so an unknown one is named here.
+std::optional<std::string> unknown_command(std::span<const std::string> args, const CLI::App& app) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "-C") {
+            ++i;
+            continue;
+        }
+        if (word.starts_with("-")) continue;
+        const auto commands = app.get_subcommands([](const CLI::App*) { return true; });
+        const bool known = std::any_of(commands.begin(), commands.end(),
+                                       [&](const CLI::App* command) { return command->get_name() == word; });
+        return known ? std::nullopt : std::optional<std::string>(word);
+    }
+    return std::nullopt;
+}
+
+// The help in the usual GNU order: the usage line first, then what the program does.
+class UsageFirst : public CLI::Formatter {
+public:
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+        if (mode != CLI::AppFormatMode::Normal) return CLI::Formatter::make_help(app, std::move(name), mode);
+        std::ostringstream help;
+        help << make_usage(app, name) << make_description(app) << make_positionals(app)
+             << make_groups(app, mode) << make_subcommands(app, mode) << make_footer(app) << "\n";
+        return help.str();
+    }
+};
+
+}  // namespace
 
 ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     CLI::App app{
@@ -13,11 +59,37 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
         "Exit codes: 0 success, 1 a problem found or an action refused, 2 a usage error.",
         "plebix-admin"};
     app.require_subcommand(1);
-    app.get_formatter()->column_width(20);
+    app.formatter(std::make_shared<UsageFirst>());
+    app.get_formatter()->column_width(24);
+    app.set_version_flag("--version", version_text(), "Show the version and exit");
+    std::string directory;
+    app.add_option("-C", directory, "Work in DIR instead of the current directory")->option_text("DIR");
 
     CLI::App* init =
         app.add_subcommand("init", "Create VOTES.DAT with 50 free topic slots, never over an existing file");
+    bool with_screens = false;
+    init->add_flag("--screens", with_screens, "Copy the default screen files too, as the screens command does");
+    CLI::App* screens = app.add_subcommand(
+        "screens", "Copy the default screen files into the directory, keeping any already there");
     CLI::App* list = app.add_subcommand("list", "List the topics in use: number, slot, votes, text");
+    CLI::App* show = app.add_subcommand("show", "Show topic N with its choices, counts and percentages");
+    int topic_number = 0;
+    show->add_option("N", topic_number, "the topic's number as callers see it")->required();
+
+    CLI::App* add = app.add_subcommand("add", "Add a topic as the door's add dialogue does");
+    TypedTopicArgs topic;
+    CLI::Option* text = add->add_option("TEXT", topic.text, "the topic, up to 65 characters")->type_name("");
+    add->add_option("CHOICE", topic.choices,
+                    "a choice: its first line, or both lines with a newline between them (60 characters each)")
+        ->type_name("");
+    add->add_flag("--allow-add", topic.allow_add, "let callers add choices");
+    topic.creator = "Sysop";
+    add->add_option("--creator", topic.creator, "the name shown as the topic's creator (Sysop)")
+        ->option_text("NAME");
+    CLI::Option* json = add->add_option("--json", topic.json_file,
+                                        "add every topic of FILE (\"-\": standard input) in the export's format")
+                            ->option_text("FILE");
+
     CLI::App* export_topics =
         app.add_subcommand("export", "Write the topics in use with their choices, counts and percentages");
     std::string format;
@@ -29,26 +101,44 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
     CLI::App* repair = app.add_subcommand(
         "repair", "Recount every topic from USER_IDX.DAT, clear impossible votes, say what changed");
     CLI::App* remove = app.add_subcommand("delete", "Delete topic N as the door's delete dialogue does");
-    int topic_number = 0;
     remove->add_option("N", topic_number, "the topic's number as callers see it")->required();
+
+    // Set once the commands are made, which would otherwise take it over.
+    app.footer("plebix-admin COMMAND --help tells what the command takes.");
+
+    const bool help_asked = std::any_of(args.begin(), args.end(), [](const std::string& word) {
+        return word == "--help" || word == "-h" || word == "--version";
+    });
+    if (const auto unknown = unknown_command(args, app); unknown && !help_asked) {
+        err << "plebix-admin: unknown command '" << *unknown << "'; plebix-admin --help lists the commands\n";
+        return {.command = std::nullopt, .exit_code = kAdminUsage};
+    }
 
     // CLI11 takes the words last first.
     std::vector<std::string> words(args.rbegin(), args.rend());
     try {
         app.parse(words);
+        if (add->parsed() && text->count() + json->count() != 1) {
+            throw CLI::ValidationError("add", "give either TEXT (and its choices) or --json FILE");
+        }
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error, out, err);
-        return {std::nullopt, code == 0 ? kAdminSuccess : kAdminUsage};
+        return {.command = std::nullopt, .exit_code = code == 0 ? kAdminSuccess : kAdminUsage};
     }
 
+    const auto parsed = [&](AdminCommand command) {
+        return ParsedAdminArgs{.command = std::move(command), .exit_code = kAdminSuccess, .directory = directory};
+    };
     using Kind = AdminCommand::Kind;
-    if (init->parsed()) return {AdminCommand{Kind::init}};
-    if (list->parsed()) return {AdminCommand{Kind::list}};
-    if (export_topics->parsed())
-        return {AdminCommand{format == "json" ? Kind::export_json : Kind::export_csv}};
-    if (check->parsed()) return {AdminCommand{Kind::check}};
-    if (repair->parsed()) return {AdminCommand{Kind::repair}};
-    return {AdminCommand{Kind::remove, topic_number}};
+    if (init->parsed()) return parsed({.kind = Kind::init, .with_screens = with_screens});
+    if (screens->parsed()) return parsed({.kind = Kind::screens});
+    if (list->parsed()) return parsed({.kind = Kind::list});
+    if (show->parsed()) return parsed({.kind = Kind::show, .topic_number = topic_number});
+    if (add->parsed()) return parsed({.kind = Kind::add, .topic = topic});
+    if (export_topics->parsed()) return parsed({.kind = format == "json" ? Kind::export_json : Kind::export_csv});
+    if (check->parsed()) return parsed({.kind = Kind::check});
+    if (repair->parsed()) return parsed({.kind = Kind::repair});
+    return parsed({.kind = Kind::remove, .topic_number = topic_number});
 }
 
 }  // namespace plebix

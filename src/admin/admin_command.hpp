@@ -1,17 +1,32 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace plebix {
 
+// A new topic as the sysop gave it on the command line, texts in UTF-8. Each choice is
+// its first line, or both lines with a newline between them.
+struct TypedTopicArgs {
+    std::string text{};
+    std::vector<std::string> choices{};
+    bool allow_add = false;
+    std::string creator{};
+    std::string json_file{};  // instead of the above: the topics of an export, "-" for stdin
+    bool operator==(const TypedTopicArgs&) const = default;
+};
+
 // One command of plebix-admin, as the sysop typed it.
 struct AdminCommand {
-    enum class Kind { init, list, export_json, export_csv, check, repair, remove };
+    enum class Kind { init, screens, list, show, add, export_json, export_csv, check, repair, remove };
     Kind kind = Kind::check;
-    int topic_number = 0;  // remove: the topic's number as callers see it
+    int topic_number = 0;       // show, remove: the topic's number as callers see it
+    bool with_screens = false;  // init: the default screen files too
+    TypedTopicArgs topic{};     // add
     bool operator==(const AdminCommand&) const = default;
 };
 
@@ -22,9 +37,11 @@ inline constexpr int kAdminUsage = 2;    // the command line itself is wrong
 
 struct ParsedAdminArgs {
     std::optional<AdminCommand> command;
-    // Without a command: kAdminSuccess when help was asked for and written to out,
-    // kAdminUsage when the line was wrong and the reason went to err.
+    // Without a command: kAdminSuccess when help or the version was asked for and written
+    // to out, kAdminUsage when the line was wrong and the reason went to err.
     int exit_code = kAdminSuccess;
+    // -C DIR: where the command works, as given; empty for the current directory.
+    std::filesystem::path directory{};
 };
 
 // args are the words after the program name.

@@ -1,6 +1,7 @@
 #include "admin/delete_command.hpp"
 
 #include "admin/admin_command.hpp"
+#include "admin/list_command.hpp"
 #include "admin/readable_text.hpp"
 #include "store/vote_store.hpp"
 
@@ -10,7 +11,7 @@ int delete_topic_number(const AdminContext& context, int number) {
     VoteStore store(context.directory, context.hooks);
     const std::vector<ActiveIdxEntry> active = store.build_active_idx();
     if (number < 1 || static_cast<std::size_t>(number) > active.size()) {
-        context.err << "There is no topic " << number << " (" << active.size() << " in use)\n";
+        context.err << no_such_topic(number, active.size()) << "\n";
         return kAdminProblem;
     }
     const int slot = active[static_cast<std::size_t>(number - 1)].slot;

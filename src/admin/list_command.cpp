@@ -37,6 +37,10 @@ void write_topic_list(const DataSnapshot& snapshot, std::ostream& out) {
     }
 }
 
+std::string no_such_topic(int number, std::size_t in_use) {
+    return "There is no topic " + std::to_string(number) + " (" + std::to_string(in_use) + " in use)";
+}
+
 int list_topics(const AdminContext& context) {
     const auto snapshot = read_topics_for(context);
     if (!snapshot) return kAdminProblem;

@@ -12,6 +12,9 @@ int list_topics(const AdminContext& context);
 // The listing itself, the header line included.
 void write_topic_list(const DataSnapshot& snapshot, std::ostream& out);
 
+// The line that says there is no topic `number` among the `in_use` topics.
+std::string no_such_topic(int number, std::size_t in_use);
+
 // VOTES.DAT alone, read under its lock; a missing file is a problem here, since the
 // sysop asked about its topics. Reports on err and gives nothing when it fails.
 std::optional<DataSnapshot> read_topics_for(const AdminContext& context);

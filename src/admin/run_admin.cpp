@@ -1,5 +1,8 @@
 #include "admin/run_admin.hpp"
 
+#include <system_error>
+
+#include "admin/add_command.hpp"
 #include "admin/admin_command.hpp"
 #include "admin/delete_command.hpp"
 #include "admin/export_command.hpp"
@@ -7,6 +10,8 @@
 #include "admin/file_repair.hpp"
 #include "admin/init_command.hpp"
 #include "admin/list_command.hpp"
+#include "admin/screens_command.hpp"
+#include "admin/show_command.hpp"
 
 namespace plebix {
 namespace {
@@ -18,17 +23,26 @@ int report_problems(const AdminContext& context) {
     return problems.empty() ? kAdminSuccess : kAdminProblem;
 }
 
-}  // namespace
+int init_board(const AdminContext& context, bool with_screens) {
+    const int created = init_topic_file(context);
+    if (!with_screens) return created;
+    const int copied = copy_default_screens(context);
+    return created != kAdminSuccess ? created : copied;
+}
 
-int run_admin(std::span<const std::string> args, const AdminContext& context) {
-    const ParsedAdminArgs parsed = parse_admin_args(args, context.out, context.err);
-    if (!parsed.command) return parsed.exit_code;
+int run_command(const AdminCommand& command, const AdminContext& context) {
     using Kind = AdminCommand::Kind;
-    switch (parsed.command->kind) {
+    switch (command.kind) {
         case Kind::init:
-            return init_topic_file(context);
+            return init_board(context, command.with_screens);
+        case Kind::screens:
+            return copy_default_screens(context);
         case Kind::list:
             return list_topics(context);
+        case Kind::show:
+            return show_topic(context, command.topic_number);
+        case Kind::add:
+            return add_topics(context, command.topic);
         case Kind::export_json:
             return export_topics(context, ExportFormat::json);
         case Kind::export_csv:
@@ -38,9 +52,25 @@ int run_admin(std::span<const std::string> args, const AdminContext& context) {
         case Kind::repair:
             return repair_data_files(context);
         case Kind::remove:
-            return delete_topic_number(context, parsed.command->topic_number);
+            return delete_topic_number(context, command.topic_number);
     }
     return kAdminUsage;
+}
+
+}  // namespace
+
+int run_admin(std::span<const std::string> args, const AdminContext& context) {
+    const ParsedAdminArgs parsed = parse_admin_args(args, context.out, context.err);
+    if (!parsed.command) return parsed.exit_code;
+    if (parsed.directory.empty()) return run_command(*parsed.command, context);
+    // -C: as if started there.
+    const std::filesystem::path directory = context.directory / parsed.directory;
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) {
+        context.err << "plebix-admin: -C " << parsed.directory.string() << ": no such directory\n";
+        return kAdminUsage;
+    }
+    return run_command(*parsed.command, {directory, context.hooks, context.out, context.err});
 }
 
 }  // namespace plebix

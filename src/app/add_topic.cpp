@@ -11,10 +11,6 @@
 namespace plebix {
 namespace {
 
-constexpr int kTopicTextLength = 65;
-constexpr int kChoiceLineLength = 60;
-constexpr std::size_t kCreatorLength = 34;
-
 // One typed line, kept without control bytes so that nothing typed here can reach another
 // caller's terminal as an escape sequence. The editor's limit counts the dropped bytes
 // too, so the kept text is never longer than max.

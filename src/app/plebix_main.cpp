@@ -1,6 +1,9 @@
 #include "app/plebix_main.hpp"
 
+#include <iostream>
+
 #include "app/app_context.hpp"
+#include "app/door_help.hpp"
 #include "app/command_line.hpp"
 #include "app/main_menu.hpp"
 #include "app/status_mode.hpp"
@@ -16,6 +19,7 @@ int plebix_main(std::span<const char* const> arguments, DoorPlatform& platform, 
     if (!command_line) {
         DoorRuntime runtime(platform.console(true), clock);
         show_usage(runtime.console);
+        if (!runtime.device().is_terminal()) std::cerr << kUsageErrorLine << "\n";
         return 1;
     }
     // The drop file says whether a caller is on a line, and so where the console is.

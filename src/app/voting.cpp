@@ -14,8 +14,6 @@
 namespace plebix {
 namespace {
 
-constexpr int kChoiceLineLength = 60;
-
 void send_working(Output& out) {
     out.set_color(15, 8);
     out.send_string("\n\rWorking...");

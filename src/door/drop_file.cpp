@@ -17,7 +17,9 @@ namespace {
 DropFileText open_drop_file(const std::filesystem::path& path) {
     std::optional<std::string> bytes = read_whole_file(path);
     if (!bytes) {
-        std::cerr << "Cannot open input file.\n";
+        // The line BBS packages know, then the path tried and why, for the sysop's log.
+        std::cerr << "Cannot open input file.\n"
+                  << "plebix: drop file " << path.string() << ": " << why_unreadable(path) << "\n";
         throw EndOfRun{1};
     }
     return DropFileText{std::move(*bytes)};

@@ -65,6 +65,12 @@ inline constexpr std::size_t kCreatorField = 35;
 inline constexpr std::size_t kChoiceLineField = 65;
 inline constexpr std::size_t kNameField = 36;
 
+// The longest texts a new topic is given, in characters: what the add dialogue's editors
+// take (a choice line leaves room in its field) and the creator's name cut to its field.
+inline constexpr int kTopicTextLength = 65;
+inline constexpr int kChoiceLineLength = 60;
+inline constexpr std::size_t kCreatorLength = kCreatorField - 1;
+
 using TopicImage = std::array<std::uint8_t, kTopicRecordSize>;
 using UserImage = std::array<std::uint8_t, kUserRecordSize>;
 

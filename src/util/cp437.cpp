@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "util/utf8.hpp"
+
 namespace plebix {
 namespace {
 
@@ -78,6 +80,24 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
     const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), GlyphEntry{code_point, 0});
     if (it == kReverse.end() || it->first != code_point) return std::nullopt;
     return it->second;
+}
+
+std::optional<std::string> cp437_from_utf8(std::string_view utf8) {
+    std::string cp437;
+    Utf8Decoder decoder;
+    for (const char c : utf8) {
+        const auto byte_in = static_cast<std::uint8_t>(c);
+        // The decoder drops a sequence cut short without a word; here that is broken input.
+        if (decoder.in_sequence() && (byte_in & 0xC0) != 0x80) return std::nullopt;
+        const Utf8Decoder::Result result = decoder.feed(byte_in);
+        if (result == Utf8Decoder::Result::invalid) return std::nullopt;
+        if (result == Utf8Decoder::Result::pending) continue;
+        const std::optional<std::uint8_t> byte = unicode_to_cp437(decoder.code_point());
+        if (!byte) return std::nullopt;
+        cp437 += static_cast<char>(*byte);
+    }
+    if (decoder.in_sequence()) return std::nullopt;
+    return cp437;
 }
 
 }  // namespace plebix

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace plebix {
 
@@ -13,5 +15,9 @@ char32_t cp437_to_unicode(std::uint8_t byte);
 // The CP437 byte whose glyph is the code point, if there is one. ASCII maps to itself;
 // the glyphs of the control range and of 0x7F map back to those bytes.
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);
+
+// A whole UTF-8 text in CP437; nothing when it is not valid UTF-8 or holds a character
+// CP437 has no glyph for.
+std::optional<std::string> cp437_from_utf8(std::string_view utf8);
 
 }  // namespace plebix

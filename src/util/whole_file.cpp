@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "util/unique_fd.hpp"
 
@@ -28,6 +29,16 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
         }
         bytes.append(block, static_cast<std::size_t>(got));
     }
+}
+
+std::string why_unreadable(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
+    if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(status.st_mode)) return "not a plain file";
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) return std::strerror(errno);
+    return "it could not be read to its end";
 }
 
 }  // namespace plebix

@@ -11,4 +11,8 @@ namespace plebix {
 // is too large to hold.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
+// Why read_whole_file gave nothing for the path, as the system words it ("No such file or
+// directory", "Is a directory", "Permission denied"), looked up after the fact.
+std::string why_unreadable(const std::filesystem::path& path);
+
 }  // namespace plebix

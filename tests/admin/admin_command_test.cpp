@@ -31,15 +31,25 @@ TEST_P(ParsesCommand, ToItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     AdminArgs, ParsesCommand,
-    ::testing::Values(ParseCase{"init", {"init"}, {Kind::init, 0}},
-                      ParseCase{"list", {"list"}, {Kind::list, 0}},
-                      ParseCase{"json", {"export", "--format", "json"}, {Kind::export_json, 0}},
-                      ParseCase{"csv_joined", {"export", "--format=csv"}, {Kind::export_csv, 0}},
-                      ParseCase{"check", {"check"}, {Kind::check, 0}},
-                      ParseCase{"repair", {"repair"}, {Kind::repair, 0}},
-                      ParseCase{"delete", {"delete", "3"}, {Kind::remove, 3}},
-                      // A number is a number: whether there is such a topic is the command's business.
-                      ParseCase{"delete_zero", {"delete", "0"}, {Kind::remove, 0}}),
+    ::testing::Values(
+        ParseCase{"init", {"init"}, {.kind = Kind::init}},
+        ParseCase{"init_screens", {"init", "--screens"}, {.kind = Kind::init, .with_screens = true}},
+        ParseCase{"screens", {"screens"}, {.kind = Kind::screens}},
+        ParseCase{"list", {"list"}, {.kind = Kind::list}},
+        ParseCase{"show", {"show", "4"}, {.kind = Kind::show, .topic_number = 4}},
+        ParseCase{"add", {"add", "Lunch", "Soup", "Salad\nwith bread"},
+                  {.kind = Kind::add, .topic = {.text = "Lunch", .choices = {"Soup", "Salad\nwith bread"}, .creator = "Sysop"}}},
+        ParseCase{"add_options", {"add", "--allow-add", "Lunch", "--creator", "Ann Bell"},
+                  {.kind = Kind::add, .topic = {.text = "Lunch", .allow_add = true, .creator = "Ann Bell"}}},
+        ParseCase{"add_json", {"add", "--json", "in.json"},
+                  {.kind = Kind::add, .topic = {.creator = "Sysop", .json_file = "in.json"}}},
+        ParseCase{"json", {"export", "--format", "json"}, {.kind = Kind::export_json}},
+        ParseCase{"csv_joined", {"export", "--format=csv"}, {.kind = Kind::export_csv}},
+        ParseCase{"check", {"check"}, {.kind = Kind::check}},
+        ParseCase{"repair", {"repair"}, {.kind = Kind::repair}},
+        ParseCase{"delete", {"delete", "3"}, {.kind = Kind::remove, .topic_number = 3}},
+        // A number is a number: whether there is such a topic is the command's business.
+        ParseCase{"delete_zero", {"delete", "0"}, {.kind = Kind::remove, .topic_number = 0}}),
     testing::CaseName{});
 
 struct UsageCase {
@@ -68,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(AdminArgs, RefusesUsage,
                                            UsageCase{"delete_without_n", {"delete"}},
                                            UsageCase{"delete_word", {"delete", "two"}},
                                            UsageCase{"delete_two_numbers", {"delete", "1", "2"}},
-                                           UsageCase{"two_commands", {"check", "list"}}),
+                                           UsageCase{"two_commands", {"check", "list"}},
+                                           UsageCase{"show_without_n", {"show"}},
+                                           UsageCase{"add_without_text", {"add"}},
+                                           UsageCase{"add_text_and_json", {"add", "T", "--json", "f"}},
+                                           UsageCase{"directory_without_value", {"-C"}},
+                                           UsageCase{"directory_without_command", {"-C", "board"}}),
                          testing::CaseName{});
 
 struct HelpCase {
@@ -92,6 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
     AdminArgs, GivesHelp,
     ::testing::Values(HelpCase{"tool", {"--help"}, "Exit codes: 0 success, 1 a problem found"},
                       HelpCase{"tool_lists_commands", {"-h"}, "repair"},
+                      HelpCase{"usage_first", {"--help"}, "Usage: plebix-admin [OPTIONS] SUBCOMMAND\nLooks after"},
+                      HelpCase{"version", {"--version"}, "plebix-admin (Plebix) 1.0.0\nCopyright"},
+                      HelpCase{"help_of_an_unknown_command_is_the_tools", {"frob", "--help"}, "Subcommands:"},
+                      HelpCase{"add", {"add", "--help"}, "--json FILE"},
+                      HelpCase{"show", {"show", "--help"}, "Show topic N"},
                       HelpCase{"init", {"init", "--help"}, "50 free topic slots"},
                       HelpCase{"list", {"list", "--help"}, "number, slot, votes, text"},
                       HelpCase{"export", {"export", "--help"}, "json or csv"},
@@ -100,6 +120,27 @@ INSTANTIATE_TEST_SUITE_P(
                       // Help wins over the missing N.
                       HelpCase{"delete", {"delete", "--help"}, "the topic's number as callers see it"}),
     testing::CaseName{});
+
+TEST(AdminArgs, AnUnknownCommandIsNamedInTheError) {
+    std::ostringstream out, err;
+    const std::vector<std::string> args{"-C", "board", "frob", "--fast"};
+    const ParsedAdminArgs parsed = parse_admin_args(args, out, err);
+    EXPECT_FALSE(parsed.command);
+    EXPECT_EQ(parsed.exit_code, kAdminUsage);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "plebix-admin: unknown command 'frob'; plebix-admin --help lists the commands\n");
+}
+
+TEST(AdminArgs, DashCNamesTheDirectoryApartOrJoined) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-C", "/bbs/board", "list"},
+                                                 std::vector<std::string>{"-C/bbs/board", "list"}}) {
+        std::ostringstream out, err;
+        const ParsedAdminArgs parsed = parse_admin_args(args, out, err);
+        ASSERT_TRUE(parsed.command) << err.str();
+        EXPECT_EQ(parsed.command->kind, Kind::list);
+        EXPECT_EQ(parsed.directory, "/bbs/board");
+    }
+}
 
 }  // namespace
 }  // namespace plebix

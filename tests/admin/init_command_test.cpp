@@ -36,5 +36,23 @@ TEST_F(Init, RefusesAnExistingFileUnderAnyCaseOfItsName) {
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "VOTES.DAT"));
 }
 
+TEST_F(Init, DashCWorksInTheNamedDirectoryAsIfStartedThere) {
+    std::filesystem::create_directory(scratch.path() / "board");
+    const AdminRun result = run({"-C", "board", "init"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(file_bytes("board/VOTES.DAT").size(), kMaxTopics * kTopicRecordSize);
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "VOTES.DAT"));
+    EXPECT_EQ(run({"-C", "board", "add", "Lunch"}).code, 0);
+    EXPECT_EQ(run({"-C", (scratch.path() / "board").string(), "list"}).out,
+              " No. Slot Votes Topic\n   1    0     0 Lunch\n");
+}
+
+TEST_F(Init, DashCOfADirectoryThatIsNotThereIsAUsageError) {
+    const AdminRun result = run({"-C", "nowhere", "init"});
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.err, "plebix-admin: -C nowhere: no such directory\n");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "nowhere"));
+}
+
 }  // namespace
 }  // namespace plebix::testing

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/door_help.hpp"
 #include "support/door_harness.hpp"
 #include "support/fake_line.hpp"
 #include "util/end_of_run.hpp"
@@ -46,6 +47,19 @@ TEST_F(PlebixMainTest, ThreeArgumentsShowTheUsageScreenAndReadNothing) {
     EXPECT_TRUE(device.sleeps.empty());  // the door never started
 }
 
+TEST_F(PlebixMainTest, AWrongCommandLineAlsoGoesToStandardErrorWhenTheConsoleIsNoTerminal) {
+    for (const bool terminal : {true, false}) {
+        ScriptedPlatform usage_platform;
+        usage_platform.device.terminal = terminal;
+        ::testing::internal::CaptureStderr();
+        const std::vector<const char*> arguments = {"1"};
+        EXPECT_EQ(plebix_main(arguments, usage_platform, clock), 1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  terminal ? "" : std::string(kUsageErrorLine) + "\n")
+            << "terminal " << terminal;
+    }
+}
+
 TEST_F(PlebixMainTest, LocalVotingRunPausesOnceAndEndsOnQ) {
     scratch.write("SYSOP.MNU", "menu");
     device.type("Q\r");
@@ -78,7 +92,9 @@ TEST_F(PlebixMainTest, MissingDropFileEndsTheRunBeforeTheDoorStarts) {
     } catch (const EndOfRun& end) {
         EXPECT_EQ(end.exit_code, 1);
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Cannot open input file.\nplebix: drop file " + (scratch.path() / "missing/DOOR.SYS").string() +
+                  ": No such file or directory\n");
     EXPECT_TRUE(device.sleeps.empty());
     EXPECT_TRUE(platform.console_requests.empty());
     EXPECT_EQ(platform.line_openings, 0);

@@ -394,20 +394,32 @@ TEST_F(DropFileTest, ChainTxtSpeedZeroOrPortZeroMeansLocalMode) {
 
 // ---- files that cannot be read
 
-TEST_F(DropFileTest, AFileThatCannotBeReadEndsTheRunWithAMessage) {
+// What the door says on standard error when a drop file cannot be read: the line BBS
+// packages know, then the path tried and why.
+std::string cannot_open(const std::string& path, const std::string& reason) {
+    return "Cannot open input file.\nplebix: drop file " + path + ": " + reason + "\n";
+}
+
+TEST_F(DropFileTest, AFileThatCannotBeReadEndsTheRunWithAMessageNamingItAndWhy) {
     struct Case {
         const char* name;
         std::function<void()> prepare;
         std::function<void()> read;
+        std::string path;
+        const char* reason;
     };
     const std::string dir = directory();
     const Case cases[] = {
-        {"missing DORINFO1.DEF", [] {}, [&] { read_dorinfo(info, 1, dir, clock); }},
-        {"missing DOOR.SYS", [] {}, [&] { read_door_sys(info, dir, clock); }},
-        {"missing CHAIN.TXT", [] {}, [&] { read_chain_txt(info, dir, clock); }},
+        {"missing DORINFO1.DEF", [] {}, [&] { read_dorinfo(info, 1, dir, clock); }, dir + "DORINFO1.DEF",
+         "No such file or directory"},
+        {"missing DOOR.SYS", [] {}, [&] { read_door_sys(info, dir, clock); }, dir + "DOOR.SYS",
+         "No such file or directory"},
+        {"missing CHAIN.TXT", [] {}, [&] { read_chain_txt(info, dir, clock); }, dir + "CHAIN.TXT",
+         "No such file or directory"},
         {"DOOR.SYS a directory", [&] { std::filesystem::create_directory(scratch.path() / "DOOR.SYS"); },
-         [&] { read_door_sys(info, dir, clock); }},
-        {"a directory that does not exist", [] {}, [&] { read_chain_txt(info, dir + "nowhere/", clock); }},
+         [&] { read_door_sys(info, dir, clock); }, dir + "DOOR.SYS", "Is a directory"},
+        {"a directory that does not exist", [] {}, [&] { read_chain_txt(info, dir + "nowhere/", clock); },
+         dir + "nowhere/CHAIN.TXT", "No such file or directory"},
     };
     for (const Case& c : cases) {
         c.prepare();
@@ -418,7 +430,7 @@ TEST_F(DropFileTest, AFileThatCannotBeReadEndsTheRunWithAMessage) {
         } catch (const EndOfRun& end) {
             EXPECT_EQ(end.exit_code, 1) << c.name;
         }
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\n") << c.name;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), cannot_open(c.path, c.reason)) << c.name;
     }
 }
 
@@ -428,7 +440,7 @@ TEST_F(DropFileTest, AFileWithoutReadPermissionEndsTheRunWithAMessage) {
     ::chmod((scratch.path() / "CHAIN.TXT").c_str(), 0);
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(read_chain_txt(info, directory(), clock), EndOfRun);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), cannot_open(directory() + "CHAIN.TXT", "Permission denied"));
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST_F(LoadDropfileTest, AnEmptyPathIsTheRootDirectoryNotTheCurrentOne) {
     scratch.write("DOOR.SYS", door_sys_of_node_3());  // in the current directory
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(load_dropfile(info, dropfile_door_sys, 1, "", clock), EndOfRun);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Cannot open input file.\nplebix: drop file /DOOR.SYS: No such file or directory\n");
 }
 
 TEST_F(LoadDropfileTest, EachReaderTakesTheNodeItsOwnWay) {

@@ -177,6 +177,8 @@ TEST_F(Startup, AMissingDropFileEndsWithCode1) {
     PtySession session = start({"1", "1", (board.path() / "no-such-directory").string(), "/P"});
     EXPECT_EQ(session.wait_exit(kExitTimeout), 1) << session.describe();
     EXPECT_NE(session.screen().find_row("Cannot open input file."), 0) << session.describe();
+    EXPECT_NE(session.raw_output().find("no-such-directory/DOOR.SYS: No such file or directory"), std::string::npos)
+        << session.describe();
     EXPECT_EQ(session.modes_now(), session.modes_at_start());
 }
 

@@ -134,6 +134,7 @@ public:
     }
     void sleep_ms(int milliseconds) override { sleeps.push_back(milliseconds); }
     bool termination_requested() const override { return terminated; }
+    bool is_terminal() const override { return terminal; }
 
     RemoteLink* watched_line = nullptr;
     Frame last_shown;
@@ -141,6 +142,7 @@ public:
     std::vector<int> sleeps;
     std::vector<int> waits;  // the timeout of every wait for input
     bool terminated = false;
+    bool terminal = true;
 
 private:
     ScriptedKeyboard keys_;

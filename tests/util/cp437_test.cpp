@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
 
 namespace plebix {
 namespace {
@@ -57,6 +59,30 @@ TEST(Cp437Test, CharactersOutsideTheCodePageHaveNoByte) {
         EXPECT_EQ(unicode_to_cp437(c), std::nullopt) << static_cast<unsigned>(c);
     }
 }
+
+struct FromUtf8Case {
+    const char* name;
+    std::string utf8;
+    std::optional<std::string> cp437;
+};
+
+class Cp437FromUtf8Test : public ::testing::TestWithParam<FromUtf8Case> {};
+
+TEST_P(Cp437FromUtf8Test, TakesWholeTextsOrNothing) {
+    EXPECT_EQ(cp437_from_utf8(GetParam().utf8), GetParam().cp437);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Cp437FromUtf8Test,
+    ::testing::Values(FromUtf8Case{"Ascii", "Lunch at 12", "Lunch at 12"}, FromUtf8Case{"Empty", "", ""},
+                      FromUtf8Case{"Accents", "Caf\u00e9 cr\u00e8me", "Caf\x82 cr\x8ame"},
+                      FromUtf8Case{"BoxAndBlock", "\u2554\u2550\u2588", "\xc9\xcd\xdb"},
+                      FromUtf8Case{"NoGlyph", "5 \u20ac", std::nullopt},
+                      FromUtf8Case{"CutShortAtTheEnd", "Caf\xc3", std::nullopt},
+                      FromUtf8Case{"CutShortByAscii", "Caf\xc3x", std::nullopt},
+                      FromUtf8Case{"StrayContinuation", "a\x80", std::nullopt},
+                      FromUtf8Case{"Overlong", "\xc0\xaf", std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace plebix

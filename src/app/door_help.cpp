@@ -1,0 +1,58 @@
+#include "app/door_help.hpp"
+
+#include <string_view>
+
+#include "util/version.hpp"
+
+namespace plebix {
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: plebix NODE DROPFILE-TYPE DROPFILE-DIRECTORY /P|/S\n"
+    "The Plebix voting door. A BBS starts it for one caller, who lists the open topics,\n"
+    "votes, adds choices and topics and sees the results; the sysop at the console can\n"
+    "also delete topics, chat and move the caller's time limit.\n"
+    "\n"
+    "  NODE                the node number, 0 or more\n"
+    "  DROPFILE-TYPE       0 DORINFOn.DEF, 1 DOOR.SYS, 2 CHAIN.TXT, 10 local mode (no drop file)\n"
+    "  DROPFILE-DIRECTORY  the directory that holds the drop file\n"
+    "  /P                  voting mode\n"
+    "  /S                  status mode: exit status 1 when a topic waits for the caller's vote\n"
+    "\n"
+    "      --help          display this help and exit\n"
+    "      --version       output version information and exit\n"
+    "\n"
+    "The door works in the current directory: VOTES.DAT and USER_IDX.DAT (plebix-admin init\n"
+    "makes a board) and the screen files SYSOP.MNU, USER.MNU, LIST.HDR and RESULT.HDR.\n"
+    "The caller's line is standard input and output unless PLEBIX_LINE names a device;\n"
+    "PLEBIX_CONSOLE names the terminal where the sysop watches a remote caller.\n"
+    "\n"
+    "Exit status: 0 at the end of a run or when the time is up, 1 on a hang-up, a missing\n"
+    "drop file or a wrong command line (and in status mode as above).\n"
+    "See plebix(1) and plebix-admin(8).\n";
+
+void write_version(std::ostream& out) {
+    out << "plebix (Plebix) " << kPlebixVersion << "\n"
+        << "Copyright (C) 2026 the Plebix developers.\n"
+           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+}  // namespace
+
+std::optional<int> answer_help_or_version(std::span<const char* const> arguments, std::ostream& out) {
+    for (const std::string_view argument : arguments) {
+        if (argument == "--help") {
+            out << kHelp;
+            return 0;
+        }
+        if (argument == "--version") {
+            write_version(out);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace plebix

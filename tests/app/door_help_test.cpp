@@ -1,0 +1,46 @@
+#include "app/door_help.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace plebix {
+namespace {
+
+std::optional<int> answer(std::vector<const char*> arguments, std::string& text) {
+    std::ostringstream out;
+    const std::optional<int> code = answer_help_or_version(arguments, out);
+    text = out.str();
+    return code;
+}
+
+TEST(DoorHelp, HelpShowsTheUsageLineFirstAndEveryArgument) {
+    std::string text;
+    EXPECT_EQ(answer({"--help"}, text), 0);
+    EXPECT_TRUE(text.starts_with("Usage: plebix NODE DROPFILE-TYPE DROPFILE-DIRECTORY /P|/S\n")) << text;
+    for (const char* mention : {"0 DORINFOn.DEF, 1 DOOR.SYS, 2 CHAIN.TXT, 10 local mode", "status mode",
+                                "--version", "PLEBIX_LINE", "PLEBIX_CONSOLE", "plebix-admin(8)"}) {
+        EXPECT_NE(text.find(mention), std::string::npos) << mention;
+    }
+    EXPECT_EQ(text.find("PLEBIX.EXE"), std::string::npos);
+}
+
+TEST(DoorHelp, VersionInTheGnuForm) {
+    std::string text;
+    EXPECT_EQ(answer({"--version"}, text), 0);
+    EXPECT_TRUE(text.starts_with("plebix (Plebix) 1.0.0\nCopyright (C) ")) << text;
+    EXPECT_NE(text.find("License MIT"), std::string::npos);
+}
+
+TEST(DoorHelp, AnywhereOnTheLineAndNowhereElse) {
+    std::string text;
+    EXPECT_EQ(answer({"1", "1", ".", "--help"}, text), 0);
+    EXPECT_EQ(answer({"1", "1", ".", "/P"}, text), std::nullopt);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(answer({}, text), std::nullopt);
+    EXPECT_EQ(answer({"-h"}, text), std::nullopt);  // the usage screen's business
+}
+
+}  // namespace
+}  // namespace plebix
