@@ -269,7 +269,7 @@ TEST_F(Chat, TheStatusClockKeepsCountingWhileTheChatIsOpen) {
         const std::string now = console.row_text(kStatusRow);
         return now != status && console.find_column(kStatusRow, "Jane Caller") == 5;
     };
-    EXPECT_TRUE(chat.door().wait_until(chat.console(), clock_moved, 5s)) << chat.door().describe();
+    EXPECT_TRUE(chat.door().wait_until(chat.console(), clock_moved, kScreenTimeout)) << chat.door().describe();
     await_picture(chat.door(), chat.console(), chat_picture({}, {"tick"}));
 }
 
