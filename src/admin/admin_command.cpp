@@ -13,11 +13,7 @@ namespace plebix {
 namespace {
 
 std::string version_text() {
-    return std::string("plebix-admin (Plebix) ") + kPlebixVersion +
-           "\nCopyright (C) 2026 the Plebix developers.\n"
-           "License MIT: <https://opensource.org/licenses/MIT>.\n"
-           "This is free software: you are free to change and redistribute it.\n"
-           "There is NO WARRANTY, to the extent permitted by law.";
+    return std::string("plebix-admin (Plebix) ") + kPlebixVersion + "\n" + kVersionNotice;
 }
 
 // The first word that is neither an option nor the value of -C: the command. CLI11 would

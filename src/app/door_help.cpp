@@ -32,11 +32,7 @@ constexpr const char* kHelp =
     "See plebix(1) and plebix-admin(8).\n";
 
 void write_version(std::ostream& out) {
-    out << "plebix (Plebix) " << kPlebixVersion << "\n"
-        << "Copyright (C) 2026 the Plebix developers.\n"
-           "License MIT: <https://opensource.org/licenses/MIT>.\n"
-           "This is free software: you are free to change and redistribute it.\n"
-           "There is NO WARRANTY, to the extent permitted by law.\n";
+    out << "plebix (Plebix) " << kPlebixVersion << "\n" << kVersionNotice << "\n";
 }
 
 }  // namespace
