@@ -1,8 +1,11 @@
 #include "door/drop_file.hpp"
 
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string_view>
+#include <system_error>
 
 #include "door/drop_line.hpp"
 #include "door/drop_values.hpp"
@@ -29,6 +32,28 @@ void turn_checks_on(DoorInfo& info) {
     info.status_line = true;
 }
 
+bool is_dorinfo_name(std::string_view name) {
+    const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    std::string folded(name);
+    for (char& c : folded) c = upper(c);
+    return folded.size() > 11 && folded.starts_with("DORINFO") && folded.ends_with(".DEF");
+}
+
+// The one DORINFO*.DEF of the directory, for the packages that name it after their own
+// scheme (DORINFO0.DEF for node 10, DORINFOa.DEF for 11): a node's drop-file directory
+// holds only its own. Nothing when there is none, or more than one to choose from.
+std::optional<std::filesystem::path> only_dorinfo_in(const std::string& directory) {
+    std::optional<std::filesystem::path> found;
+    std::error_code error;
+    std::filesystem::directory_iterator entry(directory, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        if (!is_dorinfo_name(entry->path().filename().string())) continue;
+        if (found) return std::nullopt;
+        found = entry->path();
+    }
+    return found;
+}
+
 std::filesystem::path dorinfo_path(std::int16_t node, const std::string& directory) {
     const std::string decimal_name = "DORINFO" + std::to_string(node) + ".DEF";
     if (auto found = find_dos_name(directory, decimal_name)) return *found;
@@ -37,6 +62,7 @@ std::filesystem::path dorinfo_path(std::int16_t node, const std::string& directo
         const std::string letter_name = std::string("DORINFO") + letter + ".DEF";
         if (auto found = find_dos_name(directory, letter_name)) return *found;
     }
+    if (auto only = only_dorinfo_in(directory)) return *only;
     return std::filesystem::path(directory) / decimal_name;
 }
 

@@ -18,7 +18,8 @@ namespace plebix {
 // "Cannot open input file.\n" to standard error and throws EndOfRun{1}.
 
 // DORINFOn.DEF, n the node in decimal; for nodes 10 to 35 also DORINFOA.DEF to
-// DORINFOZ.DEF when the decimal name is absent. Sets node to the node given.
+// DORINFOZ.DEF when the decimal name is absent; when no name tried is there, the one
+// DORINFO*.DEF of the directory if it holds exactly one. Sets node to the node given.
 void read_dorinfo(DoorInfo& info, std::int16_t node, const std::string& directory, const Clock& clock);
 
 // DOOR.SYS. The node comes from line 4 of the file; bbs_name is emptied.

@@ -243,8 +243,26 @@ TEST_F(DropFileTest, TheDecimalDorinfoNameWinsOverTheLetter) {
     EXPECT_EQ(info.bbs_name, "decimal");
 }
 
-TEST_F(DropFileTest, NodesWithoutALetterNameUseOnlyTheDecimalName) {
+TEST_F(DropFileTest, TheOnlyDorinfoOfTheDirectoryIsReadWhenNoNameTriedIsThere) {
+    struct Case {
+        std::int16_t node;
+        std::string file_name;
+    };
+    // Packages that write DORINFO0.DEF for node 10 and DORINFOa.DEF for node 11.
+    for (const Case& c : {Case{10, "DORINFO0.DEF"}, Case{11, "DORINFOa.DEF"}, Case{36, "dorinfoa.def"}}) {
+        testing::ScratchDirectory own;
+        own.write(c.file_name, sample_dorinfo().set(1, c.file_name).text());
+        own.write("DOOR.SYS", sample_door_sys().text());
+        DoorInfo read;
+        read_dorinfo(read, c.node, own.path().string() + "/", clock);
+        EXPECT_EQ(read.bbs_name, c.file_name);
+        EXPECT_EQ(read.node, c.node);
+    }
+}
+
+TEST_F(DropFileTest, WithSeveralDorinfoFilesOnlyTheNamesOfTheNodeAreRead) {
     scratch.write("DORINFOA.DEF", sample_dorinfo().text());
+    scratch.write("DORINFO0.DEF", sample_dorinfo().text());
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(read_dorinfo(info, 36, directory(), clock), EndOfRun);
     EXPECT_THROW(read_dorinfo(info, 9, directory(), clock), EndOfRun);
