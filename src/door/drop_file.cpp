@@ -1,6 +1,10 @@
 #include "door/drop_file.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <climits>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -66,6 +70,19 @@ std::filesystem::path dorinfo_path(std::int16_t node, const std::string& directo
     return std::filesystem::path(directory) / decimal_name;
 }
 
+// Open in this process and left open across exec: the descriptors the door opens itself
+// are all close-on-exec, so one that happens to take the same number is not mistaken for
+// the BBS's.
+bool is_inherited_descriptor(std::int64_t handle) {
+    if (handle < 0 || handle > INT_MAX) return false;
+    const int flags = fcntl(static_cast<int>(handle), F_GETFD);
+    return flags >= 0 && (flags & FD_CLOEXEC) == 0;
+}
+
+constexpr std::int16_t door32_local = 0;
+constexpr std::int16_t door32_telnet = 2;
+constexpr int last_standard_descriptor = STDERR_FILENO;
+
 }  // namespace
 
 void read_dorinfo(DoorInfo& info, std::int16_t node, const std::string& directory, const Clock& clock) {
@@ -119,6 +136,25 @@ void read_chain_txt(DoorInfo& info, const std::string& directory, const Clock& c
     }
     info.bbs_name = lines.line(22);
     split_name(lines.line(23), info.sysop_first_name, info.sysop_last_name);
+}
+
+void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& clock) {
+    const DropLines lines(open_drop_file(resolve_dos_name(directory, "DOOR32.SYS")), 11, door32_line_max);
+    turn_checks_on(info);
+    const std::int16_t comm_type = number_value(lines.line(1));
+    info.local_mode = comm_type == door32_local;
+    const std::int64_t handle = parse_leading_integer(lines.line(2));
+    const bool inherited = !info.local_mode && is_inherited_descriptor(handle);
+    info.inherited_line = inherited && handle > last_standard_descriptor ? static_cast<int>(handle) : -1;
+    info.telnet_line = inherited && comm_type == door32_telnet;
+    info.speed = speed_value(lines.line(3));
+    info.bbs_name = lines.line(4);
+    split_name(lines.line(6).empty() ? lines.line(7) : lines.line(6), info.caller_first_name,
+               info.caller_last_name);
+    info.security_level = number_value(lines.line(8));
+    allow_minutes(info, number_value(lines.line(9)), clock.now_seconds());
+    info.graphics = number_value(lines.line(10));
+    if (!lines.line(11).empty()) info.node = number_value(lines.line(11));
 }
 
 }  // namespace plebix

@@ -19,6 +19,9 @@ void load_dropfile(DoorInfo& info, std::int16_t type, std::int16_t node, std::st
     case dropfile_chain_txt:
         read_chain_txt(info, path, clock);
         break;
+    case dropfile_door32:
+        read_door32_sys(info, path, clock);
+        break;
     case dropfile_local:
         local_defaults(info, clock);
         break;

@@ -13,6 +13,7 @@ inline constexpr std::int16_t dropfile_dorinfo = 0;
 inline constexpr std::int16_t dropfile_door_sys = 1;
 inline constexpr std::int16_t dropfile_chain_txt = 2;
 inline constexpr std::int16_t dropfile_local = 10;
+inline constexpr std::int16_t dropfile_door32 = 32;
 
 // Fills info for the run: sets node, then reads the drop file of the given type from the
 // directory path ("/" is appended when it does not end in one; an empty path is "/"), or
