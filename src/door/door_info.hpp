@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "door/caller_charset.hpp"
+
 namespace plebix {
 
 // Everything the door knows about the caller, the line and the time limit. One instance
@@ -39,6 +41,11 @@ struct DoorInfo {
     // telnet_line: comm type 2 with a descriptor, which is then the caller's socket.
     int inherited_line = -1;
     bool telnet_line = false;
+
+    // From the door's settings: the caller's character set, and how many minutes without
+    // a key end a remote run (0 never).
+    CallerCharset charset = CallerCharset::cp437;
+    int idle_minutes = 0;
 };
 
 // Sets minutes_allowed and an end_time that many minutes after now_seconds. The product

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "door/charset_probe.hpp"
 #include "door/door_startup.hpp"
 #include "door/status_line.hpp"
 #include "term/sysop_chat.hpp"
@@ -42,8 +43,13 @@ DoorRuntime::~DoorRuntime() {
 }
 
 void DoorRuntime::attach_line(CallerLine& line) {
-    line_ = &line;
-    out.attach_line(&line);
+    CallerLine* below = &line;
+    if (info.telnet_line) below = (telnet_ = std::make_unique<TelnetLine>(*below)).get();
+    const bool ask = info.charset == CallerCharset::automatic;
+    charset_ = std::make_unique<CharsetLine>(*below, ask ? CallerCharset::cp437 : info.charset);
+    if (ask) charset_->set_charset(ask_caller_charset(*charset_, device_));
+    line_ = charset_.get();
+    out.attach_line(line_);
 }
 
 void DoorRuntime::show_screen() {

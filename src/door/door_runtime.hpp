@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "door/caller_line.hpp"
+#include "door/charset_line.hpp"
+#include "door/telnet_line.hpp"
 #include "door/console_device.hpp"
 #include "door/door_info.hpp"
 #include "store/storage_hooks.hpp"
@@ -34,7 +38,9 @@ public:
     ConsoleDevice& device() { return device_; }
 
     // The caller's line of a remote run, from then on the road of every byte for the
-    // caller; it stays the caller's to own.
+    // caller; it stays the caller's to own. The runtime puts the stages info asks for on
+    // it: telnet (info.telnet_line), then the caller's character set, which is asked of
+    // the caller's terminal when it is automatic. REQUIRES: the line's modes are set.
     void attach_line(CallerLine& line);
     CallerLine* line() const { return line_; }
 
@@ -73,6 +79,8 @@ private:
     ConsoleDevice& device_;
     const Clock& clock_;
     CallerLine* line_ = nullptr;
+    std::unique_ptr<TelnetLine> telnet_;
+    std::unique_ptr<CharsetLine> charset_;
     bool screen_shown_ = false;
 };
 
