@@ -160,11 +160,67 @@ TEST_F(RemoteRun, CallerKeysArriveAsSentAndLocalKeysComeFirst) {
     }
 }
 
-TEST(LocalRunWatchdog, NeitherCarrierNorTimeIsTestedAfterTheLocalDefaults) {
+// ---- the inactivity limit
+
+constexpr int kIdleMinutes = 10;
+constexpr std::int64_t kIdleSeconds = kIdleMinutes * 60;
+
+TEST_F(RemoteRun, NoKeyForTheIdleLimitEndsTheRunWithItsOwnNotice) {
+    runtime.info.idle_minutes = kIdleMinutes;
+    start(3600);
+    clock.advance(kIdleSeconds - 1);
+    runtime.check_time();
+    clock.advance(1);
+    EXPECT_EQ(exit_code_of([&] { runtime.in.get_key(); }), 0);
+    EXPECT_EQ(line().take(),
+              "\x1B[0;37m\x1B[2J\x1B[H\x1B[1;33m\x1B[13;30HNo key for 10 minutes - Goodbye!\x1B[1;37m");
+    EXPECT_TRUE(line().deinitialised);
+}
+
+TEST_F(RemoteRun, AKeyFromTheCallerOrTheSysopStartsTheIdleLimitAgain) {
+    runtime.info.idle_minutes = kIdleMinutes;
+    start(3600);
+    clock.advance(kIdleSeconds - 1);
+    line().incoming = "x";
+    EXPECT_EQ(runtime.in.get_key(), 'x');
+    clock.advance(kIdleSeconds - 1);
+    platform.device.type_extended(kAltF6);
+    EXPECT_EQ(runtime.in.get_key(), 'm');
+    clock.advance(kIdleSeconds - 1);
+    platform.device.type("a");
+    EXPECT_EQ(runtime.in.get_key(), 'a');
+    clock.advance(kIdleSeconds - 1);
+    runtime.check_time();
+    clock.advance(1);
+    EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
+}
+
+TEST_F(RemoteRun, TelnetCommandsAreNoKeysForTheIdleLimit) {
+    runtime.info.idle_minutes = 1;
+    runtime.info.telnet_line = true;
+    start(3600);
+    clock.advance(59);
+    line().incoming = "\xff\xf1";  // a client's keep-alive NOP
+    EXPECT_FALSE(runtime.in.key_waiting());
+    clock.advance(1);
+    EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
+    EXPECT_NE(line().take().find("No key for 1 minute - Goodbye!"), std::string::npos);
+}
+
+TEST_F(RemoteRun, AnIdleLimitOf0NeverEndsTheRun) {
+    runtime.info.idle_minutes = 0;
+    start(48 * 3600);
+    clock.advance(24 * 3600);
+    runtime.check_time();
+    EXPECT_EQ(clock_text(), "24:00:00");
+}
+
+TEST(LocalRunWatchdog, NeitherCarrierNorTimeNorIdlenessIsTestedAfterTheLocalDefaults) {
     FakeClock clock;
     ScriptedPlatform platform;
     DoorRuntime runtime{platform.device, clock};
     local_defaults(runtime.info, clock);
+    runtime.info.idle_minutes = 1;
     runtime.attach_line(platform.line);
     platform.line.carrier = false;
     clock.advance(24 * 3600);
