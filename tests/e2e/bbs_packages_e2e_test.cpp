@@ -27,6 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+constexpr auto kAcceptSlice = 20ms;
+
 const std::string kIac = "\xff";
 const std::string kNul(1, '\0');
 // What the door asks of a telnet client at start: it echoes, no go-ahead, binary.
@@ -83,8 +85,10 @@ public:
             if (::poll(&look, 1, 0) == 1) accepted = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
             return accepted >= 0;
         };
-        if (!session.wait_for(connected, kScreenTimeout)) {
-            throw std::runtime_error("nothing connected; " + session.describe());
+        // In short slices: a session's wait does not watch the listener.
+        const auto deadline = Clock::now() + kScreenTimeout;
+        while (!session.wait_for(connected, kAcceptSlice)) {
+            if (Clock::now() >= deadline) throw std::runtime_error("nothing connected; " + session.describe());
         }
         return accepted;
     }
