@@ -38,7 +38,7 @@ struct DoorInfo {
 
     // The line a DOOR32.SYS hands over. inherited_line is a descriptor the BBS left open
     // for the door (its telnet socket or serial port), -1 for standard input and output.
-    // telnet_line: comm type 2 with a descriptor, which is then the caller's socket.
+    // telnet_line: comm type 2 with such a descriptor, which is then the caller's socket.
     int inherited_line = -1;
     bool telnet_line = false;
 

@@ -144,9 +144,12 @@ void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& 
     const std::int16_t comm_type = number_value(lines.line(1));
     info.local_mode = comm_type == door32_local;
     const std::int64_t handle = parse_leading_integer(lines.line(2));
-    const bool inherited = !info.local_mode && is_inherited_descriptor(handle);
-    info.inherited_line = inherited && handle > last_standard_descriptor ? static_cast<int>(handle) : -1;
-    info.telnet_line = inherited && comm_type == door32_telnet;
+    // Standard input and output are the line already; a package that runs its doors on a
+    // pty of its own names them (Mystic says 1) and speaks telnet to the caller itself.
+    const bool handed_over =
+        !info.local_mode && handle > last_standard_descriptor && is_inherited_descriptor(handle);
+    info.inherited_line = handed_over ? static_cast<int>(handle) : -1;
+    info.telnet_line = handed_over && comm_type == door32_telnet;
     info.speed = speed_value(lines.line(3));
     info.bbs_name = lines.line(4);
     split_name(lines.line(6).empty() ? lines.line(7) : lines.line(6), info.caller_first_name,

@@ -33,9 +33,9 @@ void read_chain_txt(DoorInfo& info, const std::string& directory, const Clock& c
 // line kept up to door32_line_max characters. The name is the real name, or the handle
 // when that is empty, split as DOOR.SYS splits its line 10. Comm type 0 is a local run
 // with the status line and the time limit. A comm handle that is a descriptor inherited
-// from the BBS becomes inherited_line (0 to 2 are standard input and output already); -1,
-// or one that is not open, leaves the line on standard input and output. The node comes
-// from line 11 unless that line is missing.
+// from the BBS becomes inherited_line, and with comm type 2 a telnet line; -1, 0 to 2
+// (standard input and output), or one that is not open leaves the line on standard input
+// and output. The node comes from line 11 unless that line is missing.
 void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& clock);
 
 }  // namespace plebix
