@@ -235,21 +235,6 @@ TEST_F(DropFileTest, DorinfoIsFoundInAnyCase) {
     EXPECT_EQ(info.bbs_name, "Plebix Test BBS");
 }
 
-TEST_F(DropFileTest, DorinfoNamesNodesFromTenOnByALetterWhenTheDecimalNameIsAbsent) {
-    struct Case {
-        std::int16_t node;
-        std::string file_name;
-    };
-    for (const Case& c : {Case{10, "DORINFOA.DEF"}, Case{11, "dorinfob.def"}, Case{35, "DORINFOZ.DEF"}}) {
-        testing::ScratchDirectory own;
-        own.write(c.file_name, sample_dorinfo().set(1, c.file_name).text());
-        DoorInfo read;
-        read_dorinfo(read, c.node, own.path().string() + "/", clock);
-        EXPECT_EQ(read.bbs_name, c.file_name);
-        EXPECT_EQ(read.node, c.node);
-    }
-}
-
 TEST_F(DropFileTest, TheDecimalDorinfoNameWinsOverTheLetter) {
     scratch.write("DORINFOA.DEF", sample_dorinfo().set(1, "letter").text());
     scratch.write("DORINFO10.DEF", sample_dorinfo().set(1, "decimal").text());
@@ -257,13 +242,18 @@ TEST_F(DropFileTest, TheDecimalDorinfoNameWinsOverTheLetter) {
     EXPECT_EQ(info.bbs_name, "decimal");
 }
 
-TEST_F(DropFileTest, TheOnlyDorinfoOfTheDirectoryIsReadWhenNoNameTriedIsThere) {
+TEST_F(DropFileTest, DorinfoForNodesFromTenOnByALetterOrAsTheOnlyDorinfoOfTheDirectory) {
     struct Case {
         std::int16_t node;
         std::string file_name;
     };
-    // Packages that write DORINFO0.DEF for node 10 and DORINFOa.DEF for node 11.
-    for (const Case& c : {Case{10, "DORINFO0.DEF"}, Case{11, "DORINFOa.DEF"}, Case{36, "dorinfoa.def"}}) {
+    const Case cases[] = {
+        {10, "DORINFOA.DEF"}, {11, "dorinfob.def"}, {35, "DORINFOZ.DEF"},
+        // Packages that write DORINFO0.DEF for node 10 and DORINFOa.DEF for node 11; any
+        // node reads the one DORINFO*.DEF there is.
+        {10, "DORINFO0.DEF"}, {11, "DORINFOa.DEF"}, {36, "dorinfoa.def"},
+    };
+    for (const Case& c : cases) {
         testing::ScratchDirectory own;
         own.write(c.file_name, sample_dorinfo().set(1, c.file_name).text());
         own.write("DOOR.SYS", sample_door_sys().text());

@@ -100,9 +100,7 @@ private:
 
 // --- DOOR32.SYS with the caller's telnet socket --------------------------------------
 
-class Door32Telnet : public LunchBoard {};
-
-TEST_F(Door32Telnet, AWholeVoteThroughTheHandedOverSocketAsATelnetClientPlaysIt) {
+TEST_F(LunchBoard, AWholeVoteThroughADoor32SocketAsATelnetClientPlaysIt) {
     board.write_file("USER.MNU", "Before\xff" "After\n\r");
     RemoteCaller caller;
     caller.drop.full_name = "Rob Remote";
@@ -190,12 +188,7 @@ TEST_F(LunchBoard, TheTelnetClientVotesWithPlebixTelnetOnAndNoHelper) {
     PtySession door(door_options);
     ::close(accepted);
 
-    answer(telnet, kMenuPrompt, "1\r");
-    expect_rows(telnet, {"Lunch", "     -Jane Caller", "", "  1.Soup", "  2.Salad"});
-    answer(telnet, "Your choice :", "2\r");
-    answer(telnet, "See results?", "Y");
-    expect_rows(telnet, {"  1    50   1. Soup", "  1    50   2. Salad"});
-    answer(telnet, "Press any key to continue...", " ");
+    vote_for_salad(telnet);
     answer(telnet, kMenuPrompt, "Q\r");
     EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << telnet.describe();
     EXPECT_EQ(telnet.wait_exit(kExitTimeout), 0) << telnet.describe();

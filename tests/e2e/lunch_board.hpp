@@ -36,6 +36,17 @@ protected:
         board.write_file("USER_IDX.DAT", jane.bytes());
     }
 
+    // From the menu: a vote for Salad beside Jane's for Soup, its results, and back to the
+    // menu.
+    static void vote_for_salad(PtySession& door) {
+        answer(door, kMenuPrompt, "1\r");
+        expect_rows(door, {"Lunch", "     -Jane Caller", "", "  1.Soup", "  2.Salad"});
+        answer(door, "Your choice :", "2\r");
+        answer(door, "See results?", "Y");
+        expect_rows(door, {"  1    50   1. Soup", "  1    50   2. Salad"});
+        answer(door, "Press any key to continue...", " ");
+    }
+
     static void quit(PtySession& door) {
         answer(door, kMenuPrompt, "Q\r");
         EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();

@@ -367,12 +367,7 @@ TEST_P(RemoteVote, IsShownInTheResultsAndStoredBesideTheEarlierOne) {
     RemoteRun run(board, caller);
     PtySession& door = run.door();
 
-    answer(door, kMenuPrompt, "1\r");
-    expect_rows(door, {"Lunch", "     -Jane Caller", "", "  1.Soup", "  2.Salad"});
-    answer(door, "Your choice :", "2\r");
-    answer(door, "See results?", "Y");
-    expect_rows(door, {"  1    50   1. Soup", "  1    50   2. Salad"});
-    answer(door, "Press any key to continue...", " ");
+    vote_for_salad(door);
     quit(door);
 
     const StoredFiles files = board.files();
