@@ -15,7 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -201,39 +206,110 @@ TEST_F(LunchBoard, TheTelnetClientVotesWithPlebixTelnetOnAndNoHelper) {
 
 // --- UTF-8 callers -------------------------------------------------------------------
 
-RemoteCaller utf8_caller() {
-    RemoteCaller caller;
-    caller.drop.full_name = "Una Code";
-    caller.encoding = ScreenEncoding::utf8;
-    caller.options = {"--charset=utf-8"};
-    return caller;
+// tmux as the caller's terminal emulator: a server of the test's own, the door in its one
+// pane of 80x25 with the status bar off, the pane's text read with capture-pane.
+class TmuxTerminal {
+public:
+    explicit TmuxTerminal(const std::filesystem::path& board)
+        : socket_name_("plebix-e2e-" + std::to_string(::getpid())), config_(board / "tmux.conf") {
+        std::ofstream(config_) << "set -g status off\n";
+    }
+    ~TmuxTerminal() { (void)!std::system(("tmux -L " + socket_name_ + " kill-server 2>/dev/null").c_str()); }
+    TmuxTerminal(const TmuxTerminal&) = delete;
+    TmuxTerminal& operator=(const TmuxTerminal&) = delete;
+
+    // The tmux client, attached, running the command in the pane.
+    PtyOptions client(std::string command) const {
+        PtyOptions options;
+        options.binary = "/usr/bin/tmux";
+        options.arguments = {"-L", socket_name_, "-f", config_.string(), "new-session", "-x", "80", "-y", "25",
+                             std::move(command)};
+        options.working_directory = config_.parent_path();
+        return options;
+    }
+
+    // The pane's rows as tmux holds them, trailing blanks dropped.
+    std::vector<std::string> rows() const {
+        std::vector<std::string> rows;
+        FILE* capture = ::popen(("tmux -L " + socket_name_ + " capture-pane -p -t 0 2>/dev/null").c_str(), "r");
+        if (capture == nullptr) return rows;
+        std::string text;
+        char buffer[4096];
+        for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) text.append(buffer, count);
+        ::pclose(capture);
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            std::string row = text.substr(start, end - start);
+            row.erase(row.find_last_not_of(' ') + 1);
+            rows.push_back(std::move(row));
+            start = end + 1;
+        }
+        return rows;
+    }
+
+private:
+    std::string socket_name_;
+    std::filesystem::path config_;
+};
+
+TEST_F(LunchBoard, TmuxSetToUtf8ShowsTheCallerEveryScreenAsTheConsoleModelHoldsIt) {
+    TmuxTerminal tmux(board.path());
+    TerminalPty console(ScreenEncoding::utf8, 80, 25);
+    const std::string directory = board.write_drop_file(3, "DOOR.SYS", door_sys_text({3, "Una Code", 60, 1}));
+    PtyOptions options = tmux.client("env PLEBIX_CONSOLE=" + console.device_path() + " " + PLEBIX_BINARY +
+                                     " --charset=utf-8 3 1 " + directory + " /P");
+    options.other_ends.push_back(&console);
+    PtySession client(options);
+
+    std::vector<std::string> shown;
+    const auto same_as_console = [&] {
+        shown = tmux.rows();
+        for (int row = 1; row < console.screen().rows(); ++row) {
+            const std::string expected = console.screen().row_text(row);
+            if (static_cast<std::size_t>(row) > shown.size() || shown[row - 1] != expected) return false;
+        }
+        return true;
+    };
+    const auto expect_same = [&](const char* where) {
+        std::string rows;
+        for (const std::string& row : shown) rows += "  |" + row + "\n";
+        EXPECT_TRUE(client.wait_for(same_as_console, kScreenTimeout))
+            << where << ": tmux shows\n" << rows << "the console:\n" << console.screen().dump();
+    };
+    const auto at_prompt = [&](std::string_view prompt) {
+        return client.wait_until(console, [prompt](const ScreenReader& screen) {
+            return screen.row_text(screen.cursor_row()).ends_with(prompt);
+        }, kScreenTimeout);
+    };
+
+    ASSERT_TRUE(at_prompt(kMenuPrompt)) << client.describe();
+    expect_same("menu");
+    client.send("L\r");
+    ASSERT_TRUE(at_prompt("Press any key to continue...")) << client.describe();
+    expect_same("list");
+    client.send(" ");
+    ASSERT_TRUE(at_prompt(kMenuPrompt)) << client.describe();
+    client.send("1\r");
+    ASSERT_TRUE(at_prompt("Your choice :")) << client.describe();
+    expect_same("vote");
+    client.send("2\r");
+    ASSERT_TRUE(at_prompt("See results?")) << client.describe();
+    client.send("Y");
+    ASSERT_TRUE(at_prompt("Press any key to continue...")) << client.describe();
+    expect_same("results");
+    client.send(" ");
+    ASSERT_TRUE(at_prompt(kMenuPrompt)) << client.describe();
+    client.send("Q\r");
+    client.wait_exit(kExitTimeout);
+    EXPECT_EQ(board.files().choice_votes(0, 2), 1);
 }
 
-TEST_F(LunchBoard, AUtf8CallerSeesEveryScreenAsTheConsoleModelHoldsIt) {
-    RemoteRun run(board, utf8_caller());
-    PtySession& door = run.door();
-    await_prompt(door, kMenuPrompt);
-    expect_same_glyphs(run, "menu");
-    answer(door, kMenuPrompt, "L\r");
-    await_text(door, "Lunch");
-    expect_same_glyphs(run, "list");
-    answer(door, "Press any key to continue...", " ");
-    answer(door, kMenuPrompt, "1\r");
-    await_prompt(door, "Your choice :");
-    expect_same_glyphs(run, "vote");
-    door.send("2\r");
-    answer(door, "See results?", "Y");
-    await_text(door, "  1    50   2. Salad");
-    expect_same_glyphs(run, "results");
-    answer(door, "Press any key to continue...", " ");
-    answer(door, kMenuPrompt, "Q\r");
-    EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();
-}
-
-TEST_F(LunchBoard, TextTypedInUtf8IsStoredAsCp437AndExportedAsTheSameText) {
+TEST(Utf8Typing, IsStoredAsCp437AndExportedAsTheSameText) {
     for (const char* setting : {"--charset=utf-8", "--charset=utf-8-input"}) {
         VotingBoard fresh;
-        RemoteCaller caller = utf8_caller();
+        RemoteCaller caller;
+        caller.drop.full_name = "Una Code";
+        caller.encoding = ScreenEncoding::utf8;
         caller.options = {setting};
         RemoteRun run(fresh, caller);
         add_topic_by_menu(run.door(), {"Caf\u00e9 \u00bd \u00fcn\u00ef \u20ac", false, {"Ja\r\r", "Nein\r\r"}});
