@@ -37,6 +37,10 @@ int SystemPlatform::open_console_device() {
 
 std::unique_ptr<SerialLine> SystemPlatform::open_named_line(const std::string& name) {
     const std::optional<TcpAddress> address = tcp_address(name);
+    if (!address && name.starts_with("tcp:")) {
+        std::fprintf(stderr, "plebix: no line on %s: not tcp:HOST:PORT\n", name.c_str());
+        return nullptr;
+    }
     if (!address) return SerialLine::open_device(name, signals_.wake_fd());
     std::string error;
     const int fd = connect_tcp(*address, error);
