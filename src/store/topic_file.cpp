@@ -58,9 +58,23 @@ int VoteStore::count_unvoted(const UserRecord& caller) {
     return count;
 }
 
+OpenedShared VoteStore::open_topics_for_change() {
+    OpenedShared opened = open(kTopicFileName, Access::read_write);
+    if (!opened.file) return opened;
+    // Only a file of whole topic records is a VOTES.DAT to write into: anything else in
+    // its place (a symlink to another file, say) is read as before but never changed.
+    const std::uint64_t size = opened.file->size();
+    if (size % kTopicRecordSize == 0) return opened;
+    OpenedShared refused;
+    refused.problem = file_problem_line(kTopicFileName, "written",
+                                        "its " + std::to_string(size) + " bytes are not a whole number of " +
+                                            std::to_string(kTopicRecordSize) + "-byte topic records");
+    return refused;
+}
+
 NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
     NewTopicOutcome outcome;
-    OpenedShared opened = open(kTopicFileName, Access::read_write);
+    OpenedShared opened = open_topics_for_change();
     if (opened.missing()) {
         outcome.result = ChangeResult::no_free_slot;
         return outcome;
@@ -112,7 +126,7 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
 VoteStore::HeldTopic VoteStore::hold_shown_topic(int slot, const TopicRecord& as_shown) {
     HeldTopic held;
     if (slot < 0 || slot >= kMaxTopics) return held;
-    OpenedShared opened = open(kTopicFileName, Access::read_write);
+    OpenedShared opened = open_topics_for_change();
     if (opened.missing()) return held;
     if (!opened.file) {
         held.refusal = ChangeResult::file_problem;

@@ -66,8 +66,9 @@ struct UserLookup {
 // The two data files in one directory, as every node shares them. Every routine opens
 // the file it needs with open_shared, does its work under the lock and closes it; none
 // holds a file across caller input. VOTES.DAT is never created and never changes length;
-// only its first 50 whole records are records. USER_IDX.DAT is created when first needed;
-// a trailing part record in either file is never read or written as a record.
+// only its first 50 whole records are records, and it is written only while its length is
+// a whole number of records. USER_IDX.DAT is created when first needed; a trailing part
+// record in either file is never read or written as a record.
 //
 // The three changes a dialogue makes (a vote, a new topic, a deletion) are each one call
 // that re-reads the records under the locks (VOTES.DAT first, then USER_IDX.DAT) and
@@ -132,6 +133,9 @@ private:
     HeldTopic hold_shown_topic(int slot, const TopicRecord& as_shown);
 
     OpenedShared open(std::string_view name, Access access);
+    // VOTES.DAT opened to be written; a file that is not a whole number of records is
+    // refused with a problem naming it.
+    OpenedShared open_topics_for_change();
     // VOTES.DAT's records read under one short hold; nothing when it cannot be read.
     std::optional<RecordBlock> read_topic_block();
 
