@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <chrono>
 #include <iostream>
 #include <stdexcept>
@@ -14,6 +17,7 @@
 #include "admin/file_check.hpp"
 #include "store/forked_children.hpp"
 #include "store/store_fixture.hpp"
+#include "util/unique_fd.hpp"
 
 namespace plebix::testing {
 namespace {
@@ -53,6 +57,17 @@ public:
 private:
     const ReportPipe& pipe_;
 };
+
+// Returns once another process holds the file's lock, or the child has ended.
+void wait_until_locked_by_another(const std::filesystem::path& path, ForkedChildren& children) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const auto limit = Clock::now() + 60s;
+    while (Clock::now() < limit && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+        ::flock(fd.get(), LOCK_UN);
+        children.collect_for(1ms);
+        if (children.ended(0)) return;
+    }
+}
 
 // Callers who never voted, one of them twice (the one line check must report), and last
 // the caller who votes while the check runs.
@@ -95,6 +110,8 @@ TEST_F(StoreTest, CheckOnFiftyMegabytesOfCallersIsLinearAndLetsANodeVote) {
         ASSERT_TRUE(children.collect_until(0, 1, 60'000ms)) << children.report(0);
     }
     const auto released = Clock::now();
+    // The vote must meet the check holding the files, not slip in before it takes them.
+    wait_until_locked_by_another(file(kTopicFileName), children);
 
     BoundedHooks bounded;
     VoteStore node(dir.path(), bounded);
