@@ -68,19 +68,19 @@ private:
     std::filesystem::path path_;
 };
 
+// The caller counts of every benchmark here, and the linear fit over them.
+void over_caller_counts(benchmark::internal::Benchmark* benchmark) {
+    for (const int steps : {1, 2, 4, 8}) benchmark->Arg(steps * kCallersPerStep);
+    benchmark->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
 void BM_Check(benchmark::State& state) {
     const CallerBoard board(static_cast<int>(state.range(0)));
     NoWaitHooks hooks;
     for (auto _ : state) benchmark::DoNotOptimize(check_data_files(board.path(), hooks));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_Check)
-    ->Arg(kCallersPerStep)
-    ->Arg(2 * kCallersPerStep)
-    ->Arg(4 * kCallersPerStep)
-    ->Arg(8 * kCallersPerStep)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_Check)->Apply(over_caller_counts);
 
 void BM_Picture(benchmark::State& state) {
     const CallerBoard board(static_cast<int>(state.range(0)));
@@ -91,13 +91,7 @@ void BM_Picture(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_Picture)
-    ->Arg(kCallersPerStep)
-    ->Arg(2 * kCallersPerStep)
-    ->Arg(4 * kCallersPerStep)
-    ->Arg(8 * kCallersPerStep)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_Picture)->Apply(over_caller_counts);
 
 }  // namespace
 }  // namespace plebix

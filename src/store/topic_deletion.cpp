@@ -27,7 +27,8 @@ std::string clear_votes(UndoableWrites& writes, SharedFile& users, int slot) {
     for (int index = 0; index < block->count(); ++index) {
         const auto vote = block->record(index).subspan(vote_offset(slot), 2);
         if (image_int16(vote, 0) == 0) continue;
-        std::string problem = writes.write(users, kUserFileName, user_position(index) + vote_offset(slot), kZero16, vote);
+        std::string problem =
+            writes.write(users, kUserFileName, user_position(index) + vote_offset(slot), kZero16, vote);
         if (!problem.empty()) return problem;
     }
     return UndoableWrites::sync(users, kUserFileName);
@@ -52,7 +53,8 @@ DeleteOutcome VoteStore::delete_topic(int slot, const TopicRecord& as_shown) {
     std::string problem = users_opened.file ? clear_votes(writes, *users_opened.file, slot) : std::string();
     if (problem.empty()) {
         const auto in_use = std::span<const std::uint8_t>(held.image).subspan(topic_offset::kInUse, 2);
-        problem = writes.write(topics, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
+        problem =
+            writes.write(topics, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
     }
     if (problem.empty()) problem = UndoableWrites::sync(topics, kTopicFileName);
     if (!problem.empty()) return ending(writes.take_back(), std::move(problem));

@@ -472,6 +472,12 @@ struct FaultyContext {
     AppContext context;
 };
 
+// What the caller sees of a first vote for choice 2 that was not stored, told in the line.
+std::string unstored_vote(const std::string& line) {
+    return kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(15) + "\n\r" + line + "\n\r" +
+           kResultsNo;
+}
+
 // The caller's record reached the kernel but not the disk: it is put back, the caller
 // hears that nothing was stored, and the next try is a first vote counted once.
 TEST_F(VotingTest, AFailedSyncOfTheCallersRecordStoresNothingAndTheNextTryIsAFirstVote) {
@@ -479,10 +485,8 @@ TEST_F(VotingTest, AFailedSyncOfTheCallersRecordStoresNothingAndTheNextTryIsAFir
     FaultyContext faulty(door, {{testing::FileCall::fdatasync, 1, EIO}});
     door.device.type("2\rn");
     vote_on_topic(faulty.context, kNumber);
-    EXPECT_EQ(door.line.take(), kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(15) +
-                                    "\n\rUSER_IDX.DAT could not be written to the disk: Input/output error; "
-                                    "nothing was stored.\n\r" +
-                                    kResultsNo);
+    EXPECT_EQ(door.line.take(),
+              unstored_vote("USER_IDX.DAT could not be written to the disk: Input/output error; nothing was stored."));
     expect_files(kEditors, 0);
 
     door.device.type("2\rn");
@@ -498,10 +502,8 @@ TEST_F(VotingTest, ACountThatCannotBeTakenBackIsToldAsSuch) {
     FaultyContext faulty(door, {{testing::FileCall::fdatasync, 2, EIO}, {testing::FileCall::pwrite, 3, EIO}});
     door.device.type("2\rn");
     vote_on_topic(faulty.context, kNumber);
-    EXPECT_EQ(door.line.take(), kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(15) +
-                                    "\n\rVOTES.DAT could not be written to the disk: Input/output error; your "
-                                    "change could not be stored. Please tell your sysop.\n\r" +
-                                    kResultsNo);
+    EXPECT_EQ(door.line.take(), unstored_vote("VOTES.DAT could not be written to the disk: Input/output error; "
+                                              "your change could not be stored. Please tell your sysop."));
     EXPECT_EQ(faulty.calls.struck(), 2);
 }
 

@@ -66,7 +66,9 @@ void PrintTo(const ChangeCase& change, std::ostream* out) { *out << change.name;
 // Empty when the bytes are the same, else where they first differ.
 std::string difference(const std::string& now, const std::string& expected) {
     if (now == expected) return {};
-    if (now.size() != expected.size()) return std::to_string(now.size()) + " bytes, not " + std::to_string(expected.size());
+    if (now.size() != expected.size()) {
+        return std::to_string(now.size()) + " bytes, not " + std::to_string(expected.size());
+    }
     const auto at = std::mismatch(now.begin(), now.end(), expected.begin()).first - now.begin();
     return "byte " + std::to_string(at) + " differs";
 }
