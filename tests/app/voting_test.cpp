@@ -507,6 +507,18 @@ TEST_F(VotingTest, ACountThatCannotBeTakenBackIsToldAsSuch) {
     EXPECT_EQ(faulty.calls.struck(), 2);
 }
 
+// A VOTES.DAT with a part record after its topics is no board file to write into.
+TEST_F(VotingTest, AVoteIntoAFileOfPartRecordsIsRefusedInOneLine) {
+    start(kEditors);
+    scratch.write("VOTES.DAT", topic_bytes(topics) + std::string(100, '\x01'));
+    const std::string before = files();
+    door.device.type("2\rn");
+    vote_on_topic(door.context, kNumber);
+    EXPECT_EQ(door.line.take(), unstored_vote("VOTES.DAT could not be written: its 10327 bytes are not a whole "
+                                              "number of 3409-byte topic records; nothing was stored."));
+    EXPECT_EQ(files(), before);
+}
+
 struct GoneCase {
     const char* name;
     std::function<void(const ScratchDirectory&)> remove;
