@@ -34,9 +34,8 @@ public:
     bool byte_waiting() override;
     std::uint8_t receive() override;
 
-    // Whether the option is on for the door's side (WILL) or the caller's (DO).
+    // Whether the door's side of the option (its WILL) is on.
     bool door_option_on(std::uint8_t option) const { return door_side_[option] == Option::yes; }
-    bool caller_option_on(std::uint8_t option) const { return caller_side_[option] == Option::yes; }
 
 private:
     // RFC 1143's states for one side of one option. The door only ever asks for an option
