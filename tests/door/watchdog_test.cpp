@@ -160,6 +160,30 @@ TEST_F(RemoteRun, CallerKeysArriveAsSentAndLocalKeysComeFirst) {
     }
 }
 
+// ---- the stages on the caller's line
+
+TEST_F(RemoteRun, AnAutomaticCharsetIsAskedBeforeTheFirstScreenAndUsedFromThenOn) {
+    runtime.info.charset = CallerCharset::automatic;
+    line().incoming = "\x1B[1;2R";
+    start(600);
+    const Frame& frame = runtime.console.frame();
+    const int column = frame.cursor_column;
+    const int row = frame.cursor_row;
+    runtime.out.send_char(0xB0);
+    line().flush();
+    EXPECT_EQ(line().take(), "\u2591");
+    EXPECT_EQ(frame.at(column, row).glyph, 0xB0) << "the console keeps CP437";
+}
+
+TEST_F(RemoteRun, TheQuestionGoesOutAheadOfTheClearedScreen) {
+    runtime.info.charset = CallerCharset::automatic;
+    runtime.info.carrier_check = runtime.info.time_check = runtime.info.status_line = true;
+    runtime.info.end_time = clock.now_seconds() + 600;
+    line().incoming = "\x1B[1;3R";
+    door_init(runtime, platform);
+    EXPECT_TRUE(line().take().starts_with("\r\xC3\xA9\x1B[6n\r\x1B[K\x1B[2J\x1B[H"));
+}
+
 // ---- the inactivity limit
 
 constexpr int kIdleMinutes = 10;
