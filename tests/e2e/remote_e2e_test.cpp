@@ -232,15 +232,14 @@ TEST_F(LunchBoard, AltF5TakesFiveMinutesOffAndAltF6GivesThemBack) {
 
     door.send(run.console(), kAltF5);
     await_clock(run, start - 300 - 5, start - 300);
-    // The key itself reaches the waiting line as the PC hands it on: a lower-case l.
-    await_text(door, "Menu Command : l");
-
     door.send(run.console(), kAltF6);
     await_clock(run, start - 10, start);
-    await_text(door, "Menu Command : lm");
 
-    door.send("\b\b");
-    quit(door);
+    // The keys typed nothing: the menu line holds what the caller types, and Q quits.
+    door.send("q");
+    await_prompt(door, "Menu Command : q");
+    door.send("\r");
+    EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();
 }
 
 struct TimeUpCase {
