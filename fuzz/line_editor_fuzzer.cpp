@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "support/fakes.hpp"
 #include "term/input.hpp"
 #include "term/output.hpp"
 
@@ -41,35 +43,11 @@ struct Burst {
     std::vector<Arrival> arrivals;
 };
 
-class QueueKeyboard final : public LocalKeyboard {
-public:
-    bool key_waiting() override { return !keys.empty(); }
-    std::uint8_t read_key() override {
-        const std::uint8_t key = keys.front();
-        keys.pop_front();
-        return key;
-    }
-    std::deque<std::uint8_t> keys;
-};
-
-class QueueLine final : public RemoteLink {
-public:
-    void send(std::uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
-    bool byte_waiting() override { return !incoming.empty(); }
-    std::uint8_t receive() override {
-        const std::uint8_t byte = incoming.front();
-        incoming.pop_front();
-        return byte;
-    }
-    std::deque<std::uint8_t> incoming;
-    std::string sent;
-};
-
 // Delivers a burst at every idle pass; once none is left, lets the escape waits run out
 // once, and then the input is over.
 class BurstHooks final : public DoorHooks {
 public:
-    BurstHooks(std::deque<Burst> bursts, QueueKeyboard& keyboard, QueueLine& line)
+    BurstHooks(std::deque<Burst> bursts, testing::ScriptedKeyboard& keyboard, testing::CapturingLine& line)
         : bursts_(std::move(bursts)), keyboard_(keyboard), line_(line) {}
 
     void door_watchdog() override {}
@@ -85,10 +63,11 @@ public:
         bursts_.pop_front();
         now_ += burst.gap_ms;
         for (const Arrival& arrival : burst.arrivals) {
+            const char byte = static_cast<char>(arrival.byte);
             if (arrival.local) {
-                keyboard_.keys.push_back(arrival.byte);
+                keyboard_.type(std::string_view(&byte, 1));
             } else {
-                line_.incoming.push_back(arrival.byte);
+                line_.incoming.push_back(byte);
             }
         }
     }
@@ -97,13 +76,15 @@ public:
         now_ += milliseconds;
         release_timeslice();
     }
-    bool sysop_key(std::uint8_t scan_code) override { return scan_code == 46 || scan_code == 108 || scan_code == 109; }
+    bool sysop_key(std::uint8_t scan_code) override {
+        return scan_code == kAltCScanCode || scan_code == kAltF5ScanCode || scan_code == kAltF6ScanCode;
+    }
     std::int64_t now_ms() override { return now_; }
 
 private:
     std::deque<Burst> bursts_;
-    QueueKeyboard& keyboard_;
-    QueueLine& line_;
+    testing::ScriptedKeyboard& keyboard_;
+    testing::CapturingLine& line_;
     std::int64_t now_ = 0;
     bool drained_ = false;
 };
@@ -148,8 +129,8 @@ void run_dialogue(Input& in, std::uint8_t choice) {
 
 void check(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return;
-    QueueKeyboard keyboard;
-    QueueLine line;
+    testing::ScriptedKeyboard keyboard;
+    testing::CapturingLine line;
     BurstHooks hooks(bursts_of(data + 1, size - 1), keyboard, line);
     Console console;
     Output out(console, hooks);

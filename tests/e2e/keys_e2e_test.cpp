@@ -3,6 +3,7 @@
 // caller's line and from the console, and every screen drawn on a terminal emulator that
 // does not home on ESC [ 2 J.
 
+#include "e2e/lunch_board.hpp"
 #include "e2e/remote_run.hpp"
 #include "e2e/status_clock.hpp"
 #include "e2e/vterm_view.hpp"
@@ -74,24 +75,11 @@ std::string all_of(const std::vector<std::string>& sequences) {
     return bytes;
 }
 
-// A board with the topic "Lunch" (Soup, Salad) in slot 0, nobody's vote yet.
-class Keys : public ::testing::Test {
+// Bob Caller on the lunch board, with the sysop at the console.
+class Keys : public LunchBoard {
 protected:
-    Keys() {
-        namespace layout = stored_layout;
-        RecordBytes topic(layout::kTopicRecordSize);
-        topic.int16(layout::kInUse, 1)
-            .text(layout::kTopicText, layout::kTopicTextField, "Lunch")
-            .int16(layout::kChoiceCount, 2)
-            .text(layout::kCreator, layout::kCreatorField, "Jane Caller")
-            .text(layout::choice_entry(1) + layout::kLine1, layout::kLineField, "Soup")
-            .text(layout::choice_entry(2) + layout::kLine1, layout::kLineField, "Salad");
-        board.write_file("VOTES.DAT",
-                         topic.bytes() + std::string((layout::kTopicSlots - 1) * layout::kTopicRecordSize, '\0'));
-        caller.drop.full_name = "Bob Caller";
-    }
+    Keys() { caller.drop.full_name = "Bob Caller"; }
 
-    VotingBoard board;
     RemoteCaller caller;
 };
 
@@ -131,9 +119,9 @@ TEST_F(Keys, TimeKeysAtTheMenuTheChoiceAndTheTopicLineChangeOnlyTheTime) {
     EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();
 
     const StoredFiles files = board.files();
-    EXPECT_EQ(files.vote(0, 0), 2);
+    EXPECT_EQ(files.vote(1, 0), 2);  // Bob's record follows Jane's
     EXPECT_EQ(files.choice_votes(0, 2), 1);
-    EXPECT_EQ(files.total_votes(0), 1);
+    EXPECT_EQ(files.total_votes(0), 2);
     EXPECT_EQ(files.in_use(1), 0) << "the topic was not to be added";
 }
 
