@@ -126,7 +126,10 @@ void sysop_chat(Output& out, Input& in, const ChatNames& names) {
         out.hooks().door_watchdog();
         bool key_taken = false;
         if (in.local_key_waiting()) {
-            escape_typed |= cursor.type_into(sysop, in.local_wait_key());
+            const Key key = in.local_wait_key();
+            // The time keys work here too; Alt-C opens no chat inside this one.
+            const bool time_key = key.extended && key.code != kAltCScanCode && out.hooks().sysop_key(key.code);
+            if (!time_key) escape_typed |= cursor.type_into(sysop, key);
             key_taken = true;
         }
         if (in.remote_key_waiting()) {

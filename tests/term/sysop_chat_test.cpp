@@ -219,10 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {3, 11}}),
     testing::CaseName());
 
-TEST_F(SysopChatTest, ExtendedLocalKeysAreNotTheSysopsCommandsInsideTheChat) {
-    keys.type_extended(0x2E);  // Alt-C again
-    chat_until_idle();
-    EXPECT_TRUE(hooks.sysop_keys.empty());
+TEST_F(SysopChatTest, TheTimeKeysWorkInsideTheChatButAltCOpensNoSecondChat) {
+    keys.type_extended(kAltCScanCode);
+    keys.type_extended(kAltF6ScanCode);
+    keys.type("a");
+    const Snapshot shown = chat_until_idle();
+    EXPECT_EQ(hooks.sysop_keys, std::vector<std::uint8_t>{kAltF6ScanCode});
+    EXPECT_EQ(after_opening(shown.sent), "a");
 }
 
 // ---- The end ----
