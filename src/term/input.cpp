@@ -35,6 +35,13 @@ std::optional<int> Input::remote_escape_wait_ms() { return remote_keys_.ms_until
 
 Key Input::get_key() {
     for (;;) {
+        if (const std::optional<Key> key = key_if_waiting()) return *key;
+        hooks_.release_timeslice();
+    }
+}
+
+std::optional<Key> Input::key_if_waiting() {
+    for (;;) {
         hooks_.check_time();
         if (local_key_waiting()) {
             const Key key = local_wait_key();
@@ -42,7 +49,7 @@ Key Input::get_key() {
             return key;
         }
         if (remote_key_waiting()) return remote_wait_key();
-        hooks_.release_timeslice();
+        return std::nullopt;
     }
 }
 
@@ -150,8 +157,9 @@ std::string Input::input_spinner(int max) {
     output_.send_char(' ');
     for (bool done = false; !done;) {
         erase_one();
-        if (key_waiting()) {
-            const Key key = get_key();
+        // A sysop key is no key for the line, and the mark turns on while none comes.
+        if (const std::optional<Key> waiting = key_if_waiting()) {
+            const Key key = *waiting;
             if (is_erase(key)) {
                 if (!text.empty()) {
                     erase_one();

@@ -62,6 +62,9 @@ private:
     Key wait_key_for_editor();
     // The next key that types text, for the one-key answers.
     Key wait_text_key();
+    // The next key if one is there, once the sysop's command keys ahead of it have done
+    // their work; none when no other key is waiting.
+    std::optional<Key> key_if_waiting();
     // The line editor under input_line and input_masked: echoes each character kept, or
     // the mask in its place, and line_end for Enter.
     std::string edit_line(int max, std::optional<char> mask, std::string_view line_end);

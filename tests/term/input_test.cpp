@@ -310,6 +310,17 @@ TEST_F(InputTest, LocalEscapeTypesNothingEither) {
     EXPECT_EQ(line.take(), "Doors\n\r");
 }
 
+TEST_F(InputTest, SpinnerTakesTheSysopsKeysWithoutAFrameOfTheirOwn) {
+    keys.type_extended(kAltF6ScanCode);
+    keys.type("a");
+    keys.type_extended(72);  // up arrow: a frame that types nothing
+    keys.type("\r");
+    EXPECT_EQ(in.input_spinner(5), "a");
+    const std::string erase = "\b \b";
+    EXPECT_EQ(line.take(), " " + erase + "a-" + erase + "|" + erase + "\n\\");
+    EXPECT_EQ(hooks.sysop_keys, (std::vector<std::uint8_t>{kAltF6ScanCode, 72}));
+}
+
 TEST(StripNonDigits, KeepsTheDigitsInOrder) {
     EXPECT_EQ(strip_non_digits("1x2"), "12");
     EXPECT_EQ(strip_non_digits("a1b2c3!"), "123");
