@@ -1,11 +1,14 @@
 #include "admin/exported_topics.hpp"
 
+#include <algorithm>
+
 #include "admin/readable_text.hpp"
 
 namespace plebix {
 
 int vote_percentage(int votes, int total) {
-    return total > 0 ? 100 * votes / total : 0;
+    if (total <= 0 || votes <= 0) return 0;
+    return std::min(100 * votes / total, 100);
 }
 
 std::vector<ExportedTopic> exported_topics(const DataSnapshot& snapshot) {

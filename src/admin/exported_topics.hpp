@@ -30,7 +30,8 @@ struct ExportedTopic {
 std::vector<ExportedTopic> exported_topics(const DataSnapshot& snapshot);
 
 // 100 x votes / total, the remainder dropped, as the results screen shows it; 0 when
-// no one has voted.
+// no one has voted. Counts a sound file cannot hold stay within 0-100 as they do on that
+// screen: 0 when either is below 0, 100 when votes exceed total.
 int vote_percentage(int votes, int total);
 
 }  // namespace plebix

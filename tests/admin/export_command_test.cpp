@@ -74,5 +74,11 @@ TEST(VotePercentage, DropsTheRemainder) {
     EXPECT_EQ(vote_percentage(30000, 32767), 91);  // 100 x votes does not fit 16 bits
 }
 
+TEST(VotePercentage, KeepsCountsASoundFileCannotHoldWithinTheScale) {
+    EXPECT_EQ(vote_percentage(5, 3), 100);
+    EXPECT_EQ(vote_percentage(-2, 3), 0);
+    EXPECT_EQ(vote_percentage(2, -3), 0);
+}
+
 }  // namespace
 }  // namespace plebix::testing
