@@ -22,8 +22,10 @@ constexpr int kLineHeight = 20;
 constexpr int kBaselineOffset = 15;
 constexpr int kBarHeight = 16;
 constexpr int kGapAfterBar = 12;
-// The bar takes this share of the chart's width; the figures sit right of it.
-constexpr const char* kBarArea = "64%";
+// The bar takes kBarArea of the chart's width and its figures start at kFiguresAt, which
+// leaves room for "1234 votes, 100%" on a phone.
+constexpr const char* kBarArea = "60%";
+constexpr const char* kFiguresAt = "62%";
 
 std::string counted(int number, const char* one, const char* many) {
     return std::to_string(number) + " " + (number == 1 ? one : many);
@@ -65,6 +67,7 @@ data choice_data(const ExportedChoice& choice, int& top) {
     entry.set("label_lines", lines);
     entry.set("bar_y", std::to_string(bar_y));
     entry.set("bar_area", kBarArea);
+    entry.set("figures_x", kFiguresAt);
     entry.set("bar_height", std::to_string(kBarHeight));
     entry.set("figures_y", std::to_string(bar_y + kBarHeight - 3));
     return entry;

@@ -74,7 +74,7 @@ tfoot th, tfoot td { font-weight: 600; border-bottom: none; }
 <rect class="track" width="100%" height="{{bar_height}}"/>
 <rect class="bar" width="{{percent}}%" height="{{bar_height}}"/>
 </svg>
-<text x="100%" y="{{figures_y}}" text-anchor="end">{{figures}}</text>
+<text x="{{figures_x}}" y="{{figures_y}}">{{figures}}</text>
 </g>
 {{/choices}}
 </svg>
