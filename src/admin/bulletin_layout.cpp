@@ -1,9 +1,9 @@
 #include "admin/bulletin_layout.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "admin/text_wrap.hpp"
 #include "util/cp437.hpp"

@@ -1,6 +1,7 @@
 #include "admin/results_output.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,11 @@ std::optional<std::string> replace_file(const std::filesystem::path& path, std::
     std::filesystem::path temporary;
     UniqueFd fd(create_beside(path, temporary));
     if (fd.get() < 0) return system_reason("cannot be created");
+    // A file being replaced keeps its mode: the sysop may have opened it to the web
+    // server's group alone.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd.get(), existing.st_mode & 07777);
     if (!write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0 || ::close(fd.release()) != 0) {
         const std::string reason = system_reason("cannot be written");
         ::unlink(temporary.c_str());

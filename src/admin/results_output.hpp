@@ -28,7 +28,8 @@ std::optional<ResultsSnapshot> read_results(const AdminContext& context);
 // failure is one line on err and leaves any old file as it was.
 int deliver_document(const AdminContext& context, std::string_view document, const std::string& path);
 
-// The replacing itself. Returns the reason it failed, or nothing.
+// The replacing itself: the new file has the mode of the one it replaces, or 0666 less the
+// umask when there was none. Returns the reason it failed, or nothing.
 std::optional<std::string> replace_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace plebix

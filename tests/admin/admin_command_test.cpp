@@ -15,7 +15,7 @@ using Kind = AdminCommand::Kind;
 
 AdminCommand results_command(Kind kind, const BulletinOptions& bulletin, const HtmlOptions& html = {},
                              const std::string& output_path = "") {
-    AdminCommand command(kind);
+    AdminCommand command{kind};
     command.bulletin = bulletin;
     command.html = html;
     command.output_path = output_path;

@@ -145,6 +145,25 @@ TEST_P(ResultsView, SaysInOneLineWhenTheFileCannotBeWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Results, ResultsView, kViews, CaseName{});
 
+TEST(ReplaceFile, KeepsTheModeOfTheFileItReplaces) {
+    ScratchDirectory scratch;
+    const std::filesystem::path path = scratch.path() / "results.html";
+    scratch.write("results.html", "old");
+    ::chmod(path.c_str(), 0640);
+    ASSERT_EQ(replace_file(path, "new"), std::nullopt);
+    struct stat replaced {};
+    ASSERT_EQ(::stat(path.c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_mode & 07777, 0640u);
+
+    const std::filesystem::path fresh = scratch.path() / "fresh.html";
+    const mode_t umask_was = ::umask(022);
+    ASSERT_EQ(replace_file(fresh, "new"), std::nullopt);
+    ::umask(umask_was);
+    struct stat made {};
+    ASSERT_EQ(::stat(fresh.c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0644u);  // as readable as a file the shell makes, not 0600
+}
+
 TEST(ReplaceFile, LeavesTheOldFileAndNoPartWhenTheDiskRefuses) {
     ScratchDirectory scratch;
     scratch.write("results.out", "the old file");
