@@ -12,6 +12,8 @@
 #include "admin/results_output.hpp"
 #include "store/write_limit.hpp"
 #include "support/case_name.hpp"
+#include "util/cp437.hpp"
+#include "util/utf8.hpp"
 
 namespace plebix::testing {
 namespace {
@@ -56,6 +58,34 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 using Bulletin = AdminFixture;
+
+TEST_F(Bulletin, CharsetsDifferInTheEncodingAlone) {
+    write_topics(results_board());
+    const AdminRun cp437 = run({"bulletin"});
+    const AdminRun utf8 = run({"bulletin", "--charset", "utf-8"});
+    std::string decoded;
+    for (const char c : cp437.out) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80) {
+            decoded += c;
+        } else {
+            append_utf8(decoded, cp437_to_unicode(byte));
+        }
+    }
+    EXPECT_EQ(decoded, utf8.out);
+}
+
+TEST_F(Bulletin, SendsNoEscapeSequenceButItsOwnColours) {
+    write_topics(results_board());  // topic 6 holds ESC [ 5 ; 3 1 m
+    const std::string ansi = run({"bulletin"}).out;
+    int colours = 0;
+    for (std::size_t at = ansi.find('\x1B'); at != std::string::npos; at = ansi.find('\x1B', at + 1)) {
+        EXPECT_TRUE(ansi.compare(at, 4, "\x1B[0;") == 0 || ansi.compare(at, 4, "\x1B[0m") == 0) << at;
+        ++colours;
+    }
+    EXPECT_GT(colours, 0);
+    EXPECT_EQ(run({"bulletin", "--format", "text"}).out.find('\x1B'), std::string::npos);
+}
 
 TEST_F(Bulletin, RefusesATopicNotInUse) {
     write_topics(results_board());
