@@ -1,15 +1,15 @@
 #include "admin/results_arguments.hpp"
 
-#include <map>
 #include <string>
 
 namespace plebix {
 namespace {
 
 void add_output_option(CLI::App& command_app, AdminCommand& command) {
-    command_app.add_option("-o,--output", command.output_path,
-                           "Write FILE instead of standard output: a new file beside it, renamed over it "
-                           "when complete");
+    command_app
+        .add_option("-o,--output", command.output_path,
+                    "write to FILE, not standard output: to a new file beside it, renamed over it when whole")
+        ->type_name("FILE");
 }
 
 }  // namespace
@@ -19,12 +19,20 @@ CLI::App* add_bulletin_command(CLI::App& app, AdminCommand& command) {
     CLI::App* bulletin = app.add_subcommand(
         "bulletin", "Write the results as a screen file for a BBS bulletin (\\r\\n line ends, CP437)");
     BulletinOptions& options = command.bulletin;
-    bulletin->add_option("--format", options.format, "ansi (colour, CP437 blocks) or text (plain characters)")
-        ->transform(CLI::CheckedTransformer(std::map<std::string, Options::Format>{
-            {"ansi", Options::Format::ansi}, {"text", Options::Format::text}}));
-    bulletin->add_option("--charset", options.charset, "cp437, or utf-8 for a BBS that shows UTF-8 files")
-        ->transform(CLI::CheckedTransformer(std::map<std::string, Options::Charset>{
-            {"cp437", Options::Charset::cp437}, {"utf-8", Options::Charset::utf8}}));
+    bulletin
+        ->add_option_function<std::string>(
+            "--format", [&options](const std::string& name) {
+                options.format = name == "text" ? Options::Format::text : Options::Format::ansi;
+            },
+            "ansi (colour, CP437 blocks; the default) or text (plain characters)")
+        ->check(CLI::IsMember({"ansi", "text"}));
+    bulletin
+        ->add_option_function<std::string>(
+            "--charset", [&options](const std::string& name) {
+                options.charset = name == "utf-8" ? Options::Charset::utf8 : Options::Charset::cp437;
+            },
+            "cp437 (the default), or utf-8 for a BBS that shows UTF-8 files")
+        ->check(CLI::IsMember({"cp437", "utf-8"}));
     bulletin->add_option("--width", options.width, "the callers' screen width in columns (80)")
         ->check(CLI::Range(kMinBulletinWidth, kMaxBulletinWidth));
     bulletin->add_option("--topics", options.topics, "only these topics, by the numbers callers see, as 1,3,4")
