@@ -3,7 +3,7 @@
 // the same file to a CP437 caller, both through the whole output road (the local ANSI
 // interpreter and console model included) to a line that drops what it is given.
 //
-// Usage: charset_bench [rounds]; the default is 200.
+// Usage: charset_bench [rounds per trial]; the default is 100.
 
 #include <time.h>
 
@@ -30,7 +30,8 @@ public:
     void check_time() override {}
     void release_timeslice() override {}
     void delay_ms(int) override {}
-    void sysop_key(std::uint8_t) override {}
+    bool sysop_key(std::uint8_t) override { return false; }
+    std::int64_t now_ms() override { return 0; }
 };
 
 // Counts what reaches it, so the work cannot be optimised away.
@@ -79,13 +80,21 @@ Figure send_file(CallerCharset charset, const std::string& file, int rounds) {
 }  // namespace plebix
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
+    // The two take turns, and each keeps its best trial: on a shared machine the other
+    // loads only ever add time.
+    constexpr int kTrials = 7;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 100;
     const std::string file = plebix::dense_art(plebix::kScreenFileBytes);
-    // One round first, so both measured runs find the caches and tables warm.
-    plebix::send_file(plebix::CallerCharset::utf8, file, 1);
-    const plebix::Figure cp437 = plebix::send_file(plebix::CallerCharset::cp437, file, rounds);
-    const plebix::Figure utf8 = plebix::send_file(plebix::CallerCharset::utf8, file, rounds);
-    std::printf("%zu-byte screen file, %d rounds, CPU per MB of the file:\n", file.size(), rounds);
+    plebix::Figure cp437{1e300, 0};
+    plebix::Figure utf8{1e300, 0};
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const plebix::Figure cp437_trial = plebix::send_file(plebix::CallerCharset::cp437, file, rounds);
+        const plebix::Figure utf8_trial = plebix::send_file(plebix::CallerCharset::utf8, file, rounds);
+        if (cp437_trial.cpu_ms_per_megabyte < cp437.cpu_ms_per_megabyte) cp437 = cp437_trial;
+        if (utf8_trial.cpu_ms_per_megabyte < utf8.cpu_ms_per_megabyte) utf8 = utf8_trial;
+    }
+    std::printf("%zu-byte screen file, best of %d trials of %d rounds, CPU per MB of the file:\n", file.size(),
+                kTrials, rounds);
     std::printf("  to a CP437 caller %8.2f ms  (reference)\n", cp437.cpu_ms_per_megabyte);
     std::printf("  to a UTF-8 caller %8.2f ms  = %.2f x the CP437 caller\n", utf8.cpu_ms_per_megabyte,
                 utf8.cpu_ms_per_megabyte / cp437.cpu_ms_per_megabyte);

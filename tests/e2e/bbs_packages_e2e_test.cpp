@@ -39,11 +39,6 @@ const std::string kNul(1, '\0');
 // What the door asks of a telnet client at start: it echoes, no go-ahead, binary.
 const std::string kDoorRequests = "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfb" + kNul + "\xff\xfd" + kNul;
 
-// Reads the door's output for this long, whatever comes.
-void keep_reading(PtySession& door, std::chrono::milliseconds span) {
-    door.wait_for([] { return false; }, span);
-}
-
 // Whether the caller sees what the console model holds, glyph for glyph, on every row but
 // the console's status line.
 bool same_glyphs(const ScreenReader& caller, const ScreenReader& console) {
