@@ -3,16 +3,16 @@
 
 #include "door/tcp_line.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "door/serial_line.hpp"
+#include "support/loopback_listener.hpp"
 
 namespace plebix {
 namespace {
@@ -42,36 +42,26 @@ TEST(TcpAddress, IsReadFromTcpHostPortAndNothingElse) {
     }
 }
 
-// A loopback port that takes one connection.
-class LoopbackListener {
-public:
-    LoopbackListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 1) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            throw std::runtime_error("no loopback listener");
-        }
-        port_ = std::to_string(ntohs(address.sin_port));
+// A line on a TCP connection the test accepted, and the test's end of it.
+class TcpLine : public ::testing::Test {
+protected:
+    TcpLine() {
+        std::string error;
+        const int fd = connect_tcp({"127.0.0.1", listener.port()}, error);
+        if (fd < 0) throw std::runtime_error("no connection: " + error);
+        far_end = listener.accept_one();
+        line = SerialLine::adopt(fd, -1);
     }
-    ~LoopbackListener() { ::close(fd_); }
-    const std::string& port() const { return port_; }
-    int accept_one() const { return ::accept(fd_, nullptr, nullptr); }
+    ~TcpLine() override {
+        if (far_end >= 0) ::close(far_end);
+    }
 
-private:
-    int fd_;
-    std::string port_;
+    testing::LoopbackListener listener;
+    int far_end = -1;
+    std::unique_ptr<SerialLine> line;
 };
 
-TEST(TcpLine, ConnectsAndCarriesBytesBothWays) {
-    const LoopbackListener listener;
-    std::string error;
-    const int fd = connect_tcp({"127.0.0.1", listener.port()}, error);
-    ASSERT_GE(fd, 0) << error;
-    const int far_end = listener.accept_one();
-    const std::unique_ptr<SerialLine> line = SerialLine::adopt(fd, -1);
+TEST_F(TcpLine, ConnectsAndCarriesBytesBothWays) {
     ASSERT_EQ(::write(far_end, "k", 1), 1);
     while (!line->byte_waiting()) ::usleep(1000);
     EXPECT_EQ(line->receive(), 'k');
@@ -80,19 +70,13 @@ TEST(TcpLine, ConnectsAndCarriesBytesBothWays) {
     char byte = 0;
     ASSERT_EQ(::read(far_end, &byte, 1), 1);
     EXPECT_EQ(byte, 'v');
-    ::close(far_end);
 }
 
-TEST(TcpLine, AResetFromTheFarSideDropsTheCarrier) {
-    const LoopbackListener listener;
-    std::string error;
-    const int fd = connect_tcp({"127.0.0.1", listener.port()}, error);
-    ASSERT_GE(fd, 0) << error;
-    const int far_end = listener.accept_one();
-    const std::unique_ptr<SerialLine> line = SerialLine::adopt(fd, -1);
+TEST_F(TcpLine, AResetFromTheFarSideDropsTheCarrier) {
     const linger abort_on_close{1, 0};
     ::setsockopt(far_end, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);
     ::close(far_end);
+    far_end = -1;
     for (int tries = 0; tries < 1000 && line->carrier_detect(); ++tries) {
         line->byte_waiting();
         ::usleep(1000);
@@ -101,10 +85,10 @@ TEST(TcpLine, AResetFromTheFarSideDropsTheCarrier) {
     EXPECT_EQ(line->input_fd(), -1);
 }
 
-TEST(TcpLine, APortNobodyListensOnIsNoLineAndSaysWhy) {
+TEST(TcpConnect, APortNobodyListensOnIsNoLineAndSaysWhy) {
     std::string port;
     {
-        const LoopbackListener closed_again;
+        const testing::LoopbackListener closed_again;
         port = closed_again.port();
     }
     std::string error;

@@ -6,11 +6,9 @@
 #include "e2e/line_drop.hpp"
 #include "e2e/lunch_board.hpp"
 #include "e2e/remote_run.hpp"
+#include "support/loopback_listener.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -56,47 +54,24 @@ void expect_same_glyphs(RemoteRun& run, const char* where) {
     EXPECT_TRUE(same) << where << ": the caller's screen differs from the console model\n" << run.door().describe();
 }
 
-// A loopback TCP port the test listens on.
-class Listener {
-public:
-    Listener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 1) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            throw std::runtime_error("no loopback listener");
-        }
-        port_ = ntohs(address.sin_port);
+using testing::LoopbackListener;
+
+// The next connection to the listener, close-on-exec, reading the session meanwhile; throws
+// when none comes in time.
+int accept_from(const LoopbackListener& listener, PtySession& session) {
+    int accepted = -1;
+    const auto connected = [&] {
+        pollfd look{listener.fd(), POLLIN, 0};
+        if (::poll(&look, 1, 0) == 1) accepted = listener.accept_one();
+        return accepted >= 0;
+    };
+    // In short slices: a session's wait does not watch the listener.
+    const auto deadline = Clock::now() + kScreenTimeout;
+    while (!session.wait_for(connected, kAcceptSlice)) {
+        if (Clock::now() >= deadline) throw std::runtime_error("nothing connected; " + session.describe());
     }
-    ~Listener() { ::close(fd_); }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-
-    std::string port() const { return std::to_string(port_); }
-
-    // The next connection, close-on-exec; reads the session meanwhile. Throws when none
-    // comes in time.
-    int accept_from(PtySession& session) {
-        int accepted = -1;
-        const auto connected = [&] {
-            pollfd look{fd_, POLLIN, 0};
-            if (::poll(&look, 1, 0) == 1) accepted = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-            return accepted >= 0;
-        };
-        // In short slices: a session's wait does not watch the listener.
-        const auto deadline = Clock::now() + kScreenTimeout;
-        while (!session.wait_for(connected, kAcceptSlice)) {
-            if (Clock::now() >= deadline) throw std::runtime_error("nothing connected; " + session.describe());
-        }
-        return accepted;
-    }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
+    return accepted;
+}
 
 // --- DOOR32.SYS with the caller's telnet socket --------------------------------------
 
@@ -148,13 +123,13 @@ TEST_F(LunchBoard, AWholeVoteThroughADoor32SocketAsATelnetClientPlaysIt) {
 // --- PLEBIX_LINE=tcp:HOST:PORT, given as an option -------------------------------------
 
 TEST_F(LunchBoard, TheLineIsATcpPortNamedByAnOptionAheadOfTheArguments) {
-    Listener listener;
+    const LoopbackListener listener;
     RemoteCaller caller;
     caller.console = false;
     caller.options = {"--line=tcp:127.0.0.1:" + listener.port(), "--telnet=1"};
     RemoteRun run(board, caller);
     PtySession& door = run.door();
-    AcceptedSocket line(listener.accept_from(door));
+    AcceptedSocket line(accept_from(listener, door));
     door.add_end(line);
 
     ASSERT_TRUE(door.wait_for_text(line, kMenuPrompt, kScreenTimeout)) << door.describe();
@@ -173,13 +148,13 @@ TEST_F(LunchBoard, AnUnknownOptionIsAUsageError) {
 // --- The real telnet client ----------------------------------------------------------
 
 TEST_F(LunchBoard, TheTelnetClientVotesWithPlebixTelnetOnAndNoHelper) {
-    Listener listener;
+    const LoopbackListener listener;
     PtyOptions telnet_options;
     telnet_options.binary = "/usr/bin/telnet";
     telnet_options.arguments = {"127.0.0.1", listener.port()};
     telnet_options.encoding = ScreenEncoding::cp437;
     PtySession telnet(telnet_options);
-    const int accepted = listener.accept_from(telnet);
+    const int accepted = accept_from(listener, telnet);
 
     const std::string directory = board.write_drop_file(4, "DOOR.SYS", door_sys_text({4, "Tel Net", 60, 1}));
     PtyOptions door_options = board.door_options({"4", "1", directory, "/P"});
