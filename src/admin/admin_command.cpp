@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "admin/results_arguments.hpp"
 #include "util/version.hpp"
 
 namespace plebix {
@@ -98,6 +99,9 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
         "repair", "Recount every topic from USER_IDX.DAT, clear impossible votes, say what changed");
     CLI::App* remove = app.add_subcommand("delete", "Delete topic N as the door's delete dialogue does");
     remove->add_option("N", topic_number, "the topic's number as callers see it")->required();
+    AdminCommand results;
+    CLI::App* bulletin = add_bulletin_command(app, results);
+    CLI::App* html = add_html_command(app, results);
 
     // Set once the commands are made, which would otherwise take it over.
     app.footer("plebix-admin COMMAND --help tells what the command takes.");
@@ -134,6 +138,10 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
     if (export_topics->parsed()) return parsed({.kind = format == "json" ? Kind::export_json : Kind::export_csv});
     if (check->parsed()) return parsed({.kind = Kind::check});
     if (repair->parsed()) return parsed({.kind = Kind::repair});
+    if (bulletin->parsed() || html->parsed()) {
+        results.kind = bulletin->parsed() ? Kind::bulletin : Kind::html;
+        return parsed(results);
+    }
     return parsed({.kind = Kind::remove, .topic_number = topic_number});
 }
 

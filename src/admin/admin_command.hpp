@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "admin/results_options.hpp"
+
 namespace plebix {
 
 // A new topic as the sysop gave it on the command line, texts in UTF-8. Each choice is
@@ -22,11 +24,14 @@ struct TypedTopicArgs {
 
 // One command of plebix-admin, as the sysop typed it.
 struct AdminCommand {
-    enum class Kind { init, screens, list, show, add, export_json, export_csv, check, repair, remove };
+    enum class Kind { init, screens, list, show, add, export_json, export_csv, check, repair, remove, bulletin, html };
     Kind kind = Kind::check;
     int topic_number = 0;       // show, remove: the topic's number as callers see it
     bool with_screens = false;  // init: the default screen files too
     TypedTopicArgs topic{};     // add
+    BulletinOptions bulletin{};
+    HtmlOptions html{};
+    std::string output_path{};  // bulletin and html: empty for standard output
     bool operator==(const AdminCommand&) const = default;
 };
 

@@ -4,10 +4,12 @@
 
 #include "admin/add_command.hpp"
 #include "admin/admin_command.hpp"
+#include "admin/bulletin_command.hpp"
 #include "admin/delete_command.hpp"
 #include "admin/export_command.hpp"
 #include "admin/file_check.hpp"
 #include "admin/file_repair.hpp"
+#include "admin/html_command.hpp"
 #include "admin/init_command.hpp"
 #include "admin/list_command.hpp"
 #include "admin/screens_command.hpp"
@@ -53,6 +55,10 @@ int run_command(const AdminCommand& command, const AdminContext& context) {
             return repair_data_files(context);
         case Kind::remove:
             return delete_topic_number(context, command.topic_number);
+        case Kind::bulletin:
+            return write_bulletin(context, command.bulletin, command.output_path);
+        case Kind::html:
+            return write_results_page(context, command.html, command.output_path);
     }
     return kAdminUsage;
 }

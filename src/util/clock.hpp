@@ -15,7 +15,8 @@ public:
     // end just as the next second begins: once that many milliseconds have passed,
     // now_seconds() reads the next second.
     virtual int milliseconds_to_next_second() const = 0;
-    // Milliseconds since some fixed moment; never goes back.
+    // Milliseconds of a clock that never jumps, for timing keys, waits and frame rates;
+    // its start is arbitrary.
     virtual std::int64_t monotonic_ms() const = 0;
 };
 

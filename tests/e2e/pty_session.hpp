@@ -36,6 +36,9 @@ struct PtyOptions {
     // program never stalls on a full buffer there and a test can wait on any of them.
     // They must outlive the session.
     std::vector<FarEnd*> other_ends;
+    // Descriptors of the test (close-on-exec, as all of them are) that the program keeps
+    // open under the same numbers, as a BBS leaves a caller's socket open for a door.
+    std::vector<int> inherited;
     // Where the user sits: send(), screen(), raw_output() and the waits that name no end
     // use it. One of other_ends, or nullptr for the program's own terminal.
     FarEnd* user_end = nullptr;
@@ -68,6 +71,9 @@ public:
     // machine is. Throws with the screens when that does not happen within the timeout.
     void send_and_await_read(std::string_view keys, std::chrono::milliseconds timeout);
     void send_signal(int signal_number);
+    // One more connection to read whenever the session waits, made after the program
+    // started (a connection it opened to the test). It must outlive the session.
+    void add_end(FarEnd& end) { ends_.push_back(&end); }
 
     // Reads output until the text is on the end's screen (within one row) or the time is
     // up.

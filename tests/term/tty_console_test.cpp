@@ -119,8 +119,8 @@ TEST_F(PtyTest, LoneEscapeComesOutOnceItsWaitIsOver) {
         EXPECT_FALSE(console.key_waiting());
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(console.decoder_timeout_ms(), KeyDecoder::kEscapeTimeoutMs);
-    clock.advance_ms(KeyDecoder::kEscapeTimeoutMs - 1);
+    EXPECT_EQ(console.decoder_timeout_ms(), KeyDecoder::kConsoleEscapeTimeoutMs);
+    clock.advance_ms(KeyDecoder::kConsoleEscapeTimeoutMs - 1);
     console.expire_escape();
     EXPECT_FALSE(console.key_waiting());
     EXPECT_EQ(console.decoder_timeout_ms(), 1);
