@@ -26,8 +26,7 @@ void type_raw(PtySession& door, const std::string& bytes) {
     std::size_t from = 0;
     for (std::size_t escape = bytes.find(kEscape); escape != std::string::npos;
          escape = bytes.find(kEscape, from)) {
-        door.send(std::string_view(bytes).substr(from, escape - from));
-        door.send_and_await_read(std::string(1, kEscape), kScreenTimeout);
+        door.send_and_await_read(std::string_view(bytes).substr(from, escape + 1 - from), kScreenTimeout);
         std::this_thread::sleep_for(250ms);
         from = escape + 1;
     }

@@ -141,10 +141,13 @@ void add_topic_through(PtySession& door, FarEnd& end, const std::vector<std::str
 
     type(kMenuPrompt, "A\r");
     type("Topic:", topic.typed);
+    await_text(door, "Topic: " + topic.letters);
     // A lone Escape, and a letter half a second after an Escape, are Escape and that letter.
-    door.send(end, kLone);
+    // The pause counts from the moment the door has read the Escape, however late the
+    // machine lets it.
+    door.send_and_await_read(end, kLone, kScreenTimeout);
     keep_reading(door, kPastEscapeWait);
-    door.send(end, kLone);
+    door.send_and_await_read(end, kLone, kScreenTimeout);
     keep_reading(door, kPastEscapeWait);
     door.send(end, "!");
     // Nothing but the text was echoed: it stands whole on the caller's row.

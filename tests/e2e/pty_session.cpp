@@ -107,9 +107,9 @@ void PtySession::send_signal(int signal_number) {
     if (!exited_ && kill(child_, signal_number) != 0) fail("kill");
 }
 
-void PtySession::send_and_await_read(std::string_view keys, std::chrono::milliseconds timeout) {
+void PtySession::send_and_await_read(FarEnd& end, std::string_view keys, std::chrono::milliseconds timeout) {
     const std::uint64_t before = bytes_read();
-    send(keys);
+    send(end, keys);
     const Clock::time_point deadline = Clock::now() + timeout;
     // The program reads and goes back to sleep without a byte of output, so the output
     // alone cannot wake this wait: it looks again every few milliseconds.

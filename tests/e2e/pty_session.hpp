@@ -69,7 +69,12 @@ public:
     // Types the bytes and waits until the program has read them and sleeps in the kernel
     // again, so that whatever is typed next reaches it in a later read however loaded the
     // machine is. Throws with the screens when that does not happen within the timeout.
-    void send_and_await_read(std::string_view keys, std::chrono::milliseconds timeout);
+    // REQUIRES: the program has taken in everything typed before (it has echoed it, say),
+    // since any byte it reads counts.
+    void send_and_await_read(std::string_view keys, std::chrono::milliseconds timeout) {
+        send_and_await_read(user_, keys, timeout);
+    }
+    void send_and_await_read(FarEnd& end, std::string_view keys, std::chrono::milliseconds timeout);
     void send_signal(int signal_number);
     // One more connection to read whenever the session waits, made after the program
     // started (a connection it opened to the test). It must outlive the session.
