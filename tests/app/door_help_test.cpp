@@ -18,9 +18,11 @@ std::optional<int> answer(std::vector<const char*> arguments, std::string& text)
 TEST(DoorHelp, HelpShowsTheUsageLineFirstAndEveryArgument) {
     std::string text;
     EXPECT_EQ(answer({"--help"}, text), 0);
-    EXPECT_TRUE(text.starts_with("Usage: plebix NODE DROPFILE-TYPE DROPFILE-DIRECTORY /P|/S\n")) << text;
-    for (const char* mention : {"0 DORINFOn.DEF, 1 DOOR.SYS, 2 CHAIN.TXT, 10 local mode", "status mode",
-                                "--version", "PLEBIX_LINE", "PLEBIX_CONSOLE", "plebix-admin(8)"}) {
+    EXPECT_TRUE(text.starts_with("Usage: plebix [--SETTING=VALUE]... NODE DROPFILE-TYPE DROPFILE-DIRECTORY /P|/S\n"))
+        << text;
+    for (const char* mention : {"0 DORINFOn.DEF, 1 DOOR.SYS, 2 CHAIN.TXT, 32 DOOR32.SYS", "10 local mode",
+                                "status mode", "--version", "--line=", "PLEBIX_CONSOLE", "--telnet=",
+                                "--charset=", "--idle-minutes=", "plebix-admin(8)"}) {
         EXPECT_NE(text.find(mention), std::string::npos) << mention;
     }
     EXPECT_EQ(text.find("PLEBIX.EXE"), std::string::npos);

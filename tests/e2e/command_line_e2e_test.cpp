@@ -111,7 +111,7 @@ const std::string kUsageLine =
 INSTANTIATE_TEST_SUITE_P(
     Programs, PipedOutput,
     ::testing::Values(
-        PipedCase{"DoorHelp", PLEBIX_BINARY, {"--help"}, 0, "Usage: plebix NODE DROPFILE-TYPE", ""},
+        PipedCase{"DoorHelp", PLEBIX_BINARY, {"--help"}, 0, "Usage: plebix [--SETTING=VALUE]... NODE", ""},
         PipedCase{"DoorVersion", PLEBIX_BINARY, {"--version"}, 0, "plebix (Plebix) 1.0.0\n", ""},
         PipedCase{"DoorWithoutArguments", PLEBIX_BINARY, {}, 1, "", kUsageLine},
         PipedCase{"DoorWithThreeArguments", PLEBIX_BINARY, {"1", "1", "."}, 1, "", kUsageLine},
