@@ -39,9 +39,7 @@ constexpr int kContenders = 32;
 class SleepingHooks final : public StorageHooks {
 public:
     void waiting_for_file(std::string_view) override {}
-    void wait_before_retry(int milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+    void still_waiting() override {}
 };
 
 TopicRecord full_topic(int slot) {

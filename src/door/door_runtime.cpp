@@ -114,12 +114,13 @@ void DoorRuntime::sysop_key(std::uint8_t scan_code) {
     }
 }
 
-void DoorRuntime::waiting_for_file(std::string_view) { out.send_string("\n\rWaiting for file access.\n\r"); }
-
-void DoorRuntime::wait_before_retry(int milliseconds) {
-    delay_ms(milliseconds);
-    door_watchdog();
+void DoorRuntime::waiting_for_file(std::string_view) {
+    out.send_string("\n\rWaiting for file access.\n\r");
+    if (line_ != nullptr) line_->flush();
+    show_screen();
 }
+
+void DoorRuntime::still_waiting() { door_watchdog(); }
 
 void DoorRuntime::carrier_lost_exit() {
     ColorState& colors = out.color_state();

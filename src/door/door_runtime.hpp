@@ -54,10 +54,11 @@ public:
     void sysop_key(std::uint8_t scan_code) override;
 
     // The message goes through send_string, so carrier and time are checked once it is
-    // out; every retry after a sleep checks them again, so a hung-up caller never pins
-    // the node to a file another one holds.
+    // out, and reaches the caller before the wait blocks; the watchdog runs at every
+    // check of the wait, so a hung-up caller never pins the node to a file another one
+    // holds.
     void waiting_for_file(std::string_view file_name) override;
-    void wait_before_retry(int milliseconds) override;
+    void still_waiting() override;
 
     // The run's two ends from inside. Carrier loss writes "NO CARRIER" on the console
     // alone and ends with exit code 1; time up tells the caller "Sorry Your Time is Up!",

@@ -1,25 +1,19 @@
 #include "store/shared_file.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 #include "store/file_problem.hpp"
+#include "store/lock_wait.hpp"
 #include "util/dos_name.hpp"
 #include "util/unique_fd.hpp"
 
 namespace plebix {
 namespace {
-
-// A waiter retries soon after the holder leaves, yet a long hold costs only a few wake-ups
-// a second. Every hold is one storage routine, a millisecond or so.
-constexpr int kFirstRetryMs = 1;
-constexpr int kLongestRetryMs = 16;
 
 // O_NONBLOCK keeps a FIFO put in a file's place from hanging the open; it changes
 // nothing for a regular file.
@@ -39,15 +33,6 @@ int open_retrying_eintr(const std::filesystem::path& path, int flags) {
         fd = ::open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-// 0 when the lock is had, else the errno of the failed try.
-int try_lock(int fd) {
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
 }
 
 OpenedShared problem(std::string line) {
@@ -149,15 +134,7 @@ OpenedShared open_shared(const std::filesystem::path& directory, std::string_vie
     if (::fstat(fd.get(), &status) != 0) return problem(file_problem_line(name, "opened", errno));
     if (!S_ISREG(status.st_mode)) return problem(file_problem_line(name, "opened", "not a regular file"));
 
-    int error = try_lock(fd.get());
-    if (error == EWOULDBLOCK) {
-        hooks.waiting_for_file(name);
-        int retry_ms = kFirstRetryMs;
-        while ((error = try_lock(fd.get())) == EWOULDBLOCK) {
-            hooks.wait_before_retry(retry_ms);
-            retry_ms = std::min(retry_ms * 2, kLongestRetryMs);
-        }
-    }
+    const int error = lock_exclusive(fd.get(), name, hooks);
     if (error != 0) return problem(file_problem_line(name, "locked", error));
 
     OpenedShared opened;

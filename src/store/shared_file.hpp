@@ -54,9 +54,8 @@ struct OpenedShared {
 };
 
 // Opens directory/name (found without regard to case; created under its upper-case name
-// with read_write_create). When another holder has the lock: hooks.waiting_for_file once,
-// then tries again with hooks.wait_before_retry between tries until the lock is had. A
-// file that cannot be opened for any other reason never makes it wait.
+// with read_write_create). When another holder has the lock it waits as lock_exclusive
+// does. A file that cannot be opened for any other reason never makes it wait.
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
                          StorageHooks& hooks);
 
