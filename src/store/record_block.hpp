@@ -34,12 +34,11 @@ private:
 };
 
 // How many whole records of record_size a file of file_size bytes holds, at most limit.
+// The user index is walked with RecordScan instead, whatever its length.
 int whole_records(std::uint64_t file_size, std::size_t record_size, int limit);
 
-inline constexpr int kNoLimit = -1;
-
 inline std::uint64_t topic_position(int slot) { return static_cast<std::uint64_t>(slot) * kTopicRecordSize; }
-inline std::uint64_t user_position(int index) { return static_cast<std::uint64_t>(index) * kUserRecordSize; }
+inline std::uint64_t user_position(std::int64_t index) { return static_cast<std::uint64_t>(index) * kUserRecordSize; }
 inline std::size_t vote_offset(int slot) { return user_offset::kVote + 2 * static_cast<std::size_t>(slot); }
 inline std::size_t choice_position(int k) {
     return topic_offset::kChoices + static_cast<std::size_t>(k) * kChoiceEntrySize;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -107,6 +108,14 @@ bool SharedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> by
         done += static_cast<std::size_t>(put);
     }
     return true;
+}
+
+std::uint64_t SharedFile::next_data(std::uint64_t offset) const {
+    const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0) return static_cast<std::uint64_t>(data);
+    // ENXIO: nothing but holes from offset on. Any other failure (a file system that
+    // cannot tell) reads on as if there were data.
+    return errno == ENXIO ? std::max(offset, size()) : offset;
 }
 
 bool SharedFile::sync() {

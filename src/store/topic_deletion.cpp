@@ -5,6 +5,7 @@
 
 #include "store/file_problem.hpp"
 #include "store/record_block.hpp"
+#include "store/record_scan.hpp"
 
 namespace plebix {
 namespace {
@@ -19,15 +20,16 @@ DeleteOutcome ending(ChangeResult result, std::string problem = {}) {
 constexpr std::array<std::uint8_t, 2> kZero16{0, 0};
 
 // Sets vote[slot] to 0 in every whole record that holds a vote there; only those two
-// bytes of a record are written.
+// bytes of a record are written. A hole holds no votes.
 bool clear_votes(SharedFile& users, int slot) {
-    const std::optional<RecordBlock> block = RecordBlock::read(users, kUserRecordSize, kNoLimit);
-    if (!block) return false;
-    for (int index = 0; index < block->count(); ++index) {
-        if (image_int16(block->record(index), vote_offset(slot)) == 0) continue;
-        if (!users.write_at(user_position(index) + vote_offset(slot), kZero16)) return false;
-    }
-    return users.sync();
+    RecordScan scan(users, kUserRecordSize, true);
+    bool written = true;
+    const bool read = scan.each([&](std::int64_t index, std::span<const std::uint8_t> record) {
+        if (image_int16(record, vote_offset(slot)) == 0) return true;
+        written = users.write_at(user_position(index) + vote_offset(slot), kZero16);
+        return written;
+    });
+    return read && written && users.sync();
 }
 
 }  // namespace
