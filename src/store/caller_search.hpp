@@ -18,8 +18,19 @@ public:
     bool matches(std::span<const std::uint8_t> record) const;
 
 private:
-    std::string first_;  // name_key of each
-    std::string last_;
+    // One name and a quick test of a field's first eight bytes: with the 0x20 bit of
+    // every byte set, two bytes that differ only in case agree, so a field that fails
+    // the test cannot hold the name, and only one that passes is compared in full.
+    struct Key {
+        explicit Key(std::string_view name);
+        bool matches(std::span<const std::uint8_t> record, std::size_t offset) const;
+
+        std::string key;  // name_key of the name
+        std::uint64_t prefix = 0;
+        std::uint64_t mask = 0;
+    };
+    Key first_;
+    Key last_;
 };
 
 struct FoundCaller {

@@ -5,9 +5,9 @@
 namespace plebix {
 namespace {
 
-// About 64 KB: large enough that the system calls cost little beside the copying, small
+// About 128 KB: large enough that the system calls cost little beside the copying, small
 // enough to stay in the cache.
-constexpr std::int64_t kChunkBytes = 64 * 1024;
+constexpr std::int64_t kChunkBytes = 128 * 1024;
 
 }  // namespace
 
@@ -15,10 +15,12 @@ RecordScan::RecordScan(const SharedFile& file, std::size_t record_size, bool ski
     : file_(file), record_size_(record_size), skip_holes_(skip_holes),
       records_(static_cast<std::int64_t>(file.size() / record_size)) {}
 
-std::int64_t RecordScan::next_record(std::int64_t index) const {
-    if (!skip_holes_ || index >= records_) return index;
-    const std::uint64_t data = file_.next_data(static_cast<std::uint64_t>(index) * record_size_);
-    return std::max(index, static_cast<std::int64_t>(data / record_size_));
+std::int64_t RecordScan::next_record(std::int64_t index) {
+    if (!skip_holes_ || index >= records_ || index < data_until_) return index;
+    const SharedFile::DataStretch data = file_.next_data(static_cast<std::uint64_t>(index) * record_size_);
+    const auto size = static_cast<std::uint64_t>(record_size_);
+    data_until_ = static_cast<std::int64_t>((data.end + size - 1) / size);
+    return std::max(index, static_cast<std::int64_t>(data.start / size));
 }
 
 std::int64_t RecordScan::read_chunk(std::int64_t first) {

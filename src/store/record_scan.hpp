@@ -41,7 +41,7 @@ public:
 private:
     // The first record at or after index worth reading: index itself, or with skip_holes
     // the record that holds the next byte of data.
-    std::int64_t next_record(std::int64_t index) const;
+    std::int64_t next_record(std::int64_t index);
     // Reads up to a chunk of records from first; how many, or -1 on a failed read.
     std::int64_t read_chunk(std::int64_t first);
 
@@ -49,6 +49,8 @@ private:
     std::size_t record_size_;
     bool skip_holes_;
     std::int64_t records_;
+    // Records before this one hold data as far as the last look at the file found.
+    std::int64_t data_until_ = 0;
     std::vector<std::uint8_t> chunk_;
 };
 

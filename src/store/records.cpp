@@ -61,8 +61,6 @@ void encode_choice(const ChoiceEntry& choice, std::span<std::uint8_t> image) {
 
 }  // namespace
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 int TopicRecord::defined_choices() const { return std::clamp<int>(choice_count, 0, kMaxChoices); }
 
 TopicRecord decode_topic(std::span<const std::uint8_t, kTopicRecordSize> image) {

@@ -118,7 +118,7 @@ UserImage encode_user(const UserRecord& record);
 
 // Two callers are the same when both names are equal byte for byte, a-z counting as A-Z,
 // each name taken as it would be stored (cut to 35 characters).
-char ascii_upper(char c);
+inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 // A name as it would be stored, a-z as A-Z: two names are the same when their keys are.
 std::string name_key(std::string_view name);
 bool same_caller(std::string_view first_a, std::string_view last_a, std::string_view first_b,

@@ -110,12 +110,16 @@ bool SharedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> by
     return true;
 }
 
-std::uint64_t SharedFile::next_data(std::uint64_t offset) const {
+SharedFile::DataStretch SharedFile::next_data(std::uint64_t offset) const {
+    const std::uint64_t end = std::max(offset, size());
     const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
-    if (data >= 0) return static_cast<std::uint64_t>(data);
-    // ENXIO: nothing but holes from offset on. Any other failure (a file system that
-    // cannot tell) reads on as if there were data.
-    return errno == ENXIO ? std::max(offset, size()) : offset;
+    if (data < 0) {
+        // ENXIO: nothing but holes from offset on. Any other failure (a file system that
+        // cannot tell) reads on as if it were all data.
+        return errno == ENXIO ? DataStretch{end, end} : DataStretch{offset, end};
+    }
+    const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+    return {static_cast<std::uint64_t>(data), hole >= data ? static_cast<std::uint64_t>(hole) : end};
 }
 
 bool SharedFile::sync() {

@@ -30,9 +30,14 @@ public:
     bool read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
     // false when not every byte was written.
     bool write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-    // Where the next byte of data is at or after offset: offset itself unless the file
-    // has a hole there (a sparse file), the size when only holes follow.
-    std::uint64_t next_data(std::uint64_t offset) const;
+    // The next stretch of data at or after offset: [start, end), start being offset
+    // itself unless the file has a hole there (a sparse file), and both the size when
+    // only holes follow.
+    struct DataStretch {
+        std::uint64_t start;
+        std::uint64_t end;
+    };
+    DataStretch next_data(std::uint64_t offset) const;
     // Flushes what was written to the disk; false on failure. The destructor does it too,
     // but only sync() can tell the caller it failed.
     bool sync();

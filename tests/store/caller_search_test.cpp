@@ -42,6 +42,10 @@ TEST(CallerName, MatchesRawBytesAsTheDecodedNamesCompare) {
         {"a full field without NUL", std::string(36, 'F'), "X", std::string(40, 'f'), "X", true},
         {"the field's last byte is no text", std::string(35, 'F') + "G", "X", std::string(35, 'F'), "X", true},
         {"only a-z fold", "\x81" "ber", "X", "\x9A" "ber", "X", false},
+        {"0x20 apart but no letters", "@[", "X", "`{", "X", false},
+        {"a space where the NUL should be", "Ann ", "Lee", "Ann", "Lee", false},
+        {"long names differing late", "Bartholomew-Fitzgerald", "X", "BARTHOLOMEW-FITZGERALb", "X", false},
+        {"long names case folded", "Bartholomew-Fitzgerald", "X", "BARTHOLOMEW-FITZGERALD", "X", true},
         {"a NUL in the asked name ends it", "Ann", "Lee", "Ann\0Bob"s, "Lee", true},
         {"both empty", "", "", "", "", true},
         {"empty against a name", "", "", "Ann", "", false},
@@ -74,9 +78,9 @@ protected:
 
 // Records at the edges of the chunks the file is read in are found like any other.
 TEST_F(CallerSearchTest, FindsCallersAcrossChunkEdgesWithoutChangingTheFile) {
-    const std::string bytes = user_bytes(callers(1200)) + std::string(100, 'Z');
+    const std::string bytes = user_bytes(callers(1600)) + std::string(100, 'Z');
     write("USER_IDX.DAT", bytes);
-    for (const int index : {0, 380, 381, 382, 761, 762, 1199}) {
+    for (const int index : {0, 761, 762, 763, 1523, 1524, 1599}) {
         const UserLookup lookup = store.read_user_idx("caller", std::to_string(index));
         EXPECT_FALSE(lookup.created) << index;
         EXPECT_EQ(lookup.caller, user("Caller", std::to_string(index), {{0, 1}})) << index;
