@@ -17,6 +17,21 @@ int at_least_one(int n) { return n == 0 ? 1 : n; }
 
 AnsiInterpreter::AnsiInterpreter(Console& console, ColorState& colors) : console_(console), colors_(colors) {}
 
+void AnsiInterpreter::ansi_feed(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* next = bytes.data();
+    const std::uint8_t* const end = next + bytes.size();
+    while (next != end) {
+        if (mode_ == Mode::Normal && is_glyph(*next)) {
+            const std::uint8_t* run_end = next + 1;
+            while (run_end != end && is_glyph(*run_end)) ++run_end;
+            console_.write_glyphs(std::span(next, run_end));
+            next = run_end;
+        } else {
+            ansi_feed(*next++);
+        }
+    }
+}
+
 void AnsiInterpreter::feed_other(std::uint8_t c) {
     switch (mode_) {
         case Mode::Normal:

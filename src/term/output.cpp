@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "util/byte_span.hpp"
 #include "util/dos_name.hpp"
 #include "util/whole_file.hpp"
 
@@ -41,13 +42,18 @@ void Output::send_char(std::uint8_t c) {
     if (line_ != nullptr) line_->send(c);
 }
 
+void Output::send_bytes(std::span<const std::uint8_t> bytes) {
+    ansi_.ansi_feed(bytes);
+    if (line_ != nullptr) line_->send(bytes);
+}
+
 int Output::send_char_nowait(std::uint8_t c) {
     send_char(c);
     return 0;
 }
 
 void Output::send_string(std::string_view text) {
-    for (const char c : text) send_char(static_cast<std::uint8_t>(c));
+    send_bytes(byte_span(text));
     hooks_.door_watchdog();
 }
 
@@ -97,7 +103,7 @@ void Output::clear_eol() {
 void Output::show_ansi_file(const std::string& path) {
     const std::optional<std::string> bytes = load_screen_file(path);
     if (!bytes) return;
-    for (const char byte : *bytes) send_char(static_cast<std::uint8_t>(byte));
+    send_bytes(byte_span(*bytes));
     hooks_.door_watchdog();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ public:
     RemoteLink* line() const { return line_; }
 
     void send_char(std::uint8_t c);
+    // The bytes as that many send_char calls would send them, a run at a time.
+    void send_bytes(std::span<const std::uint8_t> bytes);
     // 0 when the byte was taken. The line buffers without limit, so it always is.
     int send_char_nowait(std::uint8_t c);
     void send_string(std::string_view text);
