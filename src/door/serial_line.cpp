@@ -138,6 +138,16 @@ void SerialLine::send(std::uint8_t byte) {
     if (output_.size() >= kFlushThreshold) flush();
 }
 
+void SerialLine::send(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty() && accepting()) {
+        const std::size_t room = kFlushThreshold - std::min(output_.size(), kFlushThreshold);
+        const std::span<const std::uint8_t> piece = bytes.first(std::min(bytes.size(), std::max<std::size_t>(room, 1)));
+        output_.insert(output_.end(), piece.begin(), piece.end());
+        bytes = bytes.subspan(piece.size());
+        if (output_.size() >= kFlushThreshold) flush();
+    }
+}
+
 bool SerialLine::byte_waiting() {
     if (input_begin_ == input_end_) fill_input();
     return input_begin_ != input_end_;
@@ -231,9 +241,9 @@ std::size_t SerialLine::read_block(std::span<std::uint8_t> into) {
 }
 
 std::size_t SerialLine::write_block(std::span<const std::uint8_t> bytes) {
-    std::size_t taken = 0;
-    for (; taken < bytes.size() && accepting(); ++taken) send(bytes[taken]);
-    return taken;
+    if (!accepting()) return 0;
+    send(bytes);
+    return bytes.size();
 }
 
 bool SerialLine::set_break(bool on) { return ioctl(output_fd_, on ? TIOCSBRK : TIOCCBRK) == 0; }

@@ -54,6 +54,9 @@ public:
     SerialLine& operator=(const SerialLine&) = delete;
 
     void send(std::uint8_t byte) override;
+    // Appended a piece at a time, flushed whenever the queue reaches kFlushThreshold, as
+    // the bytes one by one would be.
+    void send(std::span<const std::uint8_t> bytes) override;
     bool byte_waiting() override;
     std::uint8_t receive() override;
 
