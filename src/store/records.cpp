@@ -134,4 +134,13 @@ bool same_caller(std::string_view first_a, std::string_view last_a, std::string_
     return name_key(first_a) == name_key(first_b) && name_key(last_a) == name_key(last_b);
 }
 
+std::string caller_key(std::string_view first_name, std::string_view last_name) {
+    // No stored name holds a NUL, so it parts the two names unmistakably.
+    std::string key(stored_text(first_name, kNameField));
+    key += '\0';
+    key += stored_text(last_name, kNameField);
+    std::transform(key.begin(), key.end(), key.begin(), ascii_upper);
+    return key;
+}
+
 }  // namespace plebix

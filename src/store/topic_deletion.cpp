@@ -6,6 +6,7 @@
 #include "store/file_problem.hpp"
 #include "store/record_block.hpp"
 #include "store/record_scan.hpp"
+#include "store/undoable_writes.hpp"
 
 namespace plebix {
 namespace {
@@ -19,17 +20,21 @@ DeleteOutcome ending(ChangeResult result, std::string problem = {}) {
 
 constexpr std::array<std::uint8_t, 2> kZero16{0, 0};
 
-// Sets vote[slot] to 0 in every whole record that holds a vote there; only those two
-// bytes of a record are written. A hole holds no votes.
-bool clear_votes(SharedFile& users, int slot) {
+// Sets vote[slot] to 0 in every whole record that holds a vote there, and syncs; only
+// those two bytes of a record are written. A hole holds no votes. Empty on success, else
+// the line saying what failed.
+std::string clear_votes(UndoableWrites& writes, SharedFile& users, int slot) {
     RecordScan scan(users, kUserRecordSize, true);
-    bool written = true;
+    std::string problem;
     const bool read = scan.each([&](std::int64_t index, std::span<const std::uint8_t> record) {
-        if (image_int16(record, vote_offset(slot)) == 0) return true;
-        written = users.write_at(user_position(index) + vote_offset(slot), kZero16);
-        return written;
+        const auto vote = record.subspan(vote_offset(slot), 2);
+        if (image_int16(vote, 0) == 0) return true;
+        problem = writes.write(users, kUserFileName, user_position(index) + vote_offset(slot), kZero16, vote);
+        return problem.empty();
     });
-    return read && written && users.sync();
+    if (!read) return file_problem_line(kUserFileName, "read", errno);
+    if (!problem.empty()) return problem;
+    return UndoableWrites::sync(users, kUserFileName);
 }
 
 }  // namespace
@@ -43,17 +48,19 @@ DeleteOutcome VoteStore::delete_topic(int slot, const TopicRecord& as_shown) {
     // counts a repair recounts to nothing, never a free slot that callers still hold
     // votes in, which a new topic there would inherit.
     OpenedShared users_opened = open(kUserFileName, Access::read_write);
-    if (users_opened.file) {
-        if (!clear_votes(*users_opened.file, slot)) {
-            return ending(ChangeResult::file_problem, file_problem_line(kUserFileName, "written", errno));
-        }
-    } else if (!users_opened.missing()) {
+    if (!users_opened.file && !users_opened.missing()) {
         return ending(ChangeResult::file_problem, users_opened.problem);
     }
-
-    if (!topics.write_at(topic_position(slot) + topic_offset::kInUse, kZero16) || !topics.sync()) {
-        return ending(ChangeResult::file_problem, file_problem_line(kTopicFileName, "written", errno));
+    // A step that fails puts the cleared votes back too: a topic that stays is whole.
+    UndoableWrites writes;
+    std::string problem = users_opened.file ? clear_votes(writes, *users_opened.file, slot) : std::string();
+    if (problem.empty()) {
+        const auto in_use = std::span<const std::uint8_t>(held.image).subspan(topic_offset::kInUse, 2);
+        problem =
+            writes.write(topics, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
     }
+    if (problem.empty()) problem = UndoableWrites::sync(topics, kTopicFileName);
+    if (!problem.empty()) return ending(writes.take_back(), std::move(problem));
     return ending(ChangeResult::stored);
 }
 
