@@ -84,6 +84,7 @@ struct SerialLine::WriteEnd {
     int private_fd;  // -1 unless opened for the line
     bool socket;
     std::size_t write_limit;
+    bool blocking = false;  // the shared description of the last resort
 };
 
 // A blocking write to a pty can wait with nothing written even after the pty polled
@@ -101,7 +102,7 @@ SerialLine::WriteEnd SerialLine::write_end_for(int output_fd, bool own_device) {
     if (own_device || !may_block) return {output_fd, -1, false, kFlushThreshold};
     const int reopened = reopen_nonblocking(output_fd);
     if (reopened >= 0) return {reopened, reopened, false, kFlushThreshold};
-    return {output_fd, -1, false, PIPE_BUF};
+    return {output_fd, -1, false, PIPE_BUF, true};
 }
 
 SerialLine::SerialLine(int input_fd, int output_fd, int wake_fd, int device_fd)
@@ -115,6 +116,7 @@ SerialLine::SerialLine(int input_fd, const WriteEnd& write_end, int wake_fd, int
       wake_fd_(wake_fd),
       output_is_socket_(write_end.socket),
       write_limit_(write_end.write_limit),
+      output_blocks_(write_end.blocking),
       has_modem_lines_(has_modem_lines(input_fd)),
       original_modes_(terminal_modes(input_fd)) {
     output_.reserve(kFlushThreshold);
@@ -169,10 +171,13 @@ void SerialLine::set_line_parameters(std::uint8_t parameter_byte) {
     });
 }
 
+// The write is tried first: a line with room (nearly always) costs one call per block,
+// and only a full one is polled for room. A blocking description is polled first, so
+// that it is only written when it has room.
 void SerialLine::flush() {
     std::size_t written = 0;
     while (written < output_.size() && !hung_up_) {
-        if (!wait_for_room()) {
+        if (output_blocks_ && !wait_for_room()) {
             hang_up();
             break;
         }
@@ -180,7 +185,7 @@ void SerialLine::flush() {
             write_some(output_.data() + written, std::min(output_.size() - written, write_limit_));
         if (count > 0) {
             written += static_cast<std::size_t>(count);
-        } else if (count == 0 || !would_block_or_interrupted(errno)) {
+        } else if (count == 0 || !would_block_or_interrupted(errno) || (!output_blocks_ && !wait_for_room())) {
             hang_up();
         }
     }

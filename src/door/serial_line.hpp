@@ -125,6 +125,7 @@ private:
     int wake_fd_;
     bool output_is_socket_ = false;
     std::size_t write_limit_;
+    bool output_blocks_ = false;
     bool has_modem_lines_ = false;
     DcdWatch dcd_;
 
