@@ -23,6 +23,7 @@
 
 #include "e2e/dense_art.hpp"
 #include "e2e/remote_run.hpp"
+#include "menu_redraw.hpp"
 
 namespace plebix {
 namespace {
@@ -66,17 +67,7 @@ double door_ms_per_mb(const std::string& menu, int redraws) {
     await_prompt(door, kMenuPrompt);
     const std::string& received = run.caller_end().raw_output();
     const double before = cpu_ms(door.pid());
-    for (int i = 0; i < redraws; ++i) {
-        const std::size_t had = received.size();
-        door.send("\r");
-        const bool redrawn = door.wait_for(
-            [&] {
-                return received.size() >= had + menu.size() &&
-                       door.screen().row_text(door.screen().cursor_row()).ends_with(kMenuPrompt);
-            },
-            kScreenTimeout);
-        if (!redrawn) throw std::runtime_error("the menu did not come back; " + door.describe());
-    }
+    for (int i = 0; i < redraws; ++i) redraw_menu(door, received, menu.size());
     const double spent = cpu_ms(door.pid()) - before;
     door.send_signal(SIGTERM);
     door.wait_exit(kExitTimeout);
