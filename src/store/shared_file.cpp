@@ -28,6 +28,14 @@ int open_flags(Access access) {
     return O_RDONLY | kAlways;
 }
 
+// Type and size only. A stat that asks for the timestamps makes the file system give the
+// next write a fine-grained new one, and on ext4 each of those puts the inode in the
+// journal, so every fdatasync then commits the journal too: about one more disk write
+// and flush per sync, which made a vote take 1.6 times its two bare syncs.
+int type_and_size(int fd, struct statx& status) {
+    return ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE, &status) == 0 ? 0 : errno;
+}
+
 int open_retrying_eintr(FileCalls& calls, const std::filesystem::path& path, int flags) {
     int fd;
     do {
@@ -76,9 +84,9 @@ SharedFile::~SharedFile() {
 }
 
 std::uint64_t SharedFile::size() const {
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) return 0;
-    return static_cast<std::uint64_t>(status.st_size);
+    struct statx status {};
+    if (type_and_size(fd_, status) != 0) return 0;
+    return status.stx_size;
 }
 
 bool SharedFile::read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
@@ -138,18 +146,28 @@ bool SharedFile::sync() {
 
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
                          StorageHooks& hooks, FileCalls& calls) {
-    // Creating under the upper-case name makes two nodes that both find no file open the
-    // same inode, and the lock then orders them.
-    const std::filesystem::path path = resolve_dos_name(directory, name);
-    UniqueFd fd(open_retrying_eintr(calls, path, open_flags(access)));
+    // The exact name is opened first, without a stat of the path (see type_and_size); only
+    // when it is missing is the directory searched. Creating under the upper-case name
+    // makes two nodes that both find no file open the same inode, and the lock then
+    // orders them.
+    std::filesystem::path path = directory / name;
+    const int flags = open_flags(access);
+    int opened_fd = open_retrying_eintr(calls, path, flags & ~O_CREAT);
+    if (opened_fd < 0 && errno == ENOENT) {
+        path = resolve_dos_name(directory, name);
+        opened_fd = open_retrying_eintr(calls, path, flags);
+    }
+    UniqueFd fd(opened_fd);
     if (fd.get() < 0) {
         if (errno == ENOENT && access != Access::read_write_create) return {};
         return problem(file_problem_line(name, "opened", errno));
     }
     // A directory opens read-only without complaint; only regular files hold records.
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) return problem(file_problem_line(name, "opened", errno));
-    if (!S_ISREG(status.st_mode)) return problem(file_problem_line(name, "opened", "not a regular file"));
+    struct statx status {};
+    if (const int error = type_and_size(fd.get(), status); error != 0) {
+        return problem(file_problem_line(name, "opened", error));
+    }
+    if (!S_ISREG(status.stx_mode)) return problem(file_problem_line(name, "opened", "not a regular file"));
 
     const int error = lock_exclusive(fd.get(), name, hooks);
     if (error != 0) return problem(file_problem_line(name, "locked", error));
