@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
+
+#include "util/byte_span.hpp"
 
 namespace plebix {
 namespace {
@@ -47,13 +50,19 @@ void show_ansi_file_paged(Output& out, Input& in, const std::string& path) {
     if (!bytes) return;
     out.set_color(7, 8);
     out.clear_screen();
-    int lines = 0;
-    for (const char byte : *bytes) {
-        out.send_char(static_cast<std::uint8_t>(byte));
-        if (byte == '\n' && ++lines == kLinesPerPage) {
-            pause(out, in);
-            lines = 0;
+    // A page at a time: up to and with the line feed that ends its last line.
+    std::string_view rest = *bytes;
+    while (!rest.empty()) {
+        std::size_t end = 0;
+        int lines = 0;
+        while (lines < kLinesPerPage && end < rest.size()) {
+            const std::size_t feed = rest.find('\n', end);
+            end = feed == std::string_view::npos ? rest.size() : feed + 1;
+            if (feed != std::string_view::npos) ++lines;
         }
+        out.send_bytes(byte_span(rest.substr(0, end)));
+        rest.remove_prefix(end);
+        if (lines == kLinesPerPage) pause(out, in);
     }
     pause(out, in);
     out.hooks().door_watchdog();
