@@ -50,8 +50,10 @@ public:
     // so no wait of any dialogue outlives the caller by more than a second.
     void release_timeslice() override;
     void delay_ms(int milliseconds) override;
-    // Alt-C chats, Alt-F5 takes five minutes off the caller's time, Alt-F6 adds five.
-    void sysop_key(std::uint8_t scan_code) override;
+    // Alt-C chats, Alt-F5 takes five minutes off the caller's time, Alt-F6 adds five and
+    // the status-line clock shows the change at once.
+    bool sysop_key(std::uint8_t scan_code) override;
+    std::int64_t now_ms() override;
 
     // The message goes through send_string, so carrier and time are checked once it is
     // out, and reaches the caller before the wait blocks; the watchdog runs at every
@@ -68,6 +70,7 @@ public:
 
 private:
     void show_screen();
+    void move_end_time(std::int64_t seconds);
     // Ends the run through carrier loss when the caller is gone or a signal asked to stop.
     void end_run_if_caller_gone();
 

@@ -57,6 +57,9 @@ public:
         return std::chrono::steady_clock::now() - made_ < std::chrono::milliseconds(300) ? kStart : kStart + 1;
     }
     int milliseconds_to_next_second() const override { return 1000; }
+    std::int64_t monotonic_ms() const override {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - made_).count();
+    }
     static constexpr std::int64_t kStart = 1'700'000'000;
 
 private:
