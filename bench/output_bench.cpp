@@ -6,10 +6,23 @@
 //   cat   `cat` given the file as many times, on a pty read by the same session code;
 //         its CPU from the rusage of the reaped child
 //
-// for dense ANSI art and for plain text. Figures in ms of CPU per MB sent; ratio door / cat.
-// Usage: output_bench [redraws, default 100].
+// for dense ANSI art and for plain text. The pty's reader there is the test session,
+// which draws every byte on a screen of its own and so drains the pty slowly; the writer
+// then wakes often, and that costs cat as much as the door. So the same comparison runs
+// once more in this process, on a pty that a thread drains as fast as it can:
+//
+//   door  Output::show_ansi_file over a SerialLine on the pty (interpreter, console
+//         model and line, as a run does)
+//   cat   the file read and written to the same pty in 128 KB blocks, as cat does
+//
+// CPU of the writing thread (CLOCK_THREAD_CPUTIME_ID). Figures in ms of CPU per MB sent;
+// ratio door / cat. Usage: output_bench [redraws, default 100].
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,10 +32,15 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/dense_art.hpp"
+#include "door/serial_line.hpp"
 #include "e2e/remote_run.hpp"
+#include "e2e/temp_board.hpp"
+#include "term/console.hpp"
+#include "term/output.hpp"
 #include "menu_redraw.hpp"
 
 namespace plebix {
@@ -90,11 +108,97 @@ double cat_ms_per_mb(const std::string& menu, int redraws) {
     return (children_cpu_ms() - before) / megabytes(menu.size() * static_cast<std::size_t>(redraws));
 }
 
+double thread_cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A raw pty whose master a thread reads and throws away until the pty is closed.
+class DrainedPty {
+public:
+    DrainedPty() {
+        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("no pty");
+        termios modes{};
+        tcgetattr(slave_, &modes);
+        cfmakeraw(&modes);
+        tcsetattr(slave_, TCSANOW, &modes);
+        reader_ = std::thread([this] {
+            std::vector<char> sink(1 << 16);
+            while (::read(master_, sink.data(), sink.size()) > 0) {
+            }
+        });
+    }
+    ~DrainedPty() {
+        ::close(slave_);
+        reader_.join();
+        ::close(master_);
+    }
+    DrainedPty(const DrainedPty&) = delete;
+    DrainedPty& operator=(const DrainedPty&) = delete;
+    int slave() const { return slave_; }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::thread reader_;
+};
+
+class NoChecks final : public DoorHooks {
+public:
+    void door_watchdog() override {}
+    void check_time() override {}
+    void release_timeslice() override {}
+    void delay_ms(int) override {}
+    bool sysop_key(std::uint8_t) override { return false; }
+    std::int64_t now_ms() override { return 0; }
+};
+
+double door_in_process_ms_per_mb(const std::filesystem::path& file, std::size_t size, int redraws) {
+    DrainedPty pty;
+    Console console;
+    NoChecks hooks;
+    Output out(console, hooks);
+    SerialLine line(pty.slave(), pty.slave(), -1);
+    out.attach_line(&line);
+    const double before = thread_cpu_ms();
+    for (int i = 0; i < redraws; ++i) out.show_ansi_file(file.string());
+    line.flush();
+    return (thread_cpu_ms() - before) / megabytes(size * static_cast<std::size_t>(redraws));
+}
+
+double cat_in_process_ms_per_mb(const std::filesystem::path& file, std::size_t size, int redraws) {
+    DrainedPty pty;
+    std::vector<char> block(128 * 1024);
+    const double before = thread_cpu_ms();
+    for (int i = 0; i < redraws; ++i) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        for (ssize_t got; (got = ::read(fd, block.data(), block.size())) > 0;) {
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t put = ::write(pty.slave(), block.data() + done, static_cast<std::size_t>(got - done));
+                if (put <= 0) throw std::runtime_error("the pty took nothing");
+                done += put;
+            }
+        }
+        ::close(fd);
+    }
+    return (thread_cpu_ms() - before) / megabytes(size * static_cast<std::size_t>(redraws));
+}
+
 void compare(const char* what, const std::string& menu, int redraws) {
     const double cat = cat_ms_per_mb(menu, redraws);
     const double door = door_ms_per_mb(menu, redraws);
     std::printf("%s, %zu bytes x %d: door %.2f ms CPU/MB; cat through the same pty %.2f ms/MB; ratio %.2f\n", what,
                 menu.size(), redraws, door, cat, door / cat);
+    const TempBoard scratch;
+    scratch.write_file("SCREEN.ANS", menu);
+    const std::filesystem::path file = scratch.path() / "SCREEN.ANS";
+    const int rounds = redraws * 5;
+    const double fast_cat = cat_in_process_ms_per_mb(file, menu.size(), rounds);
+    const double fast_door = door_in_process_ms_per_mb(file, menu.size(), rounds);
+    std::printf("%s, %zu bytes x %d to a pty drained at once: door's output %.2f ms CPU/MB; "
+                "write of the file in 128 KB blocks %.2f ms/MB; ratio %.2f\n",
+                what, menu.size(), rounds, fast_door, fast_cat, fast_door / fast_cat);
 }
 
 }  // namespace

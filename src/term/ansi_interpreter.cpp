@@ -26,6 +26,24 @@ void AnsiInterpreter::ansi_feed(std::span<const std::uint8_t> bytes) {
             while (run_end != end && is_glyph(*run_end)) ++run_end;
             console_.write_glyphs(std::span(next, run_end));
             next = run_end;
+        } else if (mode_ == Mode::Normal && *next == kEscape && end - next >= 2 && next[1] == '[') {
+            // The opening of a control sequence, the commonest thing between two runs.
+            params_.clear();
+            mode_ = Mode::Parameters;
+            next += 2;
+        } else if (mode_ == Mode::Parameters) {
+            // The digits and separators of an open sequence in one loop; the byte that
+            // ends them goes the way of every other.
+            for (; next != end; ++next) {
+                if (*next >= '0' && *next <= '9') {
+                    params_.digit(static_cast<std::uint8_t>(*next - '0'));
+                } else if (*next == ';') {
+                    params_.separator();
+                } else {
+                    break;
+                }
+            }
+            if (next != end) sequence_byte(*next++);
         } else {
             ansi_feed(*next++);
         }

@@ -17,8 +17,8 @@ Console::Console() = default;
 Cell* Console::row_cells(int row) const {
     int stored = row;
     if (scrolled_ != 0 && row >= top_ && row <= bottom_) {
-        const int height = bottom_ - top_ + 1;
-        stored = top_ + (row - top_ + scrolled_) % height;
+        stored = row + scrolled_;
+        if (stored > bottom_) stored -= bottom_ - top_ + 1;
     }
     return &frame_.cells[static_cast<std::size_t>((stored - 1) * kScreenColumns)];
 }
@@ -41,7 +41,7 @@ void Console::scroll_up() {
     if (left_ == 1 && right_ == kScreenColumns) {
         // Full-width rows: the window's first stored row becomes its last one, so a line
         // feed at the bottom costs one row, not the whole window.
-        scrolled_ = (scrolled_ + 1) % (bottom_ - top_ + 1);
+        if (++scrolled_ == bottom_ - top_ + 1) scrolled_ = 0;
     } else {
         const auto width = static_cast<std::size_t>(right_ - left_ + 1);
         for (int row = top_; row < bottom_; ++row) {
