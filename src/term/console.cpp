@@ -10,6 +10,17 @@ namespace {
 // Cleared and scrolled-in cells take the current colours, as on a PC text screen.
 Cell blank(std::uint8_t foreground, std::uint8_t background) { return Cell{' ', foreground, background}; }
 
+// A cell is three bytes, which a plain fill stores one at a time; copying what is already
+// filled onto the rest doubles the run with each copy, and a scroll at every line feed
+// of a long screen file blanks a row each time.
+void fill_cells(Cell* first, std::size_t count, Cell value) {
+    if (count == 0) return;
+    first[0] = value;
+    for (std::size_t filled = 1; filled < count; filled *= 2) {
+        std::memcpy(first + filled, first, std::min(filled, count - filled) * sizeof(Cell));
+    }
+}
+
 }  // namespace
 
 Console::Console() = default;
@@ -24,8 +35,8 @@ Cell* Console::row_cells(int row) const {
 }
 
 void Console::fill_row(int from_column, int to_column, int row) {
-    Cell* const cells = row_cells(row);
-    std::fill(cells + from_column - 1, cells + to_column, blank(foreground_, background_));
+    fill_cells(row_cells(row) + from_column - 1, static_cast<std::size_t>(to_column - from_column + 1),
+               blank(foreground_, background_));
 }
 
 void Console::unscroll() const {
