@@ -71,7 +71,7 @@ std::size_t whole_characters(std::string_view bytes) {
     for (std::size_t back = 1; back <= std::min<std::size_t>(3, bytes.size()); ++back) {
         const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
         if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        const std::size_t length = byte >= 0xF8 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
         return length > back ? bytes.size() - back : bytes.size();
     }
     return bytes.size();
@@ -115,8 +115,8 @@ void ScreenReader::feed(std::string_view bytes) {
         vterm_input_write(terminal_->vt, utf8.data(), utf8.size());
         return;
     }
-    // libvterm 0.1 puts a character whose UTF-8 bytes come in two writes at the wrong place
-    // (at the right edge), so it is given whole characters only.
+    // libvterm 0.1 reads a character whose bytes two writes split, after other text in the
+    // first, as U+FFFD and shifts the rest of the row by a cell; so it gets whole ones only.
     std::string utf8 = std::move(unfinished_character_);
     utf8 += bytes;
     const std::size_t whole = whole_characters(utf8);
