@@ -102,6 +102,11 @@ void AnsiInterpreter::sequence_byte(std::uint8_t c) {
 }
 
 void AnsiInterpreter::run_command(std::uint8_t c) {
+    // A colour change, by far the commonest command, needs no cursor.
+    if (c == 'm') {
+        select_colors();
+        return;
+    }
     const int column = console_.cursor_column();
     const int row = console_.cursor_row();
     const int n = params_.first();
@@ -128,9 +133,6 @@ void AnsiInterpreter::run_command(std::uint8_t c) {
             break;
         case 'K':
             console_.clear_to_eol();
-            break;
-        case 'm':
-            select_colors();
             break;
         case 's':
             saved_column_ = column;
