@@ -35,7 +35,7 @@ DoorRuntime::DoorRuntime(ConsoleDevice& device, const Clock& clock)
     : out(console, *this), in(out, device, *this), device_(device), clock_(clock) {}
 
 DoorRuntime::~DoorRuntime() {
-    if (line_ != nullptr) line_->flush();
+    if (line_ != nullptr) line_->flush_within(CallerLine::kFinalStallMs);
     // A run that ended before it drew anything (a drop file missing) leaves the terminal
     // alone, so that the message it wrote there stays readable.
     if (screen_shown_ || console.frame() != Frame{}) show_screen();
@@ -59,10 +59,24 @@ void DoorRuntime::end_run_if_caller_gone() {
 }
 
 void DoorRuntime::door_watchdog() {
+    watch();
+    if (line_ != nullptr && line_->backlogged()) flush_line();
+}
+
+void DoorRuntime::watch() {
     device_.show_if_due(console.frame());
     screen_shown_ = true;
     end_run_if_caller_gone();
     if (info.time_check && info.status_line) check_time();
+}
+
+void DoorRuntime::flush_line() {
+    if (line_ == nullptr) return;
+    if (!line_waits_allowed_) {
+        line_->flush_within(0);
+        return;
+    }
+    while (!line_->flush_within(std::min(kIdleWaitMs, clock_.milliseconds_to_next_second()))) watch();
 }
 
 void DoorRuntime::check_time() {
@@ -79,7 +93,7 @@ void DoorRuntime::check_time() {
 
 void DoorRuntime::release_timeslice() {
     end_run_if_caller_gone();
-    if (line_ != nullptr) line_->flush();
+    flush_line();
     show_screen();
     // The wait ends as the next second begins, so the status-line clock turns on time.
     const int timeout_ms = std::min(kIdleWaitMs, clock_.milliseconds_to_next_second());
@@ -87,7 +101,7 @@ void DoorRuntime::release_timeslice() {
 }
 
 void DoorRuntime::delay_ms(int milliseconds) {
-    if (line_ != nullptr) line_->flush();
+    flush_line();
     show_screen();
     device_.sleep_ms(milliseconds);
 }
@@ -114,11 +128,18 @@ void DoorRuntime::sysop_key(std::uint8_t scan_code) {
     }
 }
 
-void DoorRuntime::waiting_for_file(std::string_view) { out.send_string("\n\rWaiting for file access.\n\r"); }
+// An EndOfRun on the way out of these leaves line waits off, as the ending run wants.
+void DoorRuntime::waiting_for_file(std::string_view) {
+    line_waits_allowed_ = false;
+    out.send_string("\n\rWaiting for file access.\n\r");
+    line_waits_allowed_ = true;
+}
 
 void DoorRuntime::wait_before_retry(int milliseconds) {
+    line_waits_allowed_ = false;
     delay_ms(milliseconds);
     door_watchdog();
+    line_waits_allowed_ = true;
 }
 
 void DoorRuntime::carrier_lost_exit() {
@@ -138,6 +159,8 @@ void DoorRuntime::carrier_lost_exit() {
 }
 
 void DoorRuntime::time_up_exit() {
+    // A caller who stopped reading must not hold the end of the run.
+    line_waits_allowed_ = false;
     out.set_color(out.color_state().foreground, kBlack);
     out.clear_screen();
     out.set_color(kYellow, kBlue);

@@ -41,7 +41,8 @@ public:
     // On when door_init should send the kit's banner; the voting door clears it first.
     bool show_kit_banner = true;
 
-    // Carrier (or a termination signal), then the time limit.
+    // Carrier (or a termination signal), then the time limit; then, when the caller's line
+    // is backlogged, waits for it to catch up, watching all of that while it waits.
     void door_watchdog() override;
     // The time limit and the status-line clock, at most once a second.
     void check_time() override;
@@ -53,9 +54,10 @@ public:
     // Alt-C chats, Alt-F5 takes five minutes off the caller's time, Alt-F6 adds five.
     void sysop_key(std::uint8_t scan_code) override;
 
-    // The message goes through send_string, so carrier and time are checked once it is
-    // out; every retry after a sleep checks them again, so a hung-up caller never pins
-    // the node to a file another one holds.
+    // Carrier and time are checked once the message is queued and after every retry, so
+    // a hung-up caller never pins the node to a file another one holds. The store may hold
+    // another data file meanwhile, so neither waits on the caller's line: what it does not
+    // take at once stays queued.
     void waiting_for_file(std::string_view file_name) override;
     void wait_before_retry(int milliseconds) override;
 
@@ -67,6 +69,12 @@ public:
 
 private:
     void show_screen();
+    // The console, carrier, signals and the time limit, without waiting on the line.
+    void watch();
+    // Writes out what is queued for the caller, running watch() whenever the line takes
+    // nothing for a while: a caller who stopped reading still meets the time limit. Only
+    // tries once, without waiting, while line waits are off.
+    void flush_line();
     // Ends the run through carrier loss when the caller is gone or a signal asked to stop.
     void end_run_if_caller_gone();
 
@@ -74,6 +82,9 @@ private:
     const Clock& clock_;
     CallerLine* line_ = nullptr;
     bool screen_shown_ = false;
+    // Off while another node may be waiting for a file this run holds, and once the run
+    // is ending.
+    bool line_waits_allowed_ = true;
 };
 
 }  // namespace plebix
