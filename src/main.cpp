@@ -1,13 +1,14 @@
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "app/guarded_run.hpp"
 #include "app/plebix_main.hpp"
 #include "door/signal_watch.hpp"
 #include "door/system_platform.hpp"
 #include "util/clock.hpp"
-#include "util/end_of_run.hpp"
 
 namespace {
 
@@ -21,13 +22,16 @@ std::optional<std::string> setting(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plebix::SignalWatch signals;
-    plebix::SystemPlatform platform(signals, setting("PLEBIX_LINE"), setting("PLEBIX_CONSOLE"));
-    const plebix::SystemClock clock;
+    // In place until the process has ended: a signal during the shut-down is one more
+    // request to stop, never a kill.
+    plebix::SignalWatch signals(plebix::SignalWatch::AtEnd::kKeepHandlers);
     const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
-    try {
-        return plebix::plebix_main(arguments, platform, clock);
-    } catch (const plebix::EndOfRun& end) {
-        return end.exit_code;
-    }
+    return plebix::guarded_run(
+        [&] {
+            // Inside the guard, so that the terminals are restored before a failure is told.
+            plebix::SystemPlatform platform(signals, setting("PLEBIX_LINE"), setting("PLEBIX_CONSOLE"));
+            const plebix::SystemClock clock;
+            return plebix::plebix_main(arguments, platform, clock);
+        },
+        std::cerr);
 }
