@@ -14,6 +14,7 @@
 
 #include "door/line_parameters.hpp"
 #include "util/private_description.hpp"
+#include "util/same_terminal.hpp"
 
 namespace plebix {
 namespace {
@@ -106,6 +107,7 @@ SerialLine::SerialLine(int input_fd, const WriteEnd& write_end, int wake_fd, int
       input_fd_(input_fd),
       output_fd_(write_end.fd),
       wake_fd_(wake_fd),
+      terminal_fd_(same_terminal(input_fd, write_end.fd) ? write_end.fd : input_fd),
       output_is_socket_(write_end.socket),
       write_limit_(write_end.write_limit),
       has_modem_lines_(has_modem_lines(input_fd)),

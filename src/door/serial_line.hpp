@@ -70,9 +70,11 @@ public:
     void deinit() override;
 
     // The modes of the terminal as found when the line was made, for a fatal-signal
-    // handler to put back on terminal_fd(); none when the line is no terminal.
+    // handler to put back on terminal_fd(); none when the line is no terminal. That is
+    // the line's non-blocking write end where it is the same terminal, so that a handler
+    // writing to a caller who stopped reading cannot hang the dying door.
     const std::optional<termios>& original_modes() const { return original_modes_; }
-    int terminal_fd() const { return input_fd_; }
+    int terminal_fd() const { return terminal_fd_; }
 
     // The rest of the serial-port operations. Nothing in the door needs them; the ones
     // that change the port answer false where the line has no such thing (a pty, a pipe).
@@ -129,6 +131,7 @@ private:
     // The descriptor written and polled for room: the one given, or a private one.
     int output_fd_;
     int wake_fd_;
+    int terminal_fd_;
     bool output_is_socket_ = false;
     std::size_t write_limit_;
     bool has_modem_lines_ = false;

@@ -1,7 +1,6 @@
 #include "term/tty_console.hpp"
 
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 
 #include "term/presenter.hpp"
 #include "util/private_description.hpp"
+#include "util/same_terminal.hpp"
 
 namespace plebix {
 namespace {
@@ -28,14 +28,6 @@ constexpr int kMaxReadsPerPoll = 16;
 std::int64_t monotonic_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool same_terminal(int a, int b) {
-    if (!isatty(a) || !isatty(b)) return false;
-    struct stat sa {};
-    struct stat sb {};
-    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
-    return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
 }
 
 bool readable_now(int fd, short& revents) {

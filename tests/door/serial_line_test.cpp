@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "door/signal_watch.hpp"
+#include "util/same_terminal.hpp"
 #include "support/case_name.hpp"
 
 namespace plebix {
@@ -319,7 +320,7 @@ TEST_P(SerialLineEndTest, PutsBackTheModesFoundBeforeTheFirstChange) {
     const termios found = modes_of(ends.line_in());
     auto line = std::make_unique<SerialLine>(ends.line_in(), ends.line_out(), -1);
     ASSERT_TRUE(line->original_modes().has_value());
-    EXPECT_EQ(line->terminal_fd(), ends.line_in());
+    EXPECT_TRUE(same_terminal(line->terminal_fd(), ends.line_in()));
     expect_same_modes(*line->original_modes(), found);
 
     line->set_line_parameters(0xA3);

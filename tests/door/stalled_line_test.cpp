@@ -4,12 +4,14 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -20,6 +22,7 @@
 
 #include "door/door_runtime.hpp"
 #include "door/serial_line.hpp"
+#include "door/signal_watch.hpp"
 #include "store/forked_children.hpp"
 #include "support/fakes.hpp"
 #include "util/end_of_run.hpp"
@@ -199,6 +202,30 @@ TEST(StalledLineFallbackTest, ATerminalThatCannotBeReopenedIsNeverWritten) {
     EXPECT_EQ(::poll(&look, 1, 100), 0) << "a byte reached the terminal";
     ::close(near);
     ::close(far);
+}
+
+// A door that dies of a fatal signal puts the line's modes back on its way out; with a
+// caller who stopped reading, that must not hang it (and whatever file it holds).
+TEST(StalledLineFatalSignalTest, TheDyingDoorRestoresTheLineWithoutWaitingOnIt) {
+    ForkedChildren children;
+    const int child = children.start([](const ReportPipe&) {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        int far = -1;
+        int near = -1;
+        check(openpty(&far, &near, nullptr, nullptr, nullptr), "openpty");
+        SerialLine line(near, near, -1);
+        line.set_line_parameters(kRawLineParameters);
+        // The pty full: nobody reads far.
+        const std::string flood(4 * SerialLine::kBacklogLimit, 'x');
+        for (const char c : flood) line.send(static_cast<std::uint8_t>(c));
+        SignalWatch signals;
+        signals.protect_terminal(line.terminal_fd(), *line.original_modes());
+        raise(SIGABRT);
+        return 0;
+    });
+    ASSERT_TRUE(children.wait_all(5s)) << "the dying door hung on the line";
+    EXPECT_TRUE(children.killed_by(child, SIGABRT)) << children.ending(child) << children.report(child);
 }
 
 }  // namespace
