@@ -1,12 +1,9 @@
 #include "admin/exported_topics.hpp"
 
 #include "admin/readable_text.hpp"
+#include "store/vote_percentage.hpp"
 
 namespace plebix {
-
-int vote_percentage(int votes, int total) {
-    return total > 0 ? 100 * votes / total : 0;
-}
 
 std::vector<ExportedTopic> exported_topics(const DataSnapshot& snapshot) {
     std::vector<ExportedTopic> topics;
@@ -22,7 +19,7 @@ std::vector<ExportedTopic> exported_topics(const DataSnapshot& snapshot) {
         for (int c = 0; c < record.defined_choices(); ++c) {
             const ChoiceEntry& choice = record.choices[static_cast<std::size_t>(c)];
             topic.choices.push_back({c + 1, readable_text(choice.line1), readable_text(choice.line2),
-                                     choice.votes, vote_percentage(choice.votes, record.total_votes)});
+                                     choice.votes, vote_percentage(record.total_votes, choice.votes)});
         }
         topics.push_back(std::move(topic));
     }

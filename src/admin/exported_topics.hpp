@@ -8,7 +8,7 @@
 namespace plebix {
 
 // The topics in use as the exports show them: texts in UTF-8 without control bytes,
-// only the defined choices, each with its share of the topic's total_votes.
+// only the defined choices, each with its share of the topic's total_votes (vote_percentage).
 struct ExportedChoice {
     int number = 0;  // as callers see it, from 1
     std::string line1;
@@ -28,9 +28,5 @@ struct ExportedTopic {
 };
 
 std::vector<ExportedTopic> exported_topics(const DataSnapshot& snapshot);
-
-// 100 x votes / total, the remainder dropped, as the results screen shows it; 0 when
-// no one has voted.
-int vote_percentage(int votes, int total);
 
 }  // namespace plebix

@@ -1,5 +1,7 @@
 #include "admin/file_check.hpp"
 
+#include <unordered_map>
+
 #include "admin/vote_tally.hpp"
 #include "store/vote_store.hpp"
 
@@ -114,15 +116,16 @@ std::vector<std::string> empty_choice_problems(const DataSnapshot& snapshot) {
 
 std::vector<std::string> duplicate_caller_problems(const DataSnapshot& snapshot) {
     std::vector<std::string> problems;
-    const auto& users = snapshot.users;
-    for (std::size_t later = 1; later < users.size(); ++later) {
-        for (std::size_t first = 0; first < later; ++first) {
-            if (same_caller(users[first].first_name, users[first].last_name, users[later].first_name,
-                            users[later].last_name)) {
-                problems.push_back(user_label(snapshot, later) + " is the same caller as record " +
-                                   std::to_string(first + 1));
-                break;
-            }
+    // Each record's caller is looked up once, so a file of many callers takes time in
+    // proportion to its records, not to their pairs.
+    std::unordered_map<std::string, std::size_t> first_record;
+    first_record.reserve(snapshot.users.size());
+    for (std::size_t index = 0; index < snapshot.users.size(); ++index) {
+        const UserRecord& user = snapshot.users[index];
+        const auto [found, added] = first_record.try_emplace(caller_key(user.first_name, user.last_name), index);
+        if (!added) {
+            problems.push_back(user_label(snapshot, index) + " is the same caller as record " +
+                               std::to_string(found->second + 1));
         }
     }
     return problems;
@@ -138,9 +141,13 @@ std::vector<std::string> find_problems(const DataSnapshot& snapshot) {
 }
 
 std::vector<std::string> check_data_files(const std::filesystem::path& directory, StorageHooks& hooks) {
-    const HeldDataFiles files = hold_data_files(directory, Access::read_only, hooks, true);
-    if (!files.problem.empty()) return {files.problem};
-    const SnapshotRead read = read_snapshot(files);
+    SnapshotRead read;
+    {
+        const HeldDataFiles files = hold_data_files(directory, Access::read_only, hooks, true);
+        if (!files.problem.empty()) return {files.problem};
+        read = read_snapshot(files);
+    }
+    // The locks are gone: the nodes go on while the picture is searched.
     if (!read.snapshot) return {read.problem};
     return find_problems(*read.snapshot);
 }

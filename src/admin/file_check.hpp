@@ -16,8 +16,9 @@ namespace plebix {
 // is not.
 std::vector<std::string> find_problems(const DataSnapshot& snapshot);
 
-// The problems of the files in directory, read under their locks, both held together.
-// A file that cannot be opened or read is itself the one problem reported.
+// The problems of the files in directory, read under their locks, both held together
+// only while the files are read: nodes store votes again while the search runs. A file
+// that cannot be opened or read is itself the one problem reported.
 std::vector<std::string> check_data_files(const std::filesystem::path& directory, StorageHooks& hooks);
 
 // The lines about the files' lengths, which neither the door nor a repair changes.

@@ -1,10 +1,10 @@
 #include "app/results.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "app/prompts.hpp"
+#include "store/vote_percentage.hpp"
 #include "util/control_bytes.hpp"
 #include "util/string_helpers.hpp"
 
@@ -105,13 +105,6 @@ void results_command(AppContext& context) {
     // A number out of range ends the prompt without a word, as an empty line does.
     const std::optional<std::int16_t> number = ask_topic_number(context, "Results of which topic");
     if (number && is_topic_number(context, *number)) show_topic_results(context, *number);
-}
-
-std::int16_t vote_percentage(std::int16_t total, std::int16_t votes) {
-    if (total <= 0 || votes <= 0) return 0;
-    // 32-bit arithmetic: 100 x votes passes 16 bits from 328 votes on.
-    const int percent = 100 * votes / total;
-    return static_cast<std::int16_t>(std::min(percent, 100));
 }
 
 }  // namespace plebix

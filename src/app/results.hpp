@@ -27,8 +27,4 @@ void show_results(AppContext& context, const TopicRecord& topic);
 // slot as the slot stands now; a slot VOTES.DAT no longer holds shows nothing.
 void results_command(AppContext& context);
 
-// 100 x votes / total, remainder dropped; 0 when either is 0. Counts a sound file cannot
-// hold keep the result within 0-100: 0 when either is below 0, 100 when votes exceed total.
-std::int16_t vote_percentage(std::int16_t total, std::int16_t votes);
-
 }  // namespace plebix

@@ -21,6 +21,10 @@ void report_unstored_change(AppContext& context, ChangeResult result, std::strin
     case ChangeResult::file_problem:
         line = std::string(problem) + "; nothing was stored.";
         break;
+    case ChangeResult::undo_failed:
+        // Part of the change may be in the files; plebix-admin check shows the sysop which.
+        line = std::string(problem) + "; your change could not be stored. Please tell your sysop.";
+        break;
     }
     context.door.out.set_color(15, 8);
     context.door.out.send_string("\n\r" + line + "\n\r");

@@ -120,5 +120,8 @@ UserImage encode_user(const UserRecord& record);
 // each name taken as it would be stored (cut to 35 characters).
 bool same_caller(std::string_view first_a, std::string_view last_a, std::string_view first_b,
                  std::string_view last_b);
+// A text that two callers share exactly when same_caller holds for them, to find a caller
+// by hashing rather than by comparing every pair.
+std::string caller_key(std::string_view first_name, std::string_view last_name);
 
 }  // namespace plebix

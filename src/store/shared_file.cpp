@@ -33,10 +33,10 @@ int open_flags(Access access) {
     return O_RDONLY | kAlways;
 }
 
-int open_retrying_eintr(const std::filesystem::path& path, int flags) {
+int open_retrying_eintr(FileCalls& calls, const std::filesystem::path& path, int flags) {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags, 0666);
+        fd = calls.open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -59,13 +59,16 @@ OpenedShared problem(std::string line) {
 }  // namespace
 
 struct SharedFileOpener {
-    static SharedFile make(int fd, std::filesystem::path path) { return SharedFile(fd, std::move(path)); }
+    static SharedFile make(int fd, std::filesystem::path path, FileCalls& calls) {
+        return SharedFile(fd, std::move(path), calls);
+    }
 };
 
-SharedFile::SharedFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+SharedFile::SharedFile(int fd, std::filesystem::path path, FileCalls& calls)
+    : fd_(fd), path_(std::move(path)), calls_(&calls) {}
 
 SharedFile::SharedFile(SharedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)),
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), calls_(other.calls_),
       written_(std::exchange(other.written_, false)) {}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
@@ -73,6 +76,7 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
         SharedFile old(std::move(*this));
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
+        calls_ = other.calls_;
         written_ = std::exchange(other.written_, false);
     }
     return *this;
@@ -111,7 +115,7 @@ bool SharedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> by
     written_ = true;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+        const ssize_t put = calls_->pwrite(fd_, bytes.data() + done, bytes.size() - done,
                                      static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) return false;
@@ -127,7 +131,7 @@ bool SharedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> by
 bool SharedFile::sync() {
     int result;
     do {
-        result = ::fdatasync(fd_);
+        result = calls_->fdatasync(fd_);
     } while (result != 0 && errno == EINTR);
     if (result != 0) return false;
     written_ = false;
@@ -135,11 +139,11 @@ bool SharedFile::sync() {
 }
 
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
-                         StorageHooks& hooks) {
+                         StorageHooks& hooks, FileCalls& calls) {
     // Creating under the upper-case name makes two nodes that both find no file open the
     // same inode, and the lock then orders them.
     const std::filesystem::path path = resolve_dos_name(directory, name);
-    UniqueFd fd(open_retrying_eintr(path, open_flags(access)));
+    UniqueFd fd(open_retrying_eintr(calls, path, open_flags(access)));
     if (fd.get() < 0) {
         if (errno == ENOENT && access != Access::read_write_create) return {};
         return problem(file_problem_line(name, "opened", errno));
@@ -161,7 +165,7 @@ OpenedShared open_shared(const std::filesystem::path& directory, std::string_vie
     if (error != 0) return problem(file_problem_line(name, "locked", error));
 
     OpenedShared opened;
-    opened.file.emplace(SharedFileOpener::make(fd.release(), path));
+    opened.file.emplace(SharedFileOpener::make(fd.release(), path, calls));
     return opened;
 }
 

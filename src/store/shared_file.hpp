@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "store/file_calls.hpp"
 #include "store/storage_hooks.hpp"
 
 namespace plebix {
@@ -38,10 +39,11 @@ public:
 
 private:
     friend struct SharedFileOpener;
-    SharedFile(int fd, std::filesystem::path path);
+    SharedFile(int fd, std::filesystem::path path, FileCalls& calls);
 
     int fd_ = -1;
     std::filesystem::path path_;
+    FileCalls* calls_;
     bool written_ = false;
 };
 
@@ -56,8 +58,9 @@ struct OpenedShared {
 // Opens directory/name (found without regard to case; created under its upper-case name
 // with read_write_create). When another holder has the lock: hooks.waiting_for_file once,
 // then tries again with hooks.wait_before_retry between tries until the lock is had. A
-// file that cannot be opened for any other reason never makes it wait.
+// file that cannot be opened for any other reason never makes it wait. The file is
+// opened, written and synced through calls.
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
-                         StorageHooks& hooks);
+                         StorageHooks& hooks, FileCalls& calls = system_file_calls());
 
 }  // namespace plebix

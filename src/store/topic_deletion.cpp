@@ -5,6 +5,7 @@
 
 #include "store/file_problem.hpp"
 #include "store/record_block.hpp"
+#include "store/undoable_writes.hpp"
 
 namespace plebix {
 namespace {
@@ -18,16 +19,19 @@ DeleteOutcome ending(ChangeResult result, std::string problem = {}) {
 
 constexpr std::array<std::uint8_t, 2> kZero16{0, 0};
 
-// Sets vote[slot] to 0 in every whole record that holds a vote there; only those two
-// bytes of a record are written.
-bool clear_votes(SharedFile& users, int slot) {
+// Sets vote[slot] to 0 in every whole record that holds a vote there, and syncs; only
+// those two bytes of a record are written. Empty on success, else the line saying what failed.
+std::string clear_votes(UndoableWrites& writes, SharedFile& users, int slot) {
     const std::optional<RecordBlock> block = RecordBlock::read(users, kUserRecordSize, kNoLimit);
-    if (!block) return false;
+    if (!block) return file_problem_line(kUserFileName, "read", errno);
     for (int index = 0; index < block->count(); ++index) {
-        if (image_int16(block->record(index), vote_offset(slot)) == 0) continue;
-        if (!users.write_at(user_position(index) + vote_offset(slot), kZero16)) return false;
+        const auto vote = block->record(index).subspan(vote_offset(slot), 2);
+        if (image_int16(vote, 0) == 0) continue;
+        std::string problem =
+            writes.write(users, kUserFileName, user_position(index) + vote_offset(slot), kZero16, vote);
+        if (!problem.empty()) return problem;
     }
-    return users.sync();
+    return UndoableWrites::sync(users, kUserFileName);
 }
 
 }  // namespace
@@ -41,17 +45,19 @@ DeleteOutcome VoteStore::delete_topic(int slot, const TopicRecord& as_shown) {
     // counts a repair recounts to nothing, never a free slot that callers still hold
     // votes in, which a new topic there would inherit.
     OpenedShared users_opened = open(kUserFileName, Access::read_write);
-    if (users_opened.file) {
-        if (!clear_votes(*users_opened.file, slot)) {
-            return ending(ChangeResult::file_problem, file_problem_line(kUserFileName, "written", errno));
-        }
-    } else if (!users_opened.missing()) {
+    if (!users_opened.file && !users_opened.missing()) {
         return ending(ChangeResult::file_problem, users_opened.problem);
     }
-
-    if (!topics.write_at(topic_position(slot) + topic_offset::kInUse, kZero16) || !topics.sync()) {
-        return ending(ChangeResult::file_problem, file_problem_line(kTopicFileName, "written", errno));
+    // A step that fails puts the cleared votes back too: a topic that stays is whole.
+    UndoableWrites writes;
+    std::string problem = users_opened.file ? clear_votes(writes, *users_opened.file, slot) : std::string();
+    if (problem.empty()) {
+        const auto in_use = std::span<const std::uint8_t>(held.image).subspan(topic_offset::kInUse, 2);
+        problem =
+            writes.write(topics, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
     }
+    if (problem.empty()) problem = UndoableWrites::sync(topics, kTopicFileName);
+    if (!problem.empty()) return ending(writes.take_back(), std::move(problem));
     return ending(ChangeResult::stored);
 }
 

@@ -1,22 +1,26 @@
 #include "store/vote_store.hpp"
 
+#include <array>
 #include <cerrno>
 
 #include "store/file_problem.hpp"
 #include "store/record_block.hpp"
+#include "store/undoable_writes.hpp"
 
 namespace plebix {
 namespace {
 
 bool in_use(std::span<const std::uint8_t> image) { return image_int16(image, topic_offset::kInUse) != 0; }
 
+constexpr std::array<std::uint8_t, 2> kInUse16{1, 0};
+
 }  // namespace
 
-VoteStore::VoteStore(std::filesystem::path directory, StorageHooks& hooks)
-    : directory_(std::move(directory)), hooks_(hooks) {}
+VoteStore::VoteStore(std::filesystem::path directory, StorageHooks& hooks, FileCalls& calls)
+    : directory_(std::move(directory)), hooks_(hooks), calls_(calls) {}
 
 OpenedShared VoteStore::open(std::string_view name, Access access) {
-    return open_shared(directory_, name, access, hooks_);
+    return open_shared(directory_, name, access, hooks_, calls_);
 }
 
 std::optional<RecordBlock> VoteStore::read_topic_block() {
@@ -54,9 +58,23 @@ int VoteStore::count_unvoted(const UserRecord& caller) {
     return count;
 }
 
+OpenedShared VoteStore::open_topics_for_change() {
+    OpenedShared opened = open(kTopicFileName, Access::read_write);
+    if (!opened.file) return opened;
+    // Only a file of whole topic records is a VOTES.DAT to write into: anything else in
+    // its place (a symlink to another file, say) is read as before but never changed.
+    const std::uint64_t size = opened.file->size();
+    if (size % kTopicRecordSize == 0) return opened;
+    OpenedShared refused;
+    refused.problem = file_problem_line(kTopicFileName, "written",
+                                        "its " + std::to_string(size) + " bytes are not a whole number of " +
+                                            std::to_string(kTopicRecordSize) + "-byte topic records");
+    return refused;
+}
+
 NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
     NewTopicOutcome outcome;
-    OpenedShared opened = open(kTopicFileName, Access::read_write);
+    OpenedShared opened = open_topics_for_change();
     if (opened.missing()) {
         outcome.result = ChangeResult::no_free_slot;
         return outcome;
@@ -78,15 +96,26 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
         return outcome;
     }
     // A fresh image: nothing of the topic that last held the slot stays behind its texts.
+    // It goes in free and reaches the disk before it is set in use, so that a disk that
+    // fills part-way (a sparse file gets its blocks only now) leaves a free slot, never a
+    // torn topic in view of every caller. A free record's bytes mean nothing.
     TopicRecord stored = record;
-    stored.in_use = 1;
+    stored.in_use = 0;
     const TopicImage image = encode_topic(stored);
-    if (!file.write_at(topic_position(slot), image)) {
-        outcome.problem = file_problem_line(kTopicFileName, "written", errno);
+    std::string problem = file.write_at(topic_position(slot), image)
+                              ? UndoableWrites::sync(file, kTopicFileName)
+                              : file_problem_line(kTopicFileName, "written", errno);
+    if (!problem.empty()) {
+        outcome.problem = std::move(problem);
         return outcome;
     }
-    if (!file.sync()) {
-        outcome.problem = file_problem_line(kTopicFileName, "written to the disk", errno);
+    UndoableWrites writes;
+    const auto was_free = topics->record(slot).subspan(topic_offset::kInUse, 2);
+    problem = writes.write(file, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kInUse16, was_free);
+    if (problem.empty()) problem = UndoableWrites::sync(file, kTopicFileName);
+    if (!problem.empty()) {
+        outcome.result = writes.take_back();
+        outcome.problem = std::move(problem);
         return outcome;
     }
     outcome.result = ChangeResult::stored;
@@ -97,7 +126,7 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
 VoteStore::HeldTopic VoteStore::hold_shown_topic(int slot, const TopicRecord& as_shown) {
     HeldTopic held;
     if (slot < 0 || slot >= kMaxTopics) return held;
-    OpenedShared opened = open(kTopicFileName, Access::read_write);
+    OpenedShared opened = open_topics_for_change();
     if (opened.missing()) return held;
     if (!opened.file) {
         held.refusal = ChangeResult::file_problem;

@@ -7,6 +7,7 @@
 #include "store/caller_search.hpp"
 #include "store/file_problem.hpp"
 #include "store/record_block.hpp"
+#include "store/undoable_writes.hpp"
 
 namespace plebix {
 namespace {
@@ -51,6 +52,7 @@ VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const U
     if (!held.file) return ending(held.refusal, std::move(held.problem));
     SharedFile& topics = *held.file;
     TopicImage& topic_image = held.image;
+    const TopicImage topic_before = topic_image;
     const TopicRecord stored = decode_topic(topic_image);
 
     const int defined = stored.defined_choices();
@@ -102,15 +104,16 @@ VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const U
         patch_int16(user_image, vote_offset(slot), static_cast<std::int16_t>(choice));
 
         // The caller's record first: USER_IDX.DAT is what a repair recounts the topics from.
-        if (!users.write_at(user_position(index), user_image) || !users.sync()) {
-            return ending(ChangeResult::file_problem, file_problem_line(kUserFileName, "written", errno));
+        // Each file is on the disk before the next is written; a step that fails takes
+        // back both records, as the vote did not count.
+        UndoableWrites writes;
+        std::string problem = writes.write(users, kUserFileName, user_position(index), user_image, user_before);
+        if (problem.empty()) problem = UndoableWrites::sync(users, kUserFileName);
+        if (problem.empty()) {
+            problem = writes.write(topics, kTopicFileName, topic_position(slot), topic_image, topic_before);
         }
-        if (!topics.write_at(topic_position(slot), topic_image) || !topics.sync()) {
-            const int error = errno;
-            // The vote did not count, so the caller's record must not claim it either.
-            if (users.write_at(user_position(index), user_before)) users.sync();
-            return ending(ChangeResult::file_problem, file_problem_line(kTopicFileName, "written", error));
-        }
+        if (problem.empty()) problem = UndoableWrites::sync(topics, kTopicFileName);
+        if (!problem.empty()) return ending(writes.take_back(), std::move(problem));
     }
 
     VoteOutcome outcome = ending(ChangeResult::stored);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/file_calls.hpp"
 #include "store/record_block.hpp"
 #include "store/records.hpp"
 #include "store/shared_file.hpp"
@@ -31,7 +32,10 @@ enum class ChangeResult {
     topic_gone,      // the topic was deleted or replaced since its screen opened; nothing stored
     no_free_slot,    // a new topic: every slot is in use (or there is no VOTES.DAT)
     choice_refused,  // a new choice the topic no longer takes (25 choices, or adding not allowed)
-    file_problem,    // a file could not be opened, read or written; see problem
+    file_problem,    // a file could not be opened, read or written; see problem. Both files
+                     // are as they were: what a failed step had written was taken back.
+    undo_failed,     // a write failed, and so did taking back what the change had written:
+                     // the files may hold part of it, which plebix-admin check names; see problem
 };
 
 struct VoteOutcome {
@@ -39,7 +43,7 @@ struct VoteOutcome {
     // When stored: the topic and the caller's record as they now stand in the files.
     TopicRecord topic;
     UserRecord caller;
-    std::string problem;  // one line naming the file, for file_problem
+    std::string problem;  // one line naming the file, for file_problem and undo_failed
 };
 
 struct NewTopicOutcome {
@@ -62,16 +66,19 @@ struct UserLookup {
 // The two data files in one directory, as every node shares them. Every routine opens
 // the file it needs with open_shared, does its work under the lock and closes it; none
 // holds a file across caller input. VOTES.DAT is never created and never changes length;
-// only its first 50 whole records are records. USER_IDX.DAT is created when first needed;
-// a trailing part record in either file is never read or written as a record.
+// only its first 50 whole records are records, and it is written only while its length is
+// a whole number of records. USER_IDX.DAT is created when first needed; a trailing part
+// record in either file is never read or written as a record.
 //
 // The three changes a dialogue makes (a vote, a new topic, a deletion) are each one call
 // that re-reads the records under the locks (VOTES.DAT first, then USER_IDX.DAT) and
 // applies the change to them as they stand, so nothing another node stored meanwhile is
-// lost or undone.
+// lost or undone. A change is written and synced step by step; when a step fails, what
+// the earlier ones wrote is put back, so the caller is never told of a change that only
+// half happened (file_problem), except when putting it back fails too (undo_failed).
 class VoteStore {
 public:
-    VoteStore(std::filesystem::path directory, StorageHooks& hooks);
+    VoteStore(std::filesystem::path directory, StorageHooks& hooks, FileCalls& calls = system_file_calls());
 
     // Reading. A VOTES.DAT that is missing, or cannot be opened or read, reads as a file
     // without records, as the door has always treated a missing one.
@@ -100,12 +107,14 @@ public:
     VoteOutcome store_vote(int slot, const TopicRecord& as_shown, const UserRecord& caller, int choice,
                            const ChoiceEntry* new_choice = nullptr);
 
-    // A complete new topic (in_use 1) into the lowest free slot.
+    // A complete new topic (in_use 1) into the lowest free slot. It is written free and
+    // synced before it is set in use, so a disk that fills or fails never shows callers
+    // part of a topic.
     NewTopicOutcome store_new_topic(const TopicRecord& record);
 
     // Frees the slot of the topic the sysop saw as as_shown (in_use 0, the rest of the
     // record left) and clears every caller's vote for it, the votes first. A USER_IDX.DAT
-    // that cannot be written leaves the topic in place and gives file_problem.
+    // that cannot be written leaves the topic and its votes in place and gives file_problem.
     DeleteOutcome delete_topic(int slot, const TopicRecord& as_shown);
 
     // The same topic: in use, with the same text and creator as when it was shown.
@@ -124,11 +133,15 @@ private:
     HeldTopic hold_shown_topic(int slot, const TopicRecord& as_shown);
 
     OpenedShared open(std::string_view name, Access access);
+    // VOTES.DAT opened to be written; a file that is not a whole number of records is
+    // refused with a problem naming it.
+    OpenedShared open_topics_for_change();
     // VOTES.DAT's records read under one short hold; nothing when it cannot be read.
     std::optional<RecordBlock> read_topic_block();
 
     std::filesystem::path directory_;
     StorageHooks& hooks_;
+    FileCalls& calls_;
 };
 
 // The counts of the defined choices (defined_choices()), added in 16-bit arithmetic. The

@@ -66,12 +66,18 @@ TEST_F(Export, ReportsAMissingTopicFile) {
     }
 }
 
-TEST(VotePercentage, DropsTheRemainder) {
-    EXPECT_EQ(vote_percentage(53, 100), 53);
-    EXPECT_EQ(vote_percentage(2, 3), 66);
-    EXPECT_EQ(vote_percentage(3, 3), 100);
-    EXPECT_EQ(vote_percentage(0, 0), 0);
-    EXPECT_EQ(vote_percentage(30000, 32767), 91);  // 100 x votes does not fit 16 bits
+// Counts a damaged file holds give the shares the results screen shows for them.
+TEST_F(Export, ShowsDamagedCountsAsTheResultsScreenDoes) {
+    TopicRecord damaged = topic_with("Damaged", {{"Over", 5}, {"Under", -3}, {"Half", 1}});
+    damaged.total_votes = 2;
+    write_topics({{0, damaged}});
+    const AdminRun result = run({"export", "--format", "csv"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent\r\n"
+              "1,0,Damaged,Sysop,1,2,1,Over,,5,100\r\n"
+              "1,0,Damaged,Sysop,1,2,2,Under,,-3,0\r\n"
+              "1,0,Damaged,Sysop,1,2,3,Half,,1,50\r\n");
 }
 
 }  // namespace

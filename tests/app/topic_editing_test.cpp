@@ -432,6 +432,7 @@ TEST_F(DeleteTopicTest, ATopicReplacedMeanwhileIsNotDeleted) {
     EXPECT_EQ(door.context.active_idx[1].topic_text, "Bikes");
 }
 
+// The votes cleared before the topic's write failed are put back too.
 TEST_F(DeleteTopicTest, AFailedWriteIsReportedAndTheTopicStays) {
     const std::string expected = delete_prompt(3) + "2\n\r" + kWorking +
                                  unstored_line(file_problem_line("VOTES.DAT", "written", EFBIG));
@@ -440,7 +441,7 @@ TEST_F(DeleteTopicTest, AFailedWriteIsReportedAndTheTopicStays) {
         door.device.type("2\rk");
         delete_topic(door.context);
         return door.line.take() == expected && scratch.read("VOTES.DAT") == topic_bytes(board) &&
-               door.context.active_idx.size() == 3;
+               scratch.read("USER_IDX.DAT") == user_bytes(callers) && door.context.active_idx.size() == 3;
     }));
 }
 

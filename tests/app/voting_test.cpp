@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <functional>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "support/case_name.hpp"
 #include "support/colors.hpp"
 #include "support/door_harness.hpp"
+#include "support/failing_file_calls.hpp"
 
 namespace plebix {
 namespace {
@@ -456,6 +459,64 @@ TEST_F(VotingTest, MissingUserFileStoresNothingAndNamesTheFile) {
     EXPECT_EQ(scratch.read("VOTES.DAT"), topic_bytes(topics));
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "USER_IDX.DAT"));
     EXPECT_EQ(door.context.current_user, caller);
+}
+
+// A store over the same files whose file calls fail as the faults say.
+struct FaultyContext {
+    FaultyContext(DoorHarness& door, std::vector<testing::InjectedFault> faults)
+        : calls(std::move(faults)), context{.door = door.runtime, .store = VoteStore(".", door.runtime, calls)} {
+        context.current_user = door.context.current_user;
+        context.active_idx = door.context.active_idx;
+    }
+    testing::FailingFileCalls calls;
+    AppContext context;
+};
+
+// What the caller sees of a first vote for choice 2 that was not stored, told in the line.
+std::string unstored_vote(const std::string& line) {
+    return kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(15) + "\n\r" + line + "\n\r" +
+           kResultsNo;
+}
+
+// The caller's record reached the kernel but not the disk: it is put back, the caller
+// hears that nothing was stored, and the next try is a first vote counted once.
+TEST_F(VotingTest, AFailedSyncOfTheCallersRecordStoresNothingAndTheNextTryIsAFirstVote) {
+    start(kEditors);
+    FaultyContext faulty(door, {{testing::FileCall::fdatasync, 1, EIO}});
+    door.device.type("2\rn");
+    vote_on_topic(faulty.context, kNumber);
+    EXPECT_EQ(door.line.take(),
+              unstored_vote("USER_IDX.DAT could not be written to the disk: Input/output error; nothing was stored."));
+    expect_files(kEditors, 0);
+
+    door.device.type("2\rn");
+    vote_on_topic(faulty.context, kNumber);
+    EXPECT_EQ(door.line.take(), kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + kResultsNo);
+    expect_files(counted(kEditors, 0, 2), 2);
+}
+
+// VOTES.DAT fails its sync and then refuses the count to be taken back: the caller is not
+// told that nothing was stored.
+TEST_F(VotingTest, ACountThatCannotBeTakenBackIsToldAsSuch) {
+    start(kEditors);
+    FaultyContext faulty(door, {{testing::FileCall::fdatasync, 2, EIO}, {testing::FileCall::pwrite, 3, EIO}});
+    door.device.type("2\rn");
+    vote_on_topic(faulty.context, kNumber);
+    EXPECT_EQ(door.line.take(), unstored_vote("VOTES.DAT could not be written to the disk: Input/output error; "
+                                              "your change could not be stored. Please tell your sysop."));
+    EXPECT_EQ(faulty.calls.struck(), 2);
+}
+
+// A VOTES.DAT with a part record after its topics is no board file to write into.
+TEST_F(VotingTest, AVoteIntoAFileOfPartRecordsIsRefusedInOneLine) {
+    start(kEditors);
+    scratch.write("VOTES.DAT", topic_bytes(topics) + std::string(100, '\x01'));
+    const std::string before = files();
+    door.device.type("2\rn");
+    vote_on_topic(door.context, kNumber);
+    EXPECT_EQ(door.line.take(), unstored_vote("VOTES.DAT could not be written: its 10327 bytes are not a whole "
+                                              "number of 3409-byte topic records; nothing was stored."));
+    EXPECT_EQ(files(), before);
 }
 
 struct GoneCase {

@@ -73,6 +73,7 @@ public:
     // A summary of how the child ended, for failure messages: "exit 0", "signal 9".
     std::string ending(int index) const;
     bool exited_with(int index, int code) const;
+    bool ended(int index) const { return children_[index].reaped; }
     bool killed_by(int index, int signal) const;
 
 private:

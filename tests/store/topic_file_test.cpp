@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,8 +81,11 @@ TEST_P(BadTopicFileTest, ReadsSoundlyAndLeavesTheFileAlone) {
     }
     EXPECT_FALSE(store.read_topic(kMaxTopics)) << "a record past the 50th is no topic";
 
+    // A file of part records is read, but never written.
     const NewTopicOutcome added = store.store_new_topic(topic("New", {{"x", 0}}));
-    EXPECT_EQ(added.result, bad.free_slot ? ChangeResult::stored : ChangeResult::no_free_slot);
+    EXPECT_EQ(added.result, bad.bytes.size() % kTopicRecordSize != 0 ? ChangeResult::file_problem
+                            : bad.free_slot                          ? ChangeResult::stored
+                                                                     : ChangeResult::no_free_slot);
     if (bad.missing) {
         EXPECT_FALSE(exists("VOTES.DAT"));
     } else {
@@ -97,6 +103,72 @@ TEST_F(TopicFileTest, AFragmentIsNeverARecord) {
     write("VOTES.DAT", free_topic_file(2) + std::string(100, '\x01'));
     EXPECT_TRUE(store.read_topic(1));
     EXPECT_FALSE(store.read_topic(2));
+}
+
+// ---- Files that are no board's VOTES.DAT --------------------------------------------
+
+struct ForeignTopicFile {
+    std::string name;
+    std::string bytes;  // of the file VOTES.DAT is, or links to
+    bool linked = false;
+};
+
+std::string passwd_like() {
+    std::string text;
+    while (text.size() < 4000) text += "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/bin/sh\n";
+    return text;
+}
+
+void PrintTo(const ForeignTopicFile& foreign, std::ostream* out) { *out << foreign.name; }
+
+class ForeignTopicFileTest : public StoreTest, public ::testing::WithParamInterface<ForeignTopicFile> {};
+
+// Read as before, but no change goes into it: every one is one line naming the file.
+TEST_P(ForeignTopicFileTest, IsReadButNeverWritten) {
+    const ForeignTopicFile& foreign = GetParam();
+    write(foreign.linked ? "elsewhere" : "VOTES.DAT", foreign.bytes);
+    if (foreign.linked) std::filesystem::create_symlink(file("elsewhere"), file("VOTES.DAT"));
+    write("USER_IDX.DAT", user_bytes({user("Ann", "Lee")}));
+    const std::vector<ActiveIdxEntry> index = store.build_active_idx();
+    ASSERT_FALSE(index.empty());
+    const std::optional<TopicRecord> shown = store.read_topic(index[0].slot);
+    ASSERT_TRUE(shown);
+
+    const std::string problem = "VOTES.DAT could not be written: its " + std::to_string(foreign.bytes.size()) +
+                                " bytes are not a whole number of 3409-byte topic records";
+    const VoteOutcome voted = store.store_vote(index[0].slot, *shown, user("Ann", "Lee"), 1);
+    EXPECT_EQ(voted.result, ChangeResult::file_problem);
+    EXPECT_EQ(voted.problem, problem);
+    const NewTopicOutcome added = store.store_new_topic(topic("New", {{"x", 0}}));
+    EXPECT_EQ(added.result, ChangeResult::file_problem);
+    EXPECT_EQ(added.problem, problem);
+    const DeleteOutcome deleted = store.delete_topic(index[0].slot, *shown);
+    EXPECT_EQ(deleted.result, ChangeResult::file_problem);
+    EXPECT_EQ(deleted.problem, problem);
+
+    EXPECT_EQ(read(foreign.linked ? "elsewhere" : "VOTES.DAT"), foreign.bytes);
+    EXPECT_EQ(read("USER_IDX.DAT"), user_bytes({user("Ann", "Lee")}));
+    EXPECT_EQ(store.build_active_idx(), index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ForeignTopicFileTest,
+    ::testing::Values(ForeignTopicFile{"SymlinkToAPasswdLikeFile", passwd_like(), true},
+                      ForeignTopicFile{"APasswdLikeFile", passwd_like()},
+                      ForeignTopicFile{"ABoardWithAPartRecord",
+                                       topic_bytes({topic("Pets?", {{"Cats", 0}})}) + free_topic_file(1) +
+                                           std::string(100, '\x01')}),
+    CaseName{});
+
+TEST_F(TopicFileTest, ASymlinkToABoardFileIsWrittenThrough) {
+    write("board.dat", topic_bytes({topic("Pets?", {{"Cats", 0}})}) + free_topic_file(1));
+    std::filesystem::create_symlink(file("board.dat"), file("VOTES.DAT"));
+    write("USER_IDX.DAT", user_bytes({user("Ann", "Lee")}));
+    const VoteOutcome voted = store.store_vote(0, topic("Pets?", {{"Cats", 0}}), user("Ann", "Lee"), 1);
+    ASSERT_EQ(voted.result, ChangeResult::stored) << voted.problem;
+    EXPECT_EQ(store.store_new_topic(topic("New", {{"x", 0}})).slot, 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(file("VOTES.DAT")));
+    EXPECT_EQ(read("board.dat"), topic_bytes({topic("Pets?", {{"Cats", 1}}), topic("New", {{"x", 0}})}));
 }
 
 // ---- The active index ---------------------------------------------------------------
