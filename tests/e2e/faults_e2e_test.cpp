@@ -1,12 +1,15 @@
 // The door under faults of the machine around it: a sysop's console that stops reading,
-// a screen file far larger than any menu, a drop file that goes on for 100 GB, and bursts
-// of signals while it shuts down. None of them may freeze it, kill it or keep it from
-// ending on time.
+// a caller who stops reading while the door waits for a file, a screen file far larger
+// than any menu, a drop file that goes on for 100 GB, and bursts of signals while it
+// shuts down. None of them may freeze it, kill it or keep it from ending on time.
 
 #include "e2e/line_drop.hpp"
 #include "e2e/remote_run.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +18,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 
 namespace plebix {
 namespace {
@@ -89,6 +96,87 @@ INSTANTIATE_TEST_SUITE_P(Ends, StalledConsole,
                          ::testing::Values(ConsoleRunEnd{"Sigterm", SIGTERM}, ConsoleRunEnd{"Sighup", SIGHUP},
                                            ConsoleRunEnd{"CallerHangsUp", 0}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// --- A caller who stops reading while the door waits for a file -----------------------
+
+// Holds a data file's lock as another node does, until released.
+class HeldFile {
+public:
+    explicit HeldFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot hold " + path.string());
+    }
+    ~HeldFile() { release(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    void release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// Whether some process holds the file's lock now.
+bool held_elsewhere(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+bool console_at_prompt(RemoteRun& run, std::string_view prompt) {
+    return run.door().wait_until(
+        run.console(),
+        [prompt](const ScreenReader& console) { return console.row_text(console.cursor_row()).ends_with(prompt); },
+        kScreenTimeout);
+}
+
+// Rob's line stops draining just as he stores a vote while another node holds
+// USER_IDX.DAT: his door holds VOTES.DAT while it waits, and must let it go as soon as
+// USER_IDX.DAT is free, whatever his line does.
+TEST(StalledCallerLine, NeverHoldsAFileWhileItDoesNotDrain) {
+    VotingBoard board;
+    PtySession sysop = board.start_caller(5, "Sam Local");
+    add_topic_by_menu(sysop, {.text = "Lunch", .allow_add = false, .choices = {"Soup\r\r", "Salad\r\r"}});
+    answer(sysop, kMenuPrompt, "Q\r");
+    ASSERT_EQ(sysop.wait_exit(kExitTimeout), 0) << sysop.describe();
+
+    RemoteCaller caller;
+    caller.drop.full_name = "Rob Remote";
+    caller.line = LineKind::named_pty;
+    RemoteRun run(board, caller);
+    PtySession& door = run.door();
+    answer(door, kMenuPrompt, "1\r");
+    ASSERT_TRUE(console_at_prompt(run, "Your choice :")) << door.describe();
+
+    std::optional<HeldFile> other_node(std::in_place, board.path() / "USER_IDX.DAT");
+    // From here the test reads nothing until the vote has gone through: Rob's terminal
+    // has stopped reading, and its buffer is full.
+    run.caller_terminal().fill_output_buffer();
+    ASSERT_EQ(run.caller_end().write_some("1\r"), 2u);
+    const auto waiting_limit = Clock::now() + kScreenTimeout;
+    while (!held_elsewhere(board.path() / "VOTES.DAT") && Clock::now() < waiting_limit) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(held_elsewhere(board.path() / "VOTES.DAT")) << "the door never came to store the vote";
+
+    const auto released = Clock::now();
+    other_node.reset();
+    while (held_elsewhere(board.path() / "VOTES.DAT") && Clock::now() < released + kScreenTimeout) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_LT(Clock::now() - released, 2s) << "VOTES.DAT stayed held after USER_IDX.DAT was free";
+    const AdminRun third_node = board.admin({"list"});
+    EXPECT_EQ(third_node.exit_code, 0) << third_node.output;
+    EXPECT_EQ(board.files().total_votes(0), 1);
+
+    // Once Rob reads again, the run goes on where it was.
+    ASSERT_TRUE(console_at_prompt(run, "See results?")) << door.describe();
+    door.send("N");
+    answer(door, kMenuPrompt, "Q\r");
+    EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();
+}
 
 // --- A screen file of 500 MB ----------------------------------------------------------
 
