@@ -5,6 +5,7 @@
 
 #include "e2e/line_drop.hpp"
 #include "e2e/remote_run.hpp"
+#include "support/held_lock.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -99,25 +100,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, StalledConsole,
 
 // --- A caller who stops reading while the door waits for a file -----------------------
 
-// Holds a data file's lock as another node does, until released.
-class HeldFile {
-public:
-    explicit HeldFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot hold " + path.string());
-    }
-    ~HeldFile() { release(); }
-    HeldFile(const HeldFile&) = delete;
-    HeldFile& operator=(const HeldFile&) = delete;
-
-    void release() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
 // Whether some process holds the file's lock now.
 bool held_elsewhere(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -152,7 +134,7 @@ TEST(StalledCallerLine, NeverHoldsAFileWhileItDoesNotDrain) {
     answer(door, kMenuPrompt, "1\r");
     ASSERT_TRUE(console_at_prompt(run, "Your choice :")) << door.describe();
 
-    std::optional<HeldFile> other_node(std::in_place, board.path() / "USER_IDX.DAT");
+    std::optional<testing::HeldLock> other_node(std::in_place, board.path() / "USER_IDX.DAT");
     // From here the test reads nothing until the vote has gone through: Rob's terminal
     // has stopped reading, and its buffer is full.
     run.caller_terminal().fill_output_buffer();
