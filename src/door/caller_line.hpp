@@ -31,6 +31,9 @@ public:
     // holds the door longer than its caller decides.
     virtual bool flush_within(int stall_ms) = 0;
 
+    // Drops what send() has queued and the line has not taken yet.
+    virtual void drop_unsent() = 0;
+
     // For the idle poll: the descriptor the caller's bytes arrive on; -1 once none can.
     virtual int input_fd() const = 0;
 

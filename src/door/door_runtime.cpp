@@ -159,6 +159,8 @@ void DoorRuntime::carrier_lost_exit() {
 }
 
 void DoorRuntime::time_up_exit() {
+    // Line waits are off already while the store may hold a file for this run.
+    const bool files_held = !line_waits_allowed_;
     // A caller who stopped reading must not hold the end of the run.
     line_waits_allowed_ = false;
     out.set_color(out.color_state().foreground, kBlack);
@@ -167,6 +169,10 @@ void DoorRuntime::time_up_exit() {
     out.goto_xy(30, 13);
     out.send_string("Sorry Your Time is Up!");
     out.set_color(kBrightWhite, kBlack);
+    if (files_held && line_ != nullptr) {
+        line_->flush_within(0);
+        line_->drop_unsent();
+    }
     door_exit(*this);
     throw EndOfRun{kTimeUpExitCode};
 }

@@ -205,8 +205,13 @@ void SerialLine::flush_output() {
     if (flush_within(kFinalStallMs) && !hung_up_) tcdrain(output_fd_);
 }
 
-void SerialLine::purge_output() {
+void SerialLine::drop_unsent() {
     output_.clear();
+    next_write_at_ = kFlushThreshold;
+}
+
+void SerialLine::purge_output() {
+    drop_unsent();
     tcflush(output_fd_, TCOFLUSH);
 }
 
@@ -247,8 +252,7 @@ int SerialLine::send_nowait(std::uint8_t byte) {
 
 void SerialLine::hang_up() {
     hung_up_ = true;
-    output_.clear();
-    next_write_at_ = kFlushThreshold;
+    drop_unsent();
 }
 
 void SerialLine::fill_input() {

@@ -66,6 +66,7 @@ public:
     bool carrier_detect() override;
     void set_line_parameters(std::uint8_t parameter_byte) override;
     bool flush_within(int stall_ms) override;
+    void drop_unsent() override;
     int input_fd() const override { return hung_up_ ? -1 : input_fd_; }
     void deinit() override;
 

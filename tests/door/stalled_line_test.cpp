@@ -178,6 +178,20 @@ TEST_F(StalledLineTest, TheWaitsForAFileHeldElsewhereNeverWaitOnTheLine) {
     EXPECT_TRUE(arrived == expected) << "the bytes came changed or out of order";
 }
 
+TEST_F(StalledLineTest, TheTimeRunningOutInAWaitForAFileEndsTheRunWithoutWaitingOnTheLine) {
+    runtime.out.send_string(pattern(SerialLine::kBacklogLimit / 2));
+    const auto start = SteadyClock::now();
+    const int exit_code = exit_code_of([&] {
+        runtime.waiting_for_file("USER_IDX.DAT");
+        for (int retry = 0; retry < 100; ++retry) runtime.wait_before_retry(1);
+    });
+    EXPECT_EQ(exit_code, 0) << "the run should end as time up";
+    // The line takes nothing, so the store's lock would be held as long as the run waited
+    // for its last bytes; the door used to wait a whole second for them.
+    EXPECT_LT(SteadyClock::now() - start, 500ms);
+    EXPECT_FALSE(caller.stop_rescue());
+}
+
 // A terminal the line cannot open a non-blocking description of (here: one the process
 // may no longer open) is never written through the shared, blocking one.
 TEST(StalledLineFallbackTest, ATerminalThatCannotBeReopenedIsNeverWritten) {

@@ -30,6 +30,7 @@ public:
         sent += std::exchange(queued, {});
         return true;
     }
+    void drop_unsent() override { queued.clear(); }
     int input_fd() const override { return -1; }
     void deinit() override {
         flush_within(kFinalStallMs);
