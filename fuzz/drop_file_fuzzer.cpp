@@ -27,6 +27,7 @@ class FixedClock final : public Clock {
 public:
     std::int64_t now_seconds() const override { return kNow; }
     int milliseconds_to_next_second() const override { return 1000; }
+    std::int64_t monotonic_ms() const override { return 0; }
 };
 
 void require(bool condition) {

@@ -4,6 +4,7 @@
 
 #include "door/door_startup.hpp"
 #include "door/status_line.hpp"
+#include "term/key_codes.hpp"
 #include "term/sysop_chat.hpp"
 #include "util/end_of_run.hpp"
 
@@ -17,11 +18,7 @@ constexpr int kIdleWaitMs = 1000;
 constexpr int kCarrierLostExitCode = 1;
 constexpr int kTimeUpExitCode = 0;
 
-// Alt-C opens the chat; Alt-F5 and Alt-F6 move the end of the caller's time by five
-// minutes.
-constexpr std::uint8_t kChatScanCode = 0x2E;
-constexpr std::uint8_t kLessTimeScanCode = 0x6C;
-constexpr std::uint8_t kMoreTimeScanCode = 0x6D;
+// Alt-F5 and Alt-F6 move the end of the caller's time by five minutes.
 constexpr std::int64_t kTimeStepSeconds = 300;
 
 constexpr int kYellow = 14;
@@ -95,8 +92,10 @@ void DoorRuntime::release_timeslice() {
     end_run_if_caller_gone();
     flush_line();
     show_screen();
-    // The wait ends as the next second begins, so the status-line clock turns on time.
-    const int timeout_ms = std::min(kIdleWaitMs, clock_.milliseconds_to_next_second());
+    // The wait ends as the next second begins, so the status-line clock turns on time,
+    // and when an Escape from the caller is due.
+    const int timeout_ms = std::min({kIdleWaitMs, clock_.milliseconds_to_next_second(),
+                                     in.remote_escape_wait_ms().value_or(kIdleWaitMs)});
     device_.wait_for_input(timeout_ms, line_ != nullptr ? line_->input_fd() : -1);
 }
 
@@ -106,27 +105,34 @@ void DoorRuntime::delay_ms(int milliseconds) {
     device_.sleep_ms(milliseconds);
 }
 
-void DoorRuntime::sysop_key(std::uint8_t scan_code) {
+bool DoorRuntime::sysop_key(std::uint8_t scan_code) {
     switch (scan_code) {
-        case kChatScanCode:
+        case kAltCScanCode:
             sysop_chat(out, in,
                        ChatNames{.sysop_first = info.sysop_first_name,
                                  .sysop_last = info.sysop_last_name,
                                  .caller_first = info.caller_first_name,
                                  .caller_last = info.caller_last_name});
-            break;
-        case kLessTimeScanCode:
-            info.end_time -= kTimeStepSeconds;
-            check_time();
-            break;
-        case kMoreTimeScanCode:
-            info.end_time += kTimeStepSeconds;
-            check_time();
-            break;
+            return true;
+        case kAltF5ScanCode:
+            move_end_time(-kTimeStepSeconds);
+            return true;
+        case kAltF6ScanCode:
+            move_end_time(kTimeStepSeconds);
+            return true;
         default:
-            break;
+            return false;
     }
 }
+
+void DoorRuntime::move_end_time(std::int64_t seconds) {
+    info.end_time += seconds;
+    // The sysop sees the new time left at once, not at the next second.
+    info.last_clock_second = clock_.now_seconds() - 1;
+    check_time();
+}
+
+std::int64_t DoorRuntime::now_ms() { return clock_.monotonic_ms(); }
 
 // An EndOfRun on the way out of these leaves line waits off, as the ending run wants.
 void DoorRuntime::waiting_for_file(std::string_view) {

@@ -51,8 +51,10 @@ public:
     // so no wait of any dialogue outlives the caller by more than a second.
     void release_timeslice() override;
     void delay_ms(int milliseconds) override;
-    // Alt-C chats, Alt-F5 takes five minutes off the caller's time, Alt-F6 adds five.
-    void sysop_key(std::uint8_t scan_code) override;
+    // Alt-C chats, Alt-F5 takes five minutes off the caller's time, Alt-F6 adds five and
+    // the status-line clock shows the change at once.
+    bool sysop_key(std::uint8_t scan_code) override;
+    std::int64_t now_ms() override;
 
     // Carrier and time are checked once the message is queued and after every retry, so
     // a hung-up caller never pins the node to a file another one holds. The store may hold
@@ -69,6 +71,7 @@ public:
 
 private:
     void show_screen();
+    void move_end_time(std::int64_t seconds);
     // The console, carrier, signals and the time limit, without waiting on the line.
     void watch();
     // Writes out what is queued for the caller, running watch() whenever the line takes

@@ -82,7 +82,7 @@ private:
     bool output_open_ = false;
     termios original_{};
 
-    KeyDecoder decoder_;
+    KeyDecoder decoder_ = KeyDecoder::for_console();
     Frame shown_{};
     bool shown_known_ = false;
     // A frame was cut short, perhaps inside an escape sequence.

@@ -48,6 +48,9 @@ class RushingClock final : public Clock {
 public:
     std::int64_t now_seconds() const override { return now_ += 30; }
     int milliseconds_to_next_second() const override { return 20; }
+    std::int64_t monotonic_ms() const override {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count();
+    }
 
 private:
     mutable std::int64_t now_ = 1'700'000'000;

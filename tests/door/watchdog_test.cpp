@@ -14,9 +14,6 @@
 namespace plebix::testing {
 namespace {
 
-constexpr std::uint8_t kAltF5 = 0x6C;
-constexpr std::uint8_t kAltF6 = 0x6D;
-
 // A caller on a line with a status line and the given seconds left, started as the door
 // starts.
 class RemoteRun : public ::testing::Test {
@@ -88,27 +85,27 @@ TEST_F(RemoteRun, NoMinutesLeftEndsTheRunAtTheFirstOutput) {
     EXPECT_TRUE(platform.device.sleeps.empty());  // not even the start-up pause
 }
 
-TEST_F(RemoteRun, SysopKeysMoveTheEndByFiveMinutes) {
+TEST_F(RemoteRun, SysopTimeKeysMoveTheEndByFiveMinutesShowItAtOnceAndTypeNothing) {
     start(600);
-    platform.device.type_extended(kAltF6);
+    platform.device.type_extended(kAltF6ScanCode);
     platform.device.type("a");
-    EXPECT_EQ(runtime.in.get_key(), 'm');
+    EXPECT_EQ(runtime.in.get_key(), character_key('a'));  // the dialogue never sees Alt-F6
     EXPECT_EQ(runtime.info.end_time, clock.now_seconds() + 900);
-    clock.advance(1);
-    EXPECT_EQ(runtime.in.get_key(), 'a');
-    EXPECT_EQ(clock_text(), "00:14:59");
+    EXPECT_EQ(clock_text(), "00:15:00");  // in the same second
 
-    platform.device.type_extended(kAltF5);
-    EXPECT_EQ(runtime.in.get_key(), 'l');
-    EXPECT_EQ(runtime.info.end_time, clock.now_seconds() + 599);
+    platform.device.type_extended(kAltF5ScanCode);
+    platform.device.type_extended(kAltF5ScanCode);
+    line().incoming = "b";
+    EXPECT_EQ(runtime.in.get_key(), character_key('b'));
+    EXPECT_EQ(runtime.info.end_time, clock.now_seconds() + 300);
+    EXPECT_EQ(clock_text(), "00:05:00");
 }
 
-TEST_F(RemoteRun, TakingFiveMinutesFromFewerEndsTheRunAtTheNextSecond) {
+TEST_F(RemoteRun, TakingFiveMinutesFromFewerEndsTheRunAtOnce) {
     start(240);
-    platform.device.type_extended(kAltF5);
-    EXPECT_EQ(runtime.in.get_key(), 'l');  // the same second: the check waits for the next
-    clock.advance(1);
-    EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
+    platform.device.type_extended(kAltF5ScanCode);
+    EXPECT_EQ(exit_code_of([&] { runtime.in.get_key(); }), 0);
+    EXPECT_NE(line().take().find("Sorry Your Time is Up!"), std::string::npos);
 }
 
 TEST_F(RemoteRun, CarrierLossWritesNoCarrierOnTheConsoleAloneAndEndsWith1) {
@@ -150,14 +147,27 @@ TEST_F(RemoteRun, BytesForTheCallerGoOutBeforeEveryWait) {
     EXPECT_EQ(line().take(), "prompt: ");
 }
 
-TEST_F(RemoteRun, CallerKeysArriveAsSentAndLocalKeysComeFirst) {
+TEST_F(RemoteRun, CallersSequencesArriveAsOneKeyAndLocalKeysComeFirst) {
     start(600);
     line().incoming = "\x1B[A\x7F";
     platform.device.type("L");
-    EXPECT_EQ(runtime.in.get_key(), 'L');
-    for (const char expected : std::string("\x1B[A\x7F")) {
-        EXPECT_EQ(runtime.in.get_key(), static_cast<std::uint8_t>(expected));
-    }
+    EXPECT_EQ(runtime.in.get_key(), character_key('L'));
+    EXPECT_EQ(runtime.in.get_key(), extended_key(72));
+    EXPECT_EQ(runtime.in.get_key(), character_key(0x7F));
+}
+
+TEST_F(RemoteRun, TheIdleWaitEndsWhenTheCallersEscapeIsDue) {
+    start(600);
+    line().incoming = "\x1B";
+    EXPECT_FALSE(runtime.in.key_waiting());
+    clock.advance_ms(KeyDecoder::kCallerEscapeTimeoutMs - 100);
+    platform.device.type("k");  // something to wake the scripted wait
+    runtime.release_timeslice();
+    EXPECT_EQ(platform.device.wait_timeouts.back(), 100);
+    EXPECT_EQ(runtime.in.local_wait_key(), character_key('k'));
+    EXPECT_FALSE(runtime.in.key_waiting());
+    clock.advance_ms(100);
+    EXPECT_EQ(runtime.in.get_key(), character_key(kEscape));
 }
 
 TEST(LocalRunWatchdog, NeitherCarrierNorTimeIsTestedAfterTheLocalDefaults) {

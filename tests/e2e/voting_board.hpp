@@ -127,6 +127,11 @@ private:
     TempBoard board_;
 };
 
+// Reads the door's output for this long, whatever comes.
+inline void keep_reading(PtySession& session, std::chrono::milliseconds span) {
+    session.wait_for([] { return false; }, span);
+}
+
 // Waits for the text anywhere on the screen; throws with the screen when it does not come,
 // which fails the test and kills the door with its session.
 inline void await_text(PtySession& session, std::string_view text) {
