@@ -1,7 +1,9 @@
 #include "door/door_runtime.hpp"
 
 #include <algorithm>
+#include <string>
 
+#include "door/charset_probe.hpp"
 #include "door/door_startup.hpp"
 #include "door/status_line.hpp"
 #include "term/key_codes.hpp"
@@ -29,7 +31,12 @@ constexpr int kBlack = 0;
 }  // namespace
 
 DoorRuntime::DoorRuntime(ConsoleDevice& device, const Clock& clock)
-    : out(console, *this), in(out, device, *this), device_(device), clock_(clock) {}
+    : activity_(clock),
+      keyboard_(device, activity_),
+      out(console, *this),
+      in(out, keyboard_, *this),
+      device_(device),
+      clock_(clock) {}
 
 DoorRuntime::~DoorRuntime() {
     if (line_ != nullptr) line_->flush_within(CallerLine::kFinalStallMs);
@@ -39,8 +46,14 @@ DoorRuntime::~DoorRuntime() {
 }
 
 void DoorRuntime::attach_line(CallerLine& line) {
-    line_ = &line;
-    out.attach_line(&line);
+    CallerLine* below = &line;
+    if (info.telnet_line) below = (telnet_ = std::make_unique<TelnetLine>(*below)).get();
+    const bool ask = info.charset == CallerCharset::automatic;
+    charset_ = std::make_unique<CharsetLine>(*below, ask ? CallerCharset::cp437 : info.charset);
+    if (ask) charset_->set_charset(ask_caller_charset(*charset_, device_));
+    activity_line_ = std::make_unique<ActivityLine>(*charset_, activity_);
+    line_ = activity_line_.get();
+    out.attach_line(line_);
 }
 
 void DoorRuntime::show_screen() {
@@ -76,7 +89,14 @@ void DoorRuntime::flush_line() {
     while (!line_->flush_within(std::min(kIdleWaitMs, clock_.milliseconds_to_next_second()))) watch();
 }
 
+bool DoorRuntime::idle_too_long() const {
+    constexpr std::int64_t kSecondsPerMinute = 60;
+    return !info.local_mode && line_ != nullptr && info.idle_minutes > 0 &&
+           activity_.idle_seconds() >= info.idle_minutes * kSecondsPerMinute;
+}
+
 void DoorRuntime::check_time() {
+    if (idle_too_long()) idle_exit();
     const std::int64_t now = clock_.now_seconds();
     if (!info.time_check || !info.status_line || now == info.last_clock_second) return;
     if (now >= info.end_time) {
@@ -164,7 +184,17 @@ void DoorRuntime::carrier_lost_exit() {
     throw EndOfRun{kCarrierLostExitCode};
 }
 
-void DoorRuntime::time_up_exit() {
+void DoorRuntime::time_up_exit() { leave_with_notice("Sorry Your Time is Up!"); }
+
+void DoorRuntime::idle_exit() {
+    const int minutes = info.idle_minutes;
+    // Off first, so the output of the notice cannot come back here.
+    info.idle_minutes = 0;
+    leave_with_notice("No key for " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") +
+                      " - Goodbye!");
+}
+
+void DoorRuntime::leave_with_notice(std::string_view notice) {
     // Line waits are off already while the store may hold a file for this run.
     const bool files_held = !line_waits_allowed_;
     // A caller who stopped reading must not hold the end of the run.
@@ -173,7 +203,7 @@ void DoorRuntime::time_up_exit() {
     out.clear_screen();
     out.set_color(kYellow, kBlue);
     out.goto_xy(30, 13);
-    out.send_string("Sorry Your Time is Up!");
+    out.send_string(notice);
     out.set_color(kBrightWhite, kBlack);
     if (files_held && line_ != nullptr) {
         line_->flush_within(0);

@@ -170,11 +170,92 @@ TEST_F(RemoteRun, TheIdleWaitEndsWhenTheCallersEscapeIsDue) {
     EXPECT_EQ(runtime.in.get_key(), character_key(kEscape));
 }
 
-TEST(LocalRunWatchdog, NeitherCarrierNorTimeIsTestedAfterTheLocalDefaults) {
+// ---- the stages on the caller's line
+
+TEST_F(RemoteRun, AnAutomaticCharsetIsAskedBeforeTheFirstScreenAndUsedFromThenOn) {
+    runtime.info.charset = CallerCharset::automatic;
+    line().incoming = "\x1B[1;2R";
+    start(600);
+    const Frame& frame = runtime.console.frame();
+    const int column = frame.cursor_column;
+    const int row = frame.cursor_row;
+    runtime.out.send_char(0xB0);
+    line().flush_within(0);
+    EXPECT_EQ(line().take(), "\u2591");
+    EXPECT_EQ(frame.at(column, row).glyph, 0xB0) << "the console keeps CP437";
+}
+
+TEST_F(RemoteRun, TheQuestionGoesOutAheadOfTheClearedScreen) {
+    runtime.info.charset = CallerCharset::automatic;
+    runtime.info.carrier_check = runtime.info.time_check = runtime.info.status_line = true;
+    runtime.info.end_time = clock.now_seconds() + 600;
+    line().incoming = "\x1B[1;3R";
+    door_init(runtime, platform);
+    EXPECT_TRUE(line().take().starts_with("\r\xC3\xA9\x1B[6n\r\x1B[K\x1B[2J\x1B[H"));
+}
+
+// ---- the inactivity limit
+
+constexpr int kIdleMinutes = 10;
+constexpr std::int64_t kIdleSeconds = kIdleMinutes * 60;
+
+TEST_F(RemoteRun, NoKeyForTheIdleLimitEndsTheRunWithItsOwnNotice) {
+    runtime.info.idle_minutes = kIdleMinutes;
+    start(3600);
+    clock.advance(kIdleSeconds - 1);
+    runtime.check_time();
+    clock.advance(1);
+    EXPECT_EQ(exit_code_of([&] { runtime.in.get_key(); }), 0);
+    EXPECT_EQ(line().take(),
+              "\x1B[0;37m\x1B[2J\x1B[H\x1B[1;33m\x1B[13;30HNo key for 10 minutes - Goodbye!\x1B[1;37m");
+    EXPECT_TRUE(line().deinitialised);
+}
+
+TEST_F(RemoteRun, AKeyFromTheCallerOrTheSysopStartsTheIdleLimitAgain) {
+    runtime.info.idle_minutes = kIdleMinutes;
+    start(3600);
+    clock.advance(kIdleSeconds - 1);
+    line().incoming = "x";
+    EXPECT_EQ(runtime.in.get_key(), character_key('x'));
+    clock.advance(kIdleSeconds - 1);
+    platform.device.type("a");
+    EXPECT_EQ(runtime.in.get_key(), character_key('a'));
+    clock.advance(kIdleSeconds - 1);
+    // The sysop's key alone: it is used up, and the wait for the next key goes on.
+    platform.device.type_extended(kAltF6ScanCode);
+    EXPECT_THROW(runtime.in.get_key(), ScriptExhausted);
+    clock.advance(kIdleSeconds - 1);
+    runtime.check_time();
+    clock.advance(1);
+    EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
+}
+
+TEST_F(RemoteRun, TelnetCommandsAreNoKeysForTheIdleLimit) {
+    runtime.info.idle_minutes = 1;
+    runtime.info.telnet_line = true;
+    start(3600);
+    clock.advance(59);
+    line().incoming = "\xff\xf1";  // a client's keep-alive NOP
+    EXPECT_FALSE(runtime.in.key_waiting());
+    clock.advance(1);
+    EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
+    EXPECT_NE(line().take().find("No key for 1 minute - Goodbye!"), std::string::npos);
+}
+
+TEST_F(RemoteRun, AnIdleLimitOf0NeverEndsTheRun) {
+    runtime.info.idle_minutes = 0;
+    start(48 * 3600);
+    clock.advance(24 * 3600);
+    runtime.check_time();
+    EXPECT_EQ(clock_text(), "24:00:00");
+}
+
+TEST(LocalRunWatchdog, NeitherCarrierNorTimeNorIdlenessIsTestedAfterTheLocalDefaults) {
     FakeClock clock;
     ScriptedPlatform platform;
     DoorRuntime runtime{platform.device, clock};
     local_defaults(runtime.info, clock);
+    runtime.info.idle_minutes = 1;
     runtime.attach_line(platform.line);
     platform.line.carrier = false;
     clock.advance(24 * 3600);

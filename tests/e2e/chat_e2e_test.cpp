@@ -152,7 +152,7 @@ private:
 // A DORINFO drop file names the sysop, Sam Sysop, as well as the caller, Jane Caller.
 RemoteCaller jane(LineKind line = LineKind::standard_pty) {
     RemoteCaller caller;
-    caller.dorinfo = true;
+    caller.drop_file = DropKind::dorinfo;
     caller.drop.full_name = "Jane Caller";
     caller.line = line;
     return caller;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "e2e/stored_files.hpp"
 #include "e2e/voting_board.hpp"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,17 @@ protected:
         const std::string free_slots((layout::kTopicSlots - 1) * layout::kTopicRecordSize, '\0');
         board.write_file("VOTES.DAT", topic.bytes() + free_slots);
         board.write_file("USER_IDX.DAT", jane.bytes());
+    }
+
+    // From the menu: a vote for Salad beside Jane's for Soup, its results, and back to the
+    // menu.
+    static void vote_for_salad(PtySession& door) {
+        answer(door, kMenuPrompt, "1\r");
+        expect_rows(door, {"Lunch", "     -Jane Caller", "", "  1.Soup", "  2.Salad"});
+        answer(door, "Your choice :", "2\r");
+        answer(door, "See results?", "Y");
+        expect_rows(door, {"  1    50   1. Soup", "  1    50   2. Salad"});
+        answer(door, "Press any key to continue...", " ");
     }
 
     static void quit(PtySession& door) {

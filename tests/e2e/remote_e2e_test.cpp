@@ -98,7 +98,7 @@ class StatusLine : public LunchBoard, public ::testing::WithParamInterface<Statu
 TEST_P(StatusLine, ShowsNameTitleAndNodeWithAClockThatCountsDown) {
     const StatusCase& c = GetParam();
     RemoteCaller caller = caller_on(LineKind::standard_pty);
-    caller.dorinfo = c.dorinfo;
+    caller.drop_file = c.dorinfo ? DropKind::dorinfo : DropKind::door_sys;
     caller.drop.node = c.node;
     caller.drop.minutes = c.minutes;
     RemoteRun run(board, caller);
@@ -318,16 +318,11 @@ TEST_P(RemoteVote, IsShownInTheResultsAndStoredBesideTheEarlierOne) {
     const VoteCase& c = GetParam();
     RemoteCaller caller = caller_on(c.line, "Rob Remote");
     caller.console = c.console;
-    caller.dorinfo = c.dorinfo;
+    caller.drop_file = c.dorinfo ? DropKind::dorinfo : DropKind::door_sys;
     RemoteRun run(board, caller);
     PtySession& door = run.door();
 
-    answer(door, kMenuPrompt, "1\r");
-    expect_rows(door, {"Lunch", "     -Jane Caller", "", "  1.Soup", "  2.Salad"});
-    answer(door, "Your choice :", "2\r");
-    answer(door, "See results?", "Y");
-    expect_rows(door, {"  1    50   1. Soup", "  1    50   2. Salad"});
-    answer(door, "Press any key to continue...", " ");
+    vote_for_salad(door);
     quit(door);
 
     const StoredFiles files = board.files();
