@@ -1,6 +1,7 @@
-// libFuzzer target for the drop-file readers: any bytes at all, read as DORINFO1.DEF, as
-// DOOR.SYS and as CHAIN.TXT, must load without a crash, and every text taken from them
-// must be one drop-file line: at most drop_line_max characters, no line end, no Ctrl-Z.
+// libFuzzer target for the drop-file readers: any bytes at all, read as DORINFO1.DEF,
+// DOOR.SYS, CHAIN.TXT and DOOR32.SYS, must load without a crash, and every text taken from
+// them must be one drop-file line: at most drop_line_max characters (door32_line_max for
+// DOOR32.SYS), no line end, no Ctrl-Z.
 // The bytes are written to a file, as the readers take nothing else; any breach aborts.
 
 #include <unistd.h>
@@ -66,16 +67,16 @@ void write_file(const std::string& name, const std::uint8_t* data, std::size_t s
     require(out.good());
 }
 
-void require_one_line(const std::string& text) {
-    require(text.size() <= drop_line_max);
+void require_one_line(const std::string& text, std::size_t line_max) {
+    require(text.size() <= line_max);
     require(text.find_first_of(std::string("\r\n\x1A", 3)) == std::string::npos);
 }
 
-void require_sound(const DoorInfo& info) {
+void require_sound(const DoorInfo& info, std::size_t line_max = drop_line_max) {
     for (const std::string* text : {&info.bbs_name, &info.sysop_first_name, &info.sysop_last_name,
                                     &info.caller_first_name, &info.caller_last_name, &info.caller_location,
                                     &info.door_sys_line_12, &info.door_sys_line_14}) {
-        require_one_line(*text);
+        require_one_line(*text, line_max);
     }
     require(info.carrier_check && info.time_check && info.status_line);
     require(info.speed <= 38400);
@@ -105,5 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DoorInfo chain_txt;
     read_chain_txt(chain_txt, directory, clock);
     require_sound(chain_txt);
+
+    write_file("DOOR32.SYS", data, size);
+    DoorInfo door32_sys;
+    read_door32_sys(door32_sys, directory, clock);
+    require_sound(door32_sys, door32_line_max);
     return 0;
 }
