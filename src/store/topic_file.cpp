@@ -12,7 +12,7 @@ namespace {
 
 bool in_use(std::span<const std::uint8_t> image) { return image_int16(image, topic_offset::kInUse) != 0; }
 
-constexpr std::array<std::uint8_t, 2> kInUse16{1, 0};
+constexpr auto kInUse16 = int16_bytes(1);
 
 }  // namespace
 
@@ -110,7 +110,7 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
         return outcome;
     }
     UndoableWrites writes;
-    const auto was_free = topics->record(slot).subspan(topic_offset::kInUse, 2);
+    const auto was_free = topics->record(slot).subspan(topic_offset::kInUse, kInt16Size);
     problem = writes.write(file, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kInUse16, was_free);
     if (problem.empty()) problem = UndoableWrites::sync(file, kTopicFileName);
     if (!problem.empty()) {
