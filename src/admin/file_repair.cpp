@@ -112,6 +112,17 @@ int repair_data_files(const AdminContext& context) {
         return kAdminProblem;
     }
     const RepairPlan plan = plan_repair(*read.snapshot);
+    if (!plan.fixes.empty()) {
+        // A VOTES.DAT of part records may be no board file at all (a symlink to another
+        // kind of file, say): the door writes nothing into it and neither does a repair,
+        // not even into USER_IDX.DAT, whose votes would be judged against topics that are
+        // none. A plan with nothing to write is still said as usual.
+        const std::string refusal = topic_file_write_refusal(*files.topics);
+        if (!refusal.empty()) {
+            context.err << refusal << "; nothing repaired\n";
+            return kAdminProblem;
+        }
+    }
     for (const std::string& line : plan.left_alone) context.out << line << "\n";
     for (const FieldFix& fix : plan.fixes) {
         if (!write_fix(files, fix)) {

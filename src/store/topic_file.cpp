@@ -58,17 +58,23 @@ int VoteStore::count_unvoted(const UserRecord& caller) {
     return count;
 }
 
+std::string topic_file_write_refusal(const SharedFile& topics) {
+    // Only a file of whole topic records is a VOTES.DAT to write into: anything else in
+    // its place (a symlink to another file, say) is read as before but never changed.
+    const std::uint64_t size = topics.size();
+    if (size % kTopicRecordSize == 0) return {};
+    return file_problem_line(kTopicFileName, "written",
+                             "its " + std::to_string(size) + " bytes are not a whole number of " +
+                                 std::to_string(kTopicRecordSize) + "-byte topic records");
+}
+
 OpenedShared VoteStore::open_topics_for_change() {
     OpenedShared opened = open(kTopicFileName, Access::read_write);
     if (!opened.file) return opened;
-    // Only a file of whole topic records is a VOTES.DAT to write into: anything else in
-    // its place (a symlink to another file, say) is read as before but never changed.
-    const std::uint64_t size = opened.file->size();
-    if (size % kTopicRecordSize == 0) return opened;
+    std::string refusal = topic_file_write_refusal(*opened.file);
+    if (refusal.empty()) return opened;
     OpenedShared refused;
-    refused.problem = file_problem_line(kTopicFileName, "written",
-                                        "its " + std::to_string(size) + " bytes are not a whole number of " +
-                                            std::to_string(kTopicRecordSize) + "-byte topic records");
+    refused.problem = std::move(refusal);
     return refused;
 }
 
