@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "admin/results_arguments.hpp"
+
 #include <vector>
 
 namespace plebix {
@@ -31,6 +33,9 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
     CLI::App* remove = app.add_subcommand("delete", "Delete topic N as the door's delete dialogue does");
     int topic_number = 0;
     remove->add_option("N", topic_number, "the topic's number as callers see it")->required();
+    AdminCommand results;
+    CLI::App* bulletin = add_bulletin_command(app, results);
+    CLI::App* html = add_html_command(app, results);
 
     // CLI11 takes the words last first.
     std::vector<std::string> words(args.rbegin(), args.rend());
@@ -48,6 +53,10 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
         return {AdminCommand{format == "json" ? Kind::export_json : Kind::export_csv}};
     if (check->parsed()) return {AdminCommand{Kind::check}};
     if (repair->parsed()) return {AdminCommand{Kind::repair}};
+    if (bulletin->parsed() || html->parsed()) {
+        results.kind = bulletin->parsed() ? Kind::bulletin : Kind::html;
+        return {results};
+    }
     return {AdminCommand{Kind::remove, topic_number}};
 }
 

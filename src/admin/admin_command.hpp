@@ -5,13 +5,18 @@
 #include <span>
 #include <string>
 
+#include "admin/results_options.hpp"
+
 namespace plebix {
 
 // One command of plebix-admin, as the sysop typed it.
 struct AdminCommand {
-    enum class Kind { init, list, export_json, export_csv, check, repair, remove };
+    enum class Kind { init, list, export_json, export_csv, check, repair, remove, bulletin, html };
     Kind kind = Kind::check;
     int topic_number = 0;  // remove: the topic's number as callers see it
+    BulletinOptions bulletin{};
+    HtmlOptions html{};
+    std::string output_path{};  // bulletin and html: empty for standard output
     bool operator==(const AdminCommand&) const = default;
 };
 

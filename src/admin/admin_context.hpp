@@ -4,16 +4,25 @@
 #include <ostream>
 
 #include "store/storage_hooks.hpp"
+#include "util/clock.hpp"
 
 namespace plebix {
 
+// The machine's clock, for the contexts that bring none of their own.
+inline const Clock& machine_clock() {
+    static const SystemClock clock;
+    return clock;
+}
+
 // Where a command works and talks: the directory of the data files, the waits for a
-// held file, the command's own output and the sysop's messages.
+// held file, the command's own output and the sysop's messages, and the clock that dates
+// what it writes.
 struct AdminContext {
     std::filesystem::path directory;
     StorageHooks& hooks;
     std::ostream& out;
     std::ostream& err;
+    const Clock& clock = machine_clock();
 };
 
 }  // namespace plebix

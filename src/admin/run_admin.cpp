@@ -1,10 +1,12 @@
 #include "admin/run_admin.hpp"
 
 #include "admin/admin_command.hpp"
+#include "admin/bulletin_command.hpp"
 #include "admin/delete_command.hpp"
 #include "admin/export_command.hpp"
 #include "admin/file_check.hpp"
 #include "admin/file_repair.hpp"
+#include "admin/html_command.hpp"
 #include "admin/init_command.hpp"
 #include "admin/list_command.hpp"
 
@@ -39,6 +41,10 @@ int run_admin(std::span<const std::string> args, const AdminContext& context) {
             return repair_data_files(context);
         case Kind::remove:
             return delete_topic_number(context, parsed.command->topic_number);
+        case Kind::bulletin:
+            return write_bulletin(context, parsed.command->bulletin, parsed.command->output_path);
+        case Kind::html:
+            return write_results_page(context, parsed.command->html, parsed.command->output_path);
     }
     return kAdminUsage;
 }

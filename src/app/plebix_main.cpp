@@ -11,7 +11,8 @@
 
 namespace plebix {
 
-int plebix_main(std::span<const char* const> arguments, DoorPlatform& platform, const Clock& clock) {
+int plebix_main(std::span<const char* const> arguments, DoorPlatform& platform, const Clock& clock,
+                const DoorSettings& settings) {
     const auto command_line = parse_command_line(arguments);
     if (!command_line) {
         DoorRuntime runtime(platform.console(true), clock);
@@ -22,6 +23,9 @@ int plebix_main(std::span<const char* const> arguments, DoorPlatform& platform, 
     DoorInfo info;
     info.title = "Plebix - V1.0";
     load_dropfile(info, command_line->dropfile_type, command_line->node, command_line->dropfile_path, clock);
+    info.telnet_line = settings.telnet.value_or(info.telnet_line);
+    info.charset = settings.charset;
+    info.idle_minutes = settings.idle_minutes;
     DoorRuntime runtime(platform.console(info.local_mode), clock);
     runtime.show_kit_banner = false;
     runtime.info = std::move(info);

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "door/caller_charset.hpp"
+
 namespace plebix {
 
 // Everything the door knows about the caller, the line and the time limit. One instance
 // per run, filled once at start-up by load_dropfile and read everywhere after; every field
-// starts zero or empty. Texts read from a drop file hold at most 36 characters.
+// starts zero or empty. Texts read from a drop file hold at most 36 characters (255 from
+// DOOR32.SYS).
 struct DoorInfo {
     std::string title;                   // shown in the status line, up to 30 characters
     std::int64_t end_time = 0;           // calendar second at which the caller's time runs out
@@ -32,6 +35,17 @@ struct DoorInfo {
     std::int16_t graphics = 0;
     std::int16_t security_level = 0;
     std::int16_t minutes_allowed = 0;
+
+    // The line a DOOR32.SYS hands over. inherited_line is a descriptor the BBS left open
+    // for the door (its telnet socket or serial port), -1 for standard input and output.
+    // telnet_line: comm type 2 with such a descriptor, which is then the caller's socket.
+    int inherited_line = -1;
+    bool telnet_line = false;
+
+    // From the door's settings: the caller's character set, and how many minutes without
+    // a key end a remote run (0 never).
+    CallerCharset charset = CallerCharset::cp437;
+    int idle_minutes = 0;
 };
 
 // Sets minutes_allowed and an end_time that many minutes after now_seconds. The product

@@ -2,6 +2,7 @@
 
 #include "door/caller_line.hpp"
 #include "door/console_device.hpp"
+#include "door/door_info.hpp"
 
 namespace plebix {
 
@@ -17,9 +18,10 @@ public:
     // for the local one. Asked at most once per run.
     virtual ConsoleDevice& console(bool local_mode) = 0;
 
-    // Opens the caller's line for a remote run; nullptr when it cannot be had. The
-    // platform keeps it open until it is destroyed.
-    virtual CallerLine* open_line() = 0;
+    // Opens the caller's line for a remote run, the one info names when it names one (a
+    // descriptor the BBS handed over); nullptr when it cannot be had. The platform keeps
+    // it open until it is destroyed.
+    virtual CallerLine* open_line(const DoorInfo& info) = 0;
 };
 
 }  // namespace plebix

@@ -1,9 +1,12 @@
 #include "door/door_runtime.hpp"
 
 #include <algorithm>
+#include <string>
 
+#include "door/charset_probe.hpp"
 #include "door/door_startup.hpp"
 #include "door/status_line.hpp"
+#include "term/key_codes.hpp"
 #include "term/sysop_chat.hpp"
 #include "util/end_of_run.hpp"
 
@@ -17,11 +20,7 @@ constexpr int kIdleWaitMs = 1000;
 constexpr int kCarrierLostExitCode = 1;
 constexpr int kTimeUpExitCode = 0;
 
-// Alt-C opens the chat; Alt-F5 and Alt-F6 move the end of the caller's time by five
-// minutes.
-constexpr std::uint8_t kChatScanCode = 0x2E;
-constexpr std::uint8_t kLessTimeScanCode = 0x6C;
-constexpr std::uint8_t kMoreTimeScanCode = 0x6D;
+// Alt-F5 and Alt-F6 move the end of the caller's time by five minutes.
 constexpr std::int64_t kTimeStepSeconds = 300;
 
 constexpr int kYellow = 14;
@@ -32,7 +31,12 @@ constexpr int kBlack = 0;
 }  // namespace
 
 DoorRuntime::DoorRuntime(ConsoleDevice& device, const Clock& clock)
-    : out(console, *this), in(out, device, *this), device_(device), clock_(clock) {}
+    : activity_(clock),
+      keyboard_(device, activity_),
+      out(console, *this),
+      in(out, keyboard_, *this),
+      device_(device),
+      clock_(clock) {}
 
 DoorRuntime::~DoorRuntime() {
     if (line_ != nullptr) line_->flush();
@@ -42,8 +46,14 @@ DoorRuntime::~DoorRuntime() {
 }
 
 void DoorRuntime::attach_line(CallerLine& line) {
-    line_ = &line;
-    out.attach_line(&line);
+    CallerLine* below = &line;
+    if (info.telnet_line) below = (telnet_ = std::make_unique<TelnetLine>(*below)).get();
+    const bool ask = info.charset == CallerCharset::automatic;
+    charset_ = std::make_unique<CharsetLine>(*below, ask ? CallerCharset::cp437 : info.charset);
+    if (ask) charset_->set_charset(ask_caller_charset(*charset_, device_));
+    activity_line_ = std::make_unique<ActivityLine>(*charset_, activity_);
+    line_ = activity_line_.get();
+    out.attach_line(line_);
 }
 
 void DoorRuntime::show_screen() {
@@ -65,7 +75,14 @@ void DoorRuntime::door_watchdog() {
     if (info.time_check && info.status_line) check_time();
 }
 
+bool DoorRuntime::idle_too_long() const {
+    constexpr std::int64_t kSecondsPerMinute = 60;
+    return !info.local_mode && line_ != nullptr && info.idle_minutes > 0 &&
+           activity_.idle_seconds() >= info.idle_minutes * kSecondsPerMinute;
+}
+
 void DoorRuntime::check_time() {
+    if (idle_too_long()) idle_exit();
     const std::int64_t now = clock_.now_seconds();
     if (!info.time_check || !info.status_line || now == info.last_clock_second) return;
     if (now >= info.end_time) {
@@ -81,8 +98,10 @@ void DoorRuntime::release_timeslice() {
     end_run_if_caller_gone();
     if (line_ != nullptr) line_->flush();
     show_screen();
-    // The wait ends as the next second begins, so the status-line clock turns on time.
-    const int timeout_ms = std::min(kIdleWaitMs, clock_.milliseconds_to_next_second());
+    // The wait ends as the next second begins, so the status-line clock turns on time,
+    // and when an Escape from the caller is due.
+    const int timeout_ms = std::min({kIdleWaitMs, clock_.milliseconds_to_next_second(),
+                                     in.remote_escape_wait_ms().value_or(kIdleWaitMs)});
     device_.wait_for_input(timeout_ms, line_ != nullptr ? line_->input_fd() : -1);
 }
 
@@ -92,27 +111,34 @@ void DoorRuntime::delay_ms(int milliseconds) {
     device_.sleep_ms(milliseconds);
 }
 
-void DoorRuntime::sysop_key(std::uint8_t scan_code) {
+bool DoorRuntime::sysop_key(std::uint8_t scan_code) {
     switch (scan_code) {
-        case kChatScanCode:
+        case kAltCScanCode:
             sysop_chat(out, in,
                        ChatNames{.sysop_first = info.sysop_first_name,
                                  .sysop_last = info.sysop_last_name,
                                  .caller_first = info.caller_first_name,
                                  .caller_last = info.caller_last_name});
-            break;
-        case kLessTimeScanCode:
-            info.end_time -= kTimeStepSeconds;
-            check_time();
-            break;
-        case kMoreTimeScanCode:
-            info.end_time += kTimeStepSeconds;
-            check_time();
-            break;
+            return true;
+        case kAltF5ScanCode:
+            move_end_time(-kTimeStepSeconds);
+            return true;
+        case kAltF6ScanCode:
+            move_end_time(kTimeStepSeconds);
+            return true;
         default:
-            break;
+            return false;
     }
 }
+
+void DoorRuntime::move_end_time(std::int64_t seconds) {
+    info.end_time += seconds;
+    // The sysop sees the new time left at once, not at the next second.
+    info.last_clock_second = clock_.now_seconds() - 1;
+    check_time();
+}
+
+std::int64_t DoorRuntime::now_ms() { return clock_.monotonic_ms(); }
 
 void DoorRuntime::waiting_for_file(std::string_view) { out.send_string("\n\rWaiting for file access.\n\r"); }
 
@@ -137,12 +163,22 @@ void DoorRuntime::carrier_lost_exit() {
     throw EndOfRun{kCarrierLostExitCode};
 }
 
-void DoorRuntime::time_up_exit() {
+void DoorRuntime::time_up_exit() { leave_with_notice("Sorry Your Time is Up!"); }
+
+void DoorRuntime::idle_exit() {
+    const int minutes = info.idle_minutes;
+    // Off first, so the output of the notice cannot come back here.
+    info.idle_minutes = 0;
+    leave_with_notice("No key for " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") +
+                      " - Goodbye!");
+}
+
+void DoorRuntime::leave_with_notice(std::string_view notice) {
     out.set_color(out.color_state().foreground, kBlack);
     out.clear_screen();
     out.set_color(kYellow, kBlue);
     out.goto_xy(30, 13);
-    out.send_string("Sorry Your Time is Up!");
+    out.send_string(notice);
     out.set_color(kBrightWhite, kBlack);
     door_exit(*this);
     throw EndOfRun{kTimeUpExitCode};

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include "door/caller_line.hpp"
+#include "door/charset_line.hpp"
+#include "door/telnet_line.hpp"
 #include "door/console_device.hpp"
 #include "door/door_info.hpp"
+#include "door/key_activity.hpp"
 #include "store/storage_hooks.hpp"
 #include "term/console.hpp"
 #include "term/door_hooks.hpp"
@@ -17,6 +22,10 @@ namespace plebix {
 // use. Everything the door keeps for the whole run lives here. It is also what the store
 // asks to wait while another node holds a data file.
 class DoorRuntime final : public DoorHooks, public StorageHooks {
+    // First, because the input road below reads the local keys through them.
+    KeyActivity activity_;
+    ActivityKeyboard keyboard_;
+
 public:
     DoorRuntime(ConsoleDevice& device, const Clock& clock);
     // Shows the last picture on the console device and hands the line back, however the
@@ -34,7 +43,9 @@ public:
     ConsoleDevice& device() { return device_; }
 
     // The caller's line of a remote run, from then on the road of every byte for the
-    // caller; it stays the caller's to own.
+    // caller; it stays the caller's to own. The runtime puts the stages info asks for on
+    // it: telnet (info.telnet_line), then the caller's character set, which is asked of
+    // the caller's terminal when it is automatic. REQUIRES: the line's modes are set.
     void attach_line(CallerLine& line);
     CallerLine* line() const { return line_; }
 
@@ -43,15 +54,19 @@ public:
 
     // Carrier (or a termination signal), then the time limit.
     void door_watchdog() override;
-    // The time limit and the status-line clock, at most once a second.
+    // The inactivity limit of a remote run (info.idle_minutes without a key from the
+    // caller or the sysop), then the time limit and the status-line clock, at most once a
+    // second.
     void check_time() override;
     // Sends what the caller is owed, shows the console, then blocks until input or the
     // next check is due. A caller who hung up, or a termination signal, ends the run here,
     // so no wait of any dialogue outlives the caller by more than a second.
     void release_timeslice() override;
     void delay_ms(int milliseconds) override;
-    // Alt-C chats, Alt-F5 takes five minutes off the caller's time, Alt-F6 adds five.
-    void sysop_key(std::uint8_t scan_code) override;
+    // Alt-C chats, Alt-F5 takes five minutes off the caller's time, Alt-F6 adds five and
+    // the status-line clock shows the change at once.
+    bool sysop_key(std::uint8_t scan_code) override;
+    std::int64_t now_ms() override;
 
     // The message goes through send_string, so carrier and time are checked once it is
     // out; every retry after a sleep checks them again, so a hung-up caller never pins
@@ -59,20 +74,30 @@ public:
     void waiting_for_file(std::string_view file_name) override;
     void wait_before_retry(int milliseconds) override;
 
-    // The run's two ends from inside. Carrier loss writes "NO CARRIER" on the console
-    // alone and ends with exit code 1; time up tells the caller "Sorry Your Time is Up!",
-    // takes the door down and ends with 0. Both leave by EndOfRun.
+    // The run's ends from inside. Carrier loss writes "NO CARRIER" on the console alone
+    // and ends with exit code 1; time up tells the caller "Sorry Your Time is Up!", takes
+    // the door down and ends with 0; the inactivity limit does the same with a line of its
+    // own. All leave by EndOfRun.
     [[noreturn]] void carrier_lost_exit();
     [[noreturn]] void time_up_exit();
+    [[noreturn]] void idle_exit();
 
 private:
     void show_screen();
+    bool idle_too_long() const;
+    // The caller's last screen: the notice in yellow on blue at column 30 of row 13; then
+    // the door goes down and the run ends with exit code 0.
+    [[noreturn]] void leave_with_notice(std::string_view notice);
+    void move_end_time(std::int64_t seconds);
     // Ends the run through carrier loss when the caller is gone or a signal asked to stop.
     void end_run_if_caller_gone();
 
     ConsoleDevice& device_;
     const Clock& clock_;
     CallerLine* line_ = nullptr;
+    std::unique_ptr<TelnetLine> telnet_;
+    std::unique_ptr<CharsetLine> charset_;
+    std::unique_ptr<ActivityLine> activity_line_;
     bool screen_shown_ = false;
 };
 

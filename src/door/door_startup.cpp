@@ -15,7 +15,7 @@ constexpr int kStartupPauseMs = 1000;
 // the idle waits hand the time back to the kernel whatever the probes would say.
 void open_line(DoorRuntime& runtime, DoorPlatform& platform) {
     if (runtime.info.local_mode) return;
-    CallerLine* line = platform.open_line();
+    CallerLine* line = platform.open_line(runtime.info);
     if (line == nullptr) {
         std::fputs("Fossil driver is not loaded.\n", stdout);
         std::fflush(stdout);

@@ -1,8 +1,15 @@
 #include "door/drop_file.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string_view>
+#include <system_error>
 
 #include "door/drop_line.hpp"
 #include "door/drop_values.hpp"
@@ -29,6 +36,28 @@ void turn_checks_on(DoorInfo& info) {
     info.status_line = true;
 }
 
+bool is_dorinfo_name(std::string_view name) {
+    const auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    std::string folded(name);
+    for (char& c : folded) c = upper(c);
+    return folded.size() > 11 && folded.starts_with("DORINFO") && folded.ends_with(".DEF");
+}
+
+// The one DORINFO*.DEF of the directory, for the packages that name it after their own
+// scheme (DORINFO0.DEF for node 10, DORINFOa.DEF for 11): a node's drop-file directory
+// holds only its own. Nothing when there is none, or more than one to choose from.
+std::optional<std::filesystem::path> only_dorinfo_in(const std::string& directory) {
+    std::optional<std::filesystem::path> found;
+    std::error_code error;
+    std::filesystem::directory_iterator entry(directory, error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        if (!is_dorinfo_name(entry->path().filename().string())) continue;
+        if (found) return std::nullopt;
+        found = entry->path();
+    }
+    return found;
+}
+
 std::filesystem::path dorinfo_path(std::int16_t node, const std::string& directory) {
     const std::string decimal_name = "DORINFO" + std::to_string(node) + ".DEF";
     if (auto found = find_dos_name(directory, decimal_name)) return *found;
@@ -37,8 +66,22 @@ std::filesystem::path dorinfo_path(std::int16_t node, const std::string& directo
         const std::string letter_name = std::string("DORINFO") + letter + ".DEF";
         if (auto found = find_dos_name(directory, letter_name)) return *found;
     }
+    if (auto only = only_dorinfo_in(directory)) return *only;
     return std::filesystem::path(directory) / decimal_name;
 }
+
+// Open in this process and left open across exec: the descriptors the door opens itself
+// are all close-on-exec, so one that happens to take the same number is not mistaken for
+// the BBS's.
+bool is_inherited_descriptor(std::int64_t handle) {
+    if (handle < 0 || handle > INT_MAX) return false;
+    const int flags = fcntl(static_cast<int>(handle), F_GETFD);
+    return flags >= 0 && (flags & FD_CLOEXEC) == 0;
+}
+
+constexpr std::int16_t door32_local = 0;
+constexpr std::int16_t door32_telnet = 2;
+constexpr int last_standard_descriptor = STDERR_FILENO;
 
 }  // namespace
 
@@ -93,6 +136,28 @@ void read_chain_txt(DoorInfo& info, const std::string& directory, const Clock& c
     }
     info.bbs_name = lines.line(22);
     split_name(lines.line(23), info.sysop_first_name, info.sysop_last_name);
+}
+
+void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& clock) {
+    const DropLines lines(open_drop_file(resolve_dos_name(directory, "DOOR32.SYS")), 11, door32_line_max);
+    turn_checks_on(info);
+    const std::int16_t comm_type = number_value(lines.line(1));
+    info.local_mode = comm_type == door32_local;
+    const std::int64_t handle = parse_leading_integer(lines.line(2));
+    // Standard input and output are the line already; a package that runs its doors on a
+    // pty of its own names them (Mystic says 1) and speaks telnet to the caller itself.
+    const bool handed_over =
+        !info.local_mode && handle > last_standard_descriptor && is_inherited_descriptor(handle);
+    info.inherited_line = handed_over ? static_cast<int>(handle) : -1;
+    info.telnet_line = handed_over && comm_type == door32_telnet;
+    info.speed = speed_value(lines.line(3));
+    info.bbs_name = lines.line(4);
+    split_name(lines.line(6).empty() ? lines.line(7) : lines.line(6), info.caller_first_name,
+               info.caller_last_name);
+    info.security_level = number_value(lines.line(8));
+    allow_minutes(info, number_value(lines.line(9)), clock.now_seconds());
+    info.graphics = number_value(lines.line(10));
+    if (!lines.line(11).empty()) info.node = number_value(lines.line(11));
 }
 
 }  // namespace plebix

@@ -9,7 +9,7 @@ constexpr char end_of_file_mark = '\x1a';
 
 }  // namespace
 
-std::string read_drop_line(DropFileText& file) {
+std::string read_drop_line(DropFileText& file, std::size_t max) {
     std::string line;
     while (file.position < file.bytes.size()) {
         const char c = file.bytes[file.position++];
@@ -18,13 +18,13 @@ std::string read_drop_line(DropFileText& file) {
             break;
         }
         if (c == '\n') break;
-        if (c != '\r' && line.size() < drop_line_max) line.push_back(c);
+        if (c != '\r' && line.size() < max) line.push_back(c);
     }
     return line;
 }
 
-DropLines::DropLines(DropFileText file, int count) {
-    for (int number = 1; number <= count; ++number) lines_.push_back(read_drop_line(file));
+DropLines::DropLines(DropFileText file, int count, std::size_t line_max) {
+    for (int number = 1; number <= count; ++number) lines_.push_back(read_drop_line(file, line_max));
 }
 
 const std::string& DropLines::line(int number) const {

@@ -1,5 +1,8 @@
 #include "door/load_dropfile.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include "door/drop_file.hpp"
 #include "util/string_helpers.hpp"
 
@@ -7,6 +10,10 @@ namespace plebix {
 
 void load_dropfile(DoorInfo& info, std::int16_t type, std::int16_t node, std::string path,
                    const Clock& clock) {
+    // Some packages can name only the drop file itself (ENiGMA's {dropFilePath}): its
+    // directory is meant.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) path = std::filesystem::path(path).parent_path().string();
     if (path.empty() || path.back() != '/') append_char(path, '/');
     info.node = node;
     switch (type) {
@@ -18,6 +25,9 @@ void load_dropfile(DoorInfo& info, std::int16_t type, std::int16_t node, std::st
         break;
     case dropfile_chain_txt:
         read_chain_txt(info, path, clock);
+        break;
+    case dropfile_door32:
+        read_door32_sys(info, path, clock);
         break;
     case dropfile_local:
         local_defaults(info, clock);

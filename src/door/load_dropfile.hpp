@@ -13,9 +13,11 @@ inline constexpr std::int16_t dropfile_dorinfo = 0;
 inline constexpr std::int16_t dropfile_door_sys = 1;
 inline constexpr std::int16_t dropfile_chain_txt = 2;
 inline constexpr std::int16_t dropfile_local = 10;
+inline constexpr std::int16_t dropfile_door32 = 32;
 
 // Fills info for the run: sets node, then reads the drop file of the given type from the
-// directory path ("/" is appended when it does not end in one; an empty path is "/"), or
+// directory path ("/" is appended when it does not end in one; an empty path is "/"; a
+// path that names a file stands for the directory that holds it), or
 // for type 10 takes the local defaults. Any other type reads nothing. Throws EndOfRun{1}
 // when a drop file cannot be read (see drop_file.hpp).
 void load_dropfile(DoorInfo& info, std::int16_t type, std::int16_t node, std::string path,

@@ -73,6 +73,10 @@ std::unique_ptr<SerialLine> SerialLine::open_device(const std::string& path, int
     // from waiting for DCD.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
+    return adopt(fd, wake_fd);
+}
+
+std::unique_ptr<SerialLine> SerialLine::adopt(int fd, int wake_fd) {
     return std::unique_ptr<SerialLine>(new SerialLine(fd, fd, wake_fd, fd));
 }
 

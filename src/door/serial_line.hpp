@@ -45,6 +45,8 @@ public:
     static std::unique_ptr<SerialLine> standard_streams(int wake_fd);
     // A device opened read-write by path; empty when it cannot be opened.
     static std::unique_ptr<SerialLine> open_device(const std::string& path, int wake_fd);
+    // A descriptor opened for the line (a connected socket), closed with it.
+    static std::unique_ptr<SerialLine> adopt(int fd, int wake_fd);
 
     // A line over descriptors that stay the caller's and must outlive the line.
     SerialLine(int input_fd, int output_fd, int wake_fd);

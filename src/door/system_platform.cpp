@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "door/tcp_line.hpp"
+
 namespace plebix {
 
 SystemPlatform::SystemPlatform(SignalWatch& signals, std::optional<std::string> line_device,
@@ -33,9 +35,30 @@ int SystemPlatform::open_console_device() {
     return console_fd_.emplace(fd).get();
 }
 
-CallerLine* SystemPlatform::open_line() {
-    line_ = line_device_ ? SerialLine::open_device(*line_device_, signals_.wake_fd())
-                         : SerialLine::standard_streams(signals_.wake_fd());
+std::unique_ptr<SerialLine> SystemPlatform::open_named_line(const std::string& name) {
+    const std::optional<TcpAddress> address = tcp_address(name);
+    if (!address && name.starts_with("tcp:")) {
+        std::fprintf(stderr, "plebix: no line on %s: not tcp:HOST:PORT\n", name.c_str());
+        return nullptr;
+    }
+    if (!address) return SerialLine::open_device(name, signals_.wake_fd());
+    std::string error;
+    const int fd = connect_tcp(*address, error);
+    if (fd < 0) {
+        std::fprintf(stderr, "plebix: no line on %s: %s\n", name.c_str(), error.c_str());
+        return nullptr;
+    }
+    return SerialLine::adopt(fd, signals_.wake_fd());
+}
+
+CallerLine* SystemPlatform::open_line(const DoorInfo& info) {
+    if (line_device_) {
+        line_ = open_named_line(*line_device_);
+    } else if (info.inherited_line >= 0) {
+        line_ = std::make_unique<SerialLine>(info.inherited_line, info.inherited_line, signals_.wake_fd());
+    } else {
+        line_ = SerialLine::standard_streams(signals_.wake_fd());
+    }
     if (line_ && line_->original_modes()) signals_.protect_terminal(line_->terminal_fd(), *line_->original_modes());
     return line_.get();
 }

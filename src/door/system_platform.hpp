@@ -15,7 +15,9 @@ namespace plebix {
 // Where a real run finds its console and its caller.
 //
 // The caller's line is the door's standard input and output, which is how BBS packages
-// hand a caller to a door, unless line_device names a device (a serial port or a pty).
+// hand a caller to a door, unless the drop file names a descriptor the BBS left open for
+// the door, or line_device names a device (a serial port or a pty) or tcp:HOST:PORT,
+// which wins over both.
 // The console is the terminal on standard input and output in local mode; for a remote
 // caller it is the terminal console_device names (a pty the sysop watches), or none at
 // all: the model is still kept, nothing is shown and no local key comes.
@@ -25,9 +27,11 @@ public:
                    std::optional<std::string> console_device);
 
     ConsoleDevice& console(bool local_mode) override;
-    CallerLine* open_line() override;
+    CallerLine* open_line(const DoorInfo& info) override;
 
 private:
+    std::unique_ptr<SerialLine> open_named_line(const std::string& name);
+
     // The sysop's terminal for a remote run; -1 (headless) when none is named or it cannot
     // be opened, which is said on standard error.
     int open_console_device();

@@ -116,6 +116,15 @@ void Console::write_text(std::string_view text) {
 
 const Frame& Console::frame() const { return frame_; }
 
+void Console::restore_window(const Frame& earlier) {
+    for (int row = top_; row <= bottom_; ++row) {
+        const Cell* first = &earlier.at(left_, row);
+        std::copy(first, first + (right_ - left_ + 1), &frame_.at(left_, row));
+    }
+    frame_.cursor_column = earlier.cursor_column;
+    frame_.cursor_row = earlier.cursor_row;
+}
+
 std::string Console::row_text(int row) const {
     std::string text(kScreenColumns, ' ');
     for (int column = 1; column <= kScreenColumns; ++column) {

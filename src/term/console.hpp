@@ -54,6 +54,12 @@ public:
 
     void set_text_color(int color);  // PC colour; only the low four bits count
     void set_background(int color);  // PC colour; only the low three bits count
+    int text_color() const { return foreground_; }
+    int background() const { return background_; }
+
+    // The window's first and last rows, absolute and 1-based.
+    int window_top() const { return top_; }
+    int window_bottom() const { return bottom_; }
 
     // Every cell of the window blank in the current colours; cursor to (1, 1).
     void clear_window();
@@ -69,6 +75,9 @@ public:
     void write_text(std::string_view text);
 
     const Frame& frame() const;
+    // Puts the cells of the window and the cursor back as an earlier frame held them.
+    // Cells outside the window and the count of bells stay as they are now.
+    void restore_window(const Frame& earlier);
 
     // The glyphs of one absolute row (1-25) as CP437 bytes, 80 of them. For tests.
     std::string row_text(int row) const;

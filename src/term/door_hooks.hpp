@@ -24,9 +24,13 @@ public:
     // The console's delay.
     virtual void delay_ms(int milliseconds) = 0;
 
-    // An extended key typed on the local keyboard (its scan code), before get_key hands
-    // it back to the dialogue: the sysop's command keys act here.
-    virtual void sysop_key(std::uint8_t scan_code) = 0;
+    // An extended key typed on the local keyboard (its scan code), seen before get_key
+    // hands it to the dialogue: the sysop's command keys act here. True when it was one,
+    // and the key is then used up: the dialogue never receives it.
+    virtual bool sysop_key(std::uint8_t scan_code) = 0;
+
+    // Milliseconds of a monotonic clock, for the timing of the caller's escape sequences.
+    virtual std::int64_t now_ms() = 0;
 };
 
 }  // namespace plebix

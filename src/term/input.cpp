@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "term/key_codes.hpp"
 #include "util/decimal.hpp"
 
 namespace plebix {
@@ -22,43 +21,65 @@ bool Input::key_waiting() { return local_key_waiting() || remote_key_waiting(); 
 
 bool Input::local_key_waiting() { return keyboard_.key_waiting(); }
 
-bool Input::remote_key_waiting() { return output_.line() != nullptr && output_.line()->byte_waiting(); }
+bool Input::remote_key_waiting() {
+    RemoteLink* line = output_.line();
+    if (line == nullptr) return false;
+    const std::int64_t now = hooks_.now_ms();
+    remote_keys_.expire(now);
+    // Bytes stay on the line until a key needs them, so each is timed when it is read.
+    while (!remote_keys_.has_key() && line->byte_waiting()) remote_keys_.feed(line->receive(), now);
+    return remote_keys_.has_key();
+}
 
-std::uint8_t Input::get_key() {
+std::optional<int> Input::remote_escape_wait_ms() { return remote_keys_.ms_until_timeout(hooks_.now_ms()); }
+
+Key Input::get_key() {
+    for (;;) {
+        if (const std::optional<Key> key = key_if_waiting()) return *key;
+        hooks_.release_timeslice();
+    }
+}
+
+std::optional<Key> Input::key_if_waiting() {
     for (;;) {
         hooks_.check_time();
         if (local_key_waiting()) {
-            const std::uint8_t code = local_wait_key();
-            if (code != 0) return code;
-            const std::uint8_t scan_code = local_wait_key();
-            hooks_.sysop_key(scan_code);
-            return scan_code;
+            const Key key = local_wait_key();
+            if (key.extended && hooks_.sysop_key(key.code)) continue;
+            return key;
         }
-        if (remote_key_waiting()) return output_.line()->receive();
-        hooks_.release_timeslice();
+        if (remote_key_waiting()) return remote_wait_key();
+        return std::nullopt;
     }
 }
 
-std::uint8_t Input::local_wait_key() {
+Key Input::local_wait_key() {
     // The idle call blocks until input comes, so it is not made once a key is there:
     // that would hold every key back until the next one or the next clock second.
-    for (;;) {
-        hooks_.check_time();
-        if (keyboard_.key_waiting()) return keyboard_.read_key();
-        hooks_.release_timeslice();
-    }
+    const auto next_code = [this] {
+        for (;;) {
+            hooks_.check_time();
+            if (keyboard_.key_waiting()) return keyboard_.read_key();
+            hooks_.release_timeslice();
+        }
+    };
+    const std::uint8_t code = next_code();
+    return code == 0 ? extended_key(next_code()) : character_key(code);
 }
 
-std::uint8_t Input::remote_wait_key() {
-    // As for local keys, no idle call once the byte is there.
+Key Input::remote_wait_key() {
+    // As for local keys, no idle call once the key is there.
     for (;;) {
         hooks_.check_time();
-        if (remote_key_waiting()) return output_.line()->receive();
+        if (remote_key_waiting()) break;
         hooks_.release_timeslice();
     }
+    // The decoder gives an extended key's two codes together.
+    const std::uint8_t code = remote_keys_.pop_key();
+    return code == 0 ? extended_key(remote_keys_.pop_key()) : character_key(code);
 }
 
-std::uint8_t Input::wait_key_for_editor() {
+Key Input::wait_key_for_editor() {
     while (!key_waiting()) {
         hooks_.release_timeslice();
         hooks_.door_watchdog();
@@ -66,11 +87,18 @@ std::uint8_t Input::wait_key_for_editor() {
     return get_key();
 }
 
+Key Input::wait_text_key() {
+    for (;;) {
+        const Key key = get_key();
+        if (types_text(key)) return key;
+    }
+}
+
 std::string Input::edit_line(int max, std::optional<char> mask, std::string_view line_end) {
     const auto limit = static_cast<std::size_t>(std::clamp(max, 0, kLongestLine));
     std::string line;
     for (;;) {
-        const std::uint8_t key = wait_key_for_editor();
+        const Key key = wait_key_for_editor();
         if (is_erase(key)) {
             if (!line.empty()) {
                 line.pop_back();
@@ -78,13 +106,13 @@ std::string Input::edit_line(int max, std::optional<char> mask, std::string_view
                 output_.send_char(' ');
                 output_.send_char(kBackspace);
             }
-        } else if (key == kEnter) {
+        } else if (key == character_key(kEnter)) {
             output_.send_string(line_end);
             hooks_.door_watchdog();
             return line;
-        } else if (line.size() < limit) {
-            line.push_back(static_cast<char>(key));
-            output_.send_char(mask ? static_cast<std::uint8_t>(*mask) : key);
+        } else if (types_text(key) && line.size() < limit) {
+            line.push_back(static_cast<char>(key.code));
+            output_.send_char(mask ? static_cast<std::uint8_t>(*mask) : key.code);
         }
         hooks_.door_watchdog();
     }
@@ -96,7 +124,7 @@ std::int16_t Input::input_number() {
     return wrap_to_int16(parse_leading_integer(strip_non_digits(input_line(5))));
 }
 
-char Input::yes_no() { return upper(get_key()) == 'Y' ? 'Y' : 'N'; }
+char Input::yes_no() { return upper(wait_text_key().code) == 'Y' ? 'Y' : 'N'; }
 
 char Input::input_hotkey(std::string_view allowed) {
     std::string allowed_upper(allowed);
@@ -104,7 +132,7 @@ char Input::input_hotkey(std::string_view allowed) {
                    [](char c) { return upper(static_cast<std::uint8_t>(c)); });
     for (;;) {
         hooks_.door_watchdog();
-        const char key = upper(get_key());
+        const char key = upper(wait_text_key().code);
         if (key != '\0' && allowed_upper.find(key) != std::string::npos) {
             hooks_.door_watchdog();
             return key;
@@ -129,19 +157,20 @@ std::string Input::input_spinner(int max) {
     output_.send_char(' ');
     for (bool done = false; !done;) {
         erase_one();
-        if (key_waiting()) {
-            const std::uint8_t key = get_key();
+        // A sysop key is no key for the line, and the mark turns on while none comes.
+        if (const std::optional<Key> waiting = key_if_waiting()) {
+            const Key key = *waiting;
             if (is_erase(key)) {
                 if (!text.empty()) {
                     erase_one();
                     text.pop_back();
                 }
-            } else if (key == kEnter) {
+            } else if (key == character_key(kEnter)) {
                 output_.send_char('\n');
                 done = true;
-            } else if (text.size() < limit) {
-                text.push_back(static_cast<char>(key));
-                output_.send_char(key);
+            } else if (types_text(key) && text.size() < limit) {
+                text.push_back(static_cast<char>(key.code));
+                output_.send_char(key.code);
             }
         }
         frame = (frame + 1) % 4;

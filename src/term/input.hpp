@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "term/door_hooks.hpp"
+#include "term/key_codes.hpp"
+#include "term/key_decoder.hpp"
 #include "term/local_keyboard.hpp"
 #include "term/output.hpp"
 
@@ -14,29 +16,39 @@ namespace plebix {
 // Keys from the local keyboard and the caller's line merged into one stream, the local
 // keyboard first, and the line editors on top. Every echo goes through Output, so both
 // screens see it. Every wait blocks in the runtime's idle call, never in a busy loop.
+//
+// The caller's bytes go through a key decoder: an escape sequence from the caller's
+// terminal is one extended key, and a lone Escape is Escape once the caller's escape
+// timeout has passed without another byte. Extended keys and Escape type nothing: the
+// line editors and the one-key answers pass over them (Left and Delete erase, as
+// Backspace does).
 class Input {
 public:
     Input(Output& output, LocalKeyboard& keyboard, DoorHooks& hooks);
 
     bool key_waiting();
     bool local_key_waiting();
-    bool remote_key_waiting();  // false in local mode
+    // A whole key from the caller is ready. False in local mode.
+    bool remote_key_waiting();
 
-    // The next key. An extended local key comes back as its scan code alone, after the
-    // runtime has seen it (the sysop's command keys).
-    std::uint8_t get_key();
-    // The next raw local code: an extended key takes two calls, 0 and then the scan code.
-    std::uint8_t local_wait_key();
-    // The next byte from the caller's line, unchanged. REQUIRES: remote_key_waiting() was
-    // true; in local mode it would wait for ever.
-    std::uint8_t remote_wait_key();
+    // The next key. The sysop's command keys do their work here and are used up, so the
+    // dialogue gets the next key after them.
+    Key get_key();
+    // The next local key, an extended one whole.
+    Key local_wait_key();
+    // The next key from the caller. REQUIRES: remote_key_waiting() was true; in local
+    // mode it would wait for ever.
+    Key remote_wait_key();
+    // How long an idle wait may block before the caller's unfinished sequence is due to
+    // be settled; none when none waits.
+    std::optional<int> remote_escape_wait_ms();
 
-    // At most max characters (255 when max is larger); Enter ends the line. Backspace
-    // and DEL erase the last character.
+    // At most max characters (255 when max is larger); Enter ends the line. Backspace,
+    // DEL, Left and Delete erase the last character.
     std::string input_line(int max);
     // Up to 5 characters of any kind; the digits among them as a 16-bit number.
     std::int16_t input_number();
-    // 'Y' for y or Y, 'N' for any other key; no echo.
+    // 'Y' for y or Y, 'N' for any other character; no echo.
     char yes_no();
     // Waits for a key of the set (compared in upper case) and returns it upper-cased.
     char input_hotkey(std::string_view allowed);
@@ -47,7 +59,12 @@ public:
 
 private:
     // One key for a line editor: the idle passes run the watchdog.
-    std::uint8_t wait_key_for_editor();
+    Key wait_key_for_editor();
+    // The next key that types text, for the one-key answers.
+    Key wait_text_key();
+    // The next key if one is there, once the sysop's command keys ahead of it have done
+    // their work; none when no other key is waiting.
+    std::optional<Key> key_if_waiting();
     // The line editor under input_line and input_masked: echoes each character kept, or
     // the mask in its place, and line_end for Enter.
     std::string edit_line(int max, std::optional<char> mask, std::string_view line_end);
@@ -55,6 +72,7 @@ private:
     Output& output_;
     LocalKeyboard& keyboard_;
     DoorHooks& hooks_;
+    KeyDecoder remote_keys_ = KeyDecoder::for_caller();
 };
 
 // text with every character other than the digits 0 to 9 removed, digits in order.

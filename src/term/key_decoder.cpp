@@ -71,6 +71,18 @@ std::optional<ExtendedKey> letter_key(std::uint8_t final_byte) {
     }
 }
 
+// ANSI-BBS terminals (SyncTERM among them) end their editing keys with letters of their
+// own after CSI.
+std::optional<ExtendedKey> ansi_bbs_key(std::uint8_t final_byte) {
+    switch (final_byte) {
+    case 'K': return ExtendedKey::end;
+    case 'V': return ExtendedKey::page_up;
+    case 'U': return ExtendedKey::page_down;
+    case '@': return ExtendedKey::insert;
+    default: return std::nullopt;
+    }
+}
+
 // rxvt marks Shift (CSI) and Ctrl (SS3) cursor keys with lower-case finals.
 std::optional<ExtendedKey> lower_case_arrow(std::uint8_t final_byte) {
     switch (final_byte) {
@@ -141,13 +153,13 @@ void KeyDecoder::feed(std::uint8_t byte, std::int64_t now_ms) {
 }
 
 void KeyDecoder::expire(std::int64_t now_ms) {
-    if (state_ != State::ground && now_ms - last_byte_ms_ >= kEscapeTimeoutMs) settle_unfinished();
+    if (state_ != State::ground && now_ms - last_byte_ms_ >= escape_timeout_ms_) settle_unfinished();
 }
 
 std::optional<int> KeyDecoder::ms_until_timeout(std::int64_t now_ms) const {
     if (state_ == State::ground) return std::nullopt;
-    const std::int64_t left = last_byte_ms_ + kEscapeTimeoutMs - now_ms;
-    return static_cast<int>(std::clamp<std::int64_t>(left, 0, kEscapeTimeoutMs));
+    const std::int64_t left = last_byte_ms_ + escape_timeout_ms_ - now_ms;
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, escape_timeout_ms_));
 }
 
 std::uint8_t KeyDecoder::pop_key() {
@@ -169,9 +181,8 @@ void KeyDecoder::take(std::uint8_t byte) {
 
 void KeyDecoder::take_ground(std::uint8_t byte) {
     if (byte >= 0x80) {
-        if (utf8_.feed(byte) != Utf8Decoder::Result::complete) return;
-        const auto cp437 = unicode_to_cp437(utf8_.code_point());
-        if (cp437 && *cp437 >= 0x80) keys_.push_back(*cp437);
+        if (utf8_input_) return take_utf8(byte);
+        keys_.push_back(byte);
         return;
     }
     utf8_.reset();
@@ -183,6 +194,12 @@ void KeyDecoder::take_ground(std::uint8_t byte) {
     } else {
         keys_.push_back(byte);
     }
+}
+
+void KeyDecoder::take_utf8(std::uint8_t byte) {
+    if (utf8_.feed(byte) != Utf8Decoder::Result::complete) return;
+    const auto cp437 = unicode_to_cp437(utf8_.code_point());
+    if (cp437 && *cp437 >= 0x80) keys_.push_back(*cp437);
 }
 
 void KeyDecoder::take_escape(std::uint8_t byte) {
@@ -264,7 +281,9 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
     if (unrecognised_ || !parameters) return;
     const KeyModifiers modifiers = combined(prefix_modifiers(), xterm_modifiers(parameters->modifier));
 
-    if (const auto final_modifiers = numbered_key_final(final_byte)) {
+    // A numbered key has its number; "ESC [ @" without one is an ANSI-BBS Insert.
+    const auto final_modifiers = numbered_key_final(final_byte);
+    if (final_modifiers && parameters->first >= 0) {
         if (const auto key = numbered_key(parameters->first)) {
             push_extended(*key, combined(modifiers, *final_modifiers));
         }
@@ -273,6 +292,7 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
     if (parameters->first > 1) return;  // "ESC [ n A" and the like move a cursor, no key
     if (const auto key = letter_key(final_byte)) return push_extended(*key, modifiers);
     if (final_byte == 'Z') return push_extended(ExtendedKey::back_tab, modifiers);
+    if (const auto key = ansi_bbs_key(final_byte)) return push_extended(*key, modifiers);
     if (const auto key = lower_case_arrow(final_byte)) {
         push_extended(*key, combined(modifiers, KeyModifiers{.shift = true}));
     }

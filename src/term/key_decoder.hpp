@@ -10,29 +10,40 @@
 
 namespace plebix {
 
-// Turns the bytes a terminal sends for keys (xterm and its kin, rxvt, the Linux console,
-// screen and tmux) into the key codes of a PC keyboard: a character code, or 0 and then
-// the scan code for an extended key.
+// Turns the bytes a terminal sends for keys into the key codes of a PC keyboard: a
+// character code, or 0 and then the scan code for an extended key. One decoder reads the
+// sysop's terminal (xterm and its kin, rxvt, the Linux console, screen and tmux), another
+// the caller's (the same, VT100 and VT220, PuTTY, SyncTERM and other ANSI-BBS terminals).
 //
 // - ASCII bytes pass through as they are (13 for Enter, 8 and 127 as sent, Ctrl letters
 //   1-26), except NUL (Ctrl-@), which comes out as the PC gives it, 0 then 3, so that it
 //   is never taken for the start of an extended key.
-// - A UTF-8 character becomes its CP437 byte when that is 0x80 or above; others are
-//   dropped, the glyphs of the control bytes too (a typed U+263A is not Ctrl-A).
+// - The console's bytes 0x80 and above are UTF-8: a character becomes its CP437 byte when
+//   that is 0x80 or above; others are dropped, the glyphs of the control bytes too (a
+//   typed U+263A is not Ctrl-A). The caller's are CP437 already and pass as they are.
 // - Escape sequences of function, cursor and editing keys, modifiers included, become
 //   extended keys. ESC followed by a key is that key with Alt (Alt-C is 0, 46). A
 //   complete sequence that names no key is dropped whole.
-// - ESC, "ESC [" and "ESC O" wait for more: when kEscapeTimeoutMs pass without another
-//   byte they stand for Escape (27), Alt-[ and Alt-O. Any other unfinished sequence is
-//   dropped then.
+// - ESC, "ESC [" and "ESC O" wait for more: when the escape timeout passes without
+//   another byte they stand for Escape (27), Alt-[ and Alt-O. Any other unfinished
+//   sequence is dropped then.
 //
 // Time is given by the caller in milliseconds of any monotonic clock.
 class KeyDecoder {
 public:
-    static constexpr int kEscapeTimeoutMs = 50;
+    // A terminal on this machine sends a key's bytes at once.
+    static constexpr int kConsoleEscapeTimeoutMs = 50;
+    // The caller's bytes cross a network or a modem, where a sequence can arrive in
+    // pieces; a person takes longer than this between Escape and the next key.
+    static constexpr int kCallerEscapeTimeoutMs = 250;
+
+    static KeyDecoder for_console() { return KeyDecoder(true, kConsoleEscapeTimeoutMs); }
+    static KeyDecoder for_caller() { return KeyDecoder(false, kCallerEscapeTimeoutMs); }
+
+    int escape_timeout_ms() const { return escape_timeout_ms_; }
 
     void feed(std::uint8_t byte, std::int64_t now_ms);
-    // Settles a sequence that has waited kEscapeTimeoutMs or longer.
+    // Settles a sequence that has waited the escape timeout or longer.
     void expire(std::int64_t now_ms);
     // How long until expire() would settle the sequence now waiting; none when nothing
     // waits.
@@ -43,10 +54,13 @@ public:
     std::uint8_t pop_key();
 
 private:
+    KeyDecoder(bool utf8, int escape_timeout_ms) : utf8_input_(utf8), escape_timeout_ms_(escape_timeout_ms) {}
+
     enum class State { ground, escape, csi, linux_function, ss3 };
 
     void take(std::uint8_t byte);
     void take_ground(std::uint8_t byte);
+    void take_utf8(std::uint8_t byte);
     void take_escape(std::uint8_t byte);
     void take_csi(std::uint8_t byte);
     void take_linux_function(std::uint8_t byte);
@@ -65,6 +79,8 @@ private:
     void push_extended(ExtendedKey key, KeyModifiers modifiers);
     void push_scan_code(std::uint8_t code);
 
+    bool utf8_input_;
+    int escape_timeout_ms_;
     std::deque<std::uint8_t> keys_;
     Utf8Decoder utf8_;
 

@@ -6,20 +6,12 @@
 #include <new>
 #include <optional>
 
+#include "term/color_sequences.hpp"
 #include "util/dos_name.hpp"
 #include "util/whole_file.hpp"
 
 namespace plebix {
 namespace {
-
-constexpr const char* kForegroundSequences[16] = {
-    "\x1B[0;30m", "\x1B[0;34m", "\x1B[0;32m", "\x1B[0;36m", "\x1B[0;31m", "\x1B[0;35m",
-    "\x1B[0;33m", "\x1B[0;37m", "\x1B[1;30m", "\x1B[1;34m", "\x1B[1;32m", "\x1B[1;36m",
-    "\x1B[1;31m", "\x1B[1;35m", "\x1B[1;33m", "\x1B[1;37m",
-};
-constexpr const char* kBackgroundSequences[8] = {
-    "\x1B[40m", "\x1B[44m", "\x1B[42m", "\x1B[46m", "\x1B[41m", "\x1B[45m", "\x1B[43m", "\x1B[47m",
-};
 
 std::string format_text(const char* format, std::va_list args) {
     std::va_list measure;
@@ -75,8 +67,8 @@ void Output::door_printf_centered(int row, const char* format, ...) {
 void Output::set_color(int fg, int bg) {
     colors_.foreground = static_cast<std::int16_t>(fg);
     colors_.background = static_cast<std::int16_t>(bg);
-    if (fg >= 0 && fg <= 15) send_string(kForegroundSequences[fg]);
-    if (bg >= 8 && bg <= 15) send_string(kBackgroundSequences[bg - 8]);
+    if (fg >= 0 && fg <= 15) send_string(foreground_sequence(fg));
+    if (bg >= 8 && bg <= 15) send_string(background_sequence(bg - 8));
     hooks_.door_watchdog();
 }
 

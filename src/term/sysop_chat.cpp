@@ -4,6 +4,7 @@
 
 #include "term/drawing.hpp"
 #include "term/key_codes.hpp"
+#include "term/screen_picture.hpp"
 #include "util/control_bytes.hpp"
 
 namespace plebix {
@@ -29,20 +30,18 @@ public:
 
     void move_screen_cursor_here() { out_.goto_xy(column_, line_ + row_offset_); }
 
-    // Echoes one key typed on this side; true for Escape, which ends the chat.
-    bool take_key(std::uint8_t key) {
-        if (key == kEscape) return true;
-        if (key == kEnter) {
+    // Echoes one key typed on this side: a character, Enter or an erase.
+    void take_key(Key key) {
+        if (key == character_key(kEnter)) {
             start_new_line();
         } else if (is_erase(key)) {
             // A DEL echoed would leave a mark and throw the column count off from what
             // the caller sees.
             erase_last();
-        } else {
-            out_.send_char(key);
+        } else if (types_text(key)) {
+            out_.send_char(key.code);
             if (++column_ > kLineWidth) start_new_line();
         }
-        return false;
     }
 
 private:
@@ -74,13 +73,22 @@ class ScreenCursor {
 public:
     explicit ScreenCursor(ChatHalf& start) : in_(&start) {}
 
-    void enter(ChatHalf& half) {
-        if (in_ == &half) return;
-        half.move_screen_cursor_here();
-        in_ = &half;
+    // Takes one key typed into the half; true for Escape, which ends the chat.
+    bool type_into(ChatHalf& half, Key key) {
+        if (key == character_key(kEscape)) return true;
+        if (!acts_on_screen(key)) return false;
+        if (in_ != &half) {
+            half.move_screen_cursor_here();
+            in_ = &half;
+        }
+        half.take_key(key);
+        return false;
     }
 
 private:
+    // Extended keys type nothing, bar the ones that erase.
+    static bool acts_on_screen(Key key) { return types_text(key) || is_erase(key); }
+
     ChatHalf* in_;
 };
 
@@ -106,6 +114,7 @@ void draw_frame(Output& out, const ChatNames& names) {
 }  // namespace
 
 void sysop_chat(Output& out, Input& in, const ChatNames& names) {
+    const ScreenPicture before = take_picture(out);
     draw_frame(out, names);
     ChatHalf sysop(out, kSysopRowOffset);
     ChatHalf caller(out, kCallerRowOffset);
@@ -117,13 +126,14 @@ void sysop_chat(Output& out, Input& in, const ChatNames& names) {
         out.hooks().door_watchdog();
         bool key_taken = false;
         if (in.local_key_waiting()) {
-            cursor.enter(sysop);
-            escape_typed |= sysop.take_key(in.local_wait_key());
+            const Key key = in.local_wait_key();
+            // The time keys work here too; Alt-C opens no chat inside this one.
+            const bool time_key = key.extended && key.code != kAltCScanCode && out.hooks().sysop_key(key.code);
+            if (!time_key) escape_typed |= cursor.type_into(sysop, key);
             key_taken = true;
         }
         if (in.remote_key_waiting()) {
-            cursor.enter(caller);
-            escape_typed |= caller.take_key(in.remote_wait_key());
+            escape_typed |= cursor.type_into(caller, in.remote_wait_key());
             key_taken = true;
         }
         // A pass with nothing to read waits in the idle call, which blocks until either
@@ -132,7 +142,8 @@ void sysop_chat(Output& out, Input& in, const ChatNames& names) {
         // the watchdog opens every pass, so carrier and time are still checked.
         if (!key_taken) out.hooks().release_timeslice();
     }
-    out.clear_screen();
+    restore_picture(out, before);
+    out.hooks().door_watchdog();
 }
 
 }  // namespace plebix

@@ -16,8 +16,11 @@ struct ChatNames {
 };
 
 // The split-screen chat between the sysop at the local keyboard (upper half) and the
-// caller (lower half), until either side presses Escape; the screen is then cleared.
-// Carrier and the time limit keep being checked: either can end the run from inside.
+// caller (lower half), until either side presses Escape; both screens are then put back
+// as they stood before the chat, colours and cursor included, so the interrupted
+// dialogue goes on where it was. Extended keys type nothing into the halves; the sysop's
+// time keys still move the caller's time. Carrier and the time limit keep being checked:
+// either can end the run from inside.
 void sysop_chat(Output& out, Input& in, const ChatNames& names);
 
 }  // namespace plebix

@@ -76,7 +76,7 @@ private:
     bool output_open_ = false;
     termios original_{};
 
-    KeyDecoder decoder_;
+    KeyDecoder decoder_ = KeyDecoder::for_console();
     Frame shown_{};
     bool shown_known_ = false;
     bool drew_anything_ = false;

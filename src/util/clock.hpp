@@ -13,12 +13,15 @@ public:
     // How long until now_seconds() moves on, in milliseconds (at most a little over
     // 1000), so a wait can end just as the next second begins.
     virtual int milliseconds_to_next_second() const = 0;
+    // Milliseconds of a clock that never jumps, for timing keys; its start is arbitrary.
+    virtual std::int64_t monotonic_ms() const = 0;
 };
 
 class SystemClock final : public Clock {
 public:
     std::int64_t now_seconds() const override;
     int milliseconds_to_next_second() const override;
+    std::int64_t monotonic_ms() const override;
 };
 
 }  // namespace plebix

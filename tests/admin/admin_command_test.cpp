@@ -13,6 +13,18 @@ namespace {
 
 using Kind = AdminCommand::Kind;
 
+AdminCommand results_command(Kind kind, const BulletinOptions& bulletin, const HtmlOptions& html = {},
+                             const std::string& output_path = "") {
+    AdminCommand command{kind};
+    command.bulletin = bulletin;
+    command.html = html;
+    command.output_path = output_path;
+    return command;
+}
+
+using Format = BulletinOptions::Format;
+using Charset = BulletinOptions::Charset;
+
 struct ParseCase {
     const char* name;
     std::vector<std::string> args;
@@ -39,7 +51,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"repair", {"repair"}, {Kind::repair, 0}},
                       ParseCase{"delete", {"delete", "3"}, {Kind::remove, 3}},
                       // A number is a number: whether there is such a topic is the command's business.
-                      ParseCase{"delete_zero", {"delete", "0"}, {Kind::remove, 0}}),
+                      ParseCase{"delete_zero", {"delete", "0"}, {Kind::remove, 0}},
+                      ParseCase{"bulletin", {"bulletin"}, results_command(Kind::bulletin, {})},
+                      ParseCase{"bulletin_every_option",
+                                {"bulletin", "--format", "text", "--charset=utf-8", "--width", "132", "--topics",
+                                 "3,1", "-o", "b.asc"},
+                                results_command(Kind::bulletin, {Format::text, Charset::utf8, 132, {3, 1}}, {},
+                                                "b.asc")},
+                      ParseCase{"bulletin_narrowest", {"bulletin", "--width", "40"},
+                                results_command(Kind::bulletin, {Format::ansi, Charset::cp437, 40, {}})},
+                      ParseCase{"html", {"html"}, results_command(Kind::html, {})},
+                      ParseCase{"html_title_and_file", {"html", "--title", "The Board", "--output", "r.html"},
+                                results_command(Kind::html, {}, {"The Board"}, "r.html")}),
     testing::CaseName{});
 
 struct UsageCase {
@@ -68,7 +91,16 @@ INSTANTIATE_TEST_SUITE_P(AdminArgs, RefusesUsage,
                                            UsageCase{"delete_without_n", {"delete"}},
                                            UsageCase{"delete_word", {"delete", "two"}},
                                            UsageCase{"delete_two_numbers", {"delete", "1", "2"}},
-                                           UsageCase{"two_commands", {"check", "list"}}),
+                                           UsageCase{"two_commands", {"check", "list"}},
+                                           UsageCase{"bulletin_narrow", {"bulletin", "--width", "39"}},
+                                           UsageCase{"bulletin_wide", {"bulletin", "--width", "201"}},
+                                           UsageCase{"bulletin_format", {"bulletin", "--format", "rip"}},
+                                           UsageCase{"bulletin_charset", {"bulletin", "--charset", "latin1"}},
+                                           UsageCase{"bulletin_format_number", {"bulletin", "--format", "1"}},
+                                           UsageCase{"bulletin_topic_zero", {"bulletin", "--topics", "0"}},
+                                           UsageCase{"bulletin_topic_word", {"bulletin", "--topics", "1,x"}},
+                                           UsageCase{"bulletin_output_missing", {"bulletin", "-o"}},
+                                           UsageCase{"html_width", {"html", "--width", "80"}}),
                          testing::CaseName{});
 
 struct HelpCase {
@@ -97,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{"export", {"export", "--help"}, "json or csv"},
                       HelpCase{"check", {"check", "--help"}, "every inconsistency"},
                       HelpCase{"repair", {"repair", "--help"}, "Recount every topic"},
+                      HelpCase{"bulletin", {"bulletin", "--help"}, "utf-8 for a BBS that shows UTF-8 files"},
+                      HelpCase{"html", {"html", "--help"}, "renamed over it"},
                       // Help wins over the missing N.
                       HelpCase{"delete", {"delete", "--help"}, "the topic's number as callers see it"}),
     testing::CaseName{});

@@ -7,21 +7,6 @@
 
 namespace plebix::testing {
 
-TopicRecord topic_with(const std::string& text, const std::vector<std::pair<std::string, int>>& choices) {
-    TopicRecord topic;
-    topic.in_use = 1;
-    topic.topic_text = text;
-    topic.creator = "Sysop";
-    topic.allow_add = 1;
-    topic.choice_count = static_cast<std::int16_t>(choices.size());
-    for (std::size_t c = 0; c < choices.size(); ++c) {
-        topic.choices[c].line1 = choices[c].first;
-        topic.choices[c].votes = static_cast<std::int16_t>(choices[c].second);
-        topic.total_votes = static_cast<std::int16_t>(topic.total_votes + choices[c].second);
-    }
-    return topic;
-}
-
 UserRecord caller(const std::string& first, const std::string& last,
                   const std::map<int, int>& votes_by_slot) {
     UserRecord user;
@@ -35,10 +20,10 @@ UserRecord caller(const std::string& first, const std::string& last,
 namespace {
 
 AdminRun run_in(const std::filesystem::path& directory, const std::vector<std::string>& args,
-                std::ostringstream& err, StorageHooks& hooks) {
+                std::ostringstream& err, StorageHooks& hooks, const Clock& clock) {
     std::ostringstream out;
     AdminRun result;
-    result.code = run_admin(args, {directory, hooks, out, err});
+    result.code = run_admin(args, {directory, hooks, out, err, clock});
     result.out = out.str();
     result.err = err.str();
     return result;
@@ -49,22 +34,16 @@ AdminRun run_in(const std::filesystem::path& directory, const std::vector<std::s
 AdminRun AdminFixture::run(const std::vector<std::string>& args) {
     std::ostringstream err;
     WaitingHooks hooks(err);
-    return run_in(scratch.path(), args, err, hooks);
+    return run_in(scratch.path(), args, err, hooks, clock);
 }
 
 AdminRun AdminFixture::run(const std::vector<std::string>& args, StorageHooks& hooks) {
     std::ostringstream err;
-    return run_in(scratch.path(), args, err, hooks);
+    return run_in(scratch.path(), args, err, hooks, clock);
 }
 
 void AdminFixture::write_topics(const std::map<int, TopicRecord>& topics, int records) {
-    std::string bytes(static_cast<std::size_t>(records) * kTopicRecordSize, '\0');
-    for (const auto& [slot, topic] : topics) {
-        const TopicImage image = encode_topic(topic);
-        std::copy(image.begin(), image.end(),
-                  bytes.begin() + static_cast<std::ptrdiff_t>(slot * kTopicRecordSize));
-    }
-    scratch.write("VOTES.DAT", bytes);
+    scratch.write("VOTES.DAT", topic_file_image(topics, records));
 }
 
 void AdminFixture::write_users(const std::vector<UserRecord>& users) {

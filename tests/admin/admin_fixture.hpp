@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "admin/board_files.hpp"
 #include "admin/waiting_hooks.hpp"
 #include "store/records.hpp"
 #include "support/door_harness.hpp"
+#include "support/fakes.hpp"
 
 namespace plebix::testing {
 
@@ -21,11 +23,10 @@ struct AdminRun {
     std::string err;
 };
 
-// A topic in use whose choices are the given first lines and counts; total_votes is
-// their sum.
-TopicRecord topic_with(const std::string& text, const std::vector<std::pair<std::string, int>>& choices);
-
 UserRecord caller(const std::string& first, const std::string& last, const std::map<int, int>& votes_by_slot);
+
+// 2026-12-24 21:30:00 UTC, when the fixture's results are read.
+inline constexpr std::int64_t kResultsMoment = 1'798'147'800;
 
 // The data files of one test, built up and written into the scratch directory.
 class AdminFixture : public ::testing::Test {
@@ -43,6 +44,7 @@ protected:
     UserRecord user_at(int index) const;
 
     ScratchDirectory scratch;
+    FakeClock clock{kResultsMoment};
 };
 
 }  // namespace plebix::testing

@@ -66,6 +66,8 @@ private:
 struct WaitCase {
     const char* name;
     const char* held_file;
+    std::vector<std::string> args;
+    const char* output_begins;
 };
 
 class WaitsForAHeldFile : public AdminFixture, public ::testing::WithParamInterface<WaitCase> {};
@@ -77,7 +79,7 @@ TEST_P(WaitsForAHeldFile, ThenDoesItsWork) {
     std::future<void> waiting = hooks.waiting();
     std::future<AdminRun> done;  // outlives the lock, so that a failed test never waits on a held file
     HeldLock lock(scratch.path() / GetParam().held_file);
-    done = std::async(std::launch::async, [&] { return run({"check"}, hooks); });
+    done = std::async(std::launch::async, [&] { return run(GetParam().args, hooks); });
 
     ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready) << "the tool never said it was waiting";
     EXPECT_EQ(done.wait_for(50ms), std::future_status::timeout) << "the tool went on while the file was held";
@@ -85,14 +87,17 @@ TEST_P(WaitsForAHeldFile, ThenDoesItsWork) {
     ASSERT_EQ(done.wait_for(10s), std::future_status::ready);
     const AdminRun result = done.get();
     EXPECT_EQ(result.code, 0);
-    EXPECT_EQ(result.out, "No problems found.\n");
+    EXPECT_TRUE(result.out.starts_with(GetParam().output_begins)) << result.out;
     EXPECT_EQ(hooks.messages(),
               std::string("Waiting for ") + GetParam().held_file + ", which another process holds...\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(AdminLocks, WaitsForAHeldFile,
-                         ::testing::Values(WaitCase{"topic_file", "VOTES.DAT"},
-                                           WaitCase{"user_file", "USER_IDX.DAT"}),
+                         ::testing::Values(WaitCase{"topic_file", "VOTES.DAT", {"check"}, "No problems found.\n"},
+                                           WaitCase{"user_file", "USER_IDX.DAT", {"check"}, "No problems found.\n"},
+                                           WaitCase{"bulletin", "VOTES.DAT", {"bulletin", "--format=text"},
+                                                    "Voting results as of 2026-12-24 21:30 UTC\r\n\r\nTopic 1: Colour"},
+                                           WaitCase{"html", "VOTES.DAT", {"html"}, "<!DOCTYPE html>"}),
                          CaseName{});
 
 }  // namespace

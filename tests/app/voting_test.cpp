@@ -338,11 +338,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NewChoiceCase{"empty_first_line_returns_at_once", 0, "5\r\r", nullptr, nullptr, false,
                                     kAddPrompt + "\n\r"},
                       NewChoiceCase{"control_bytes_alone_are_an_empty_line", 0, "5\r\x1B\x07\r", nullptr,
-                                    nullptr, false, kAddPrompt + "\x1B\x07\n\r"},
+                                    nullptr, false, kAddPrompt + "\x07\n\r"},
                       NewChoiceCase{
                           "escape_sequences_stored_without_control_bytes", 0,
                           "5\r\x1B[31mRed\r\x1B[2Jx\x7F\x7F\rn", "[31mRed", "[2", true,
-                          kAddPrompt + "\x1B[31mRed\n\r" + kSecondLinePrompt + "\x1B[2Jx\b \b\b \b\n\r"},
+                          kAddPrompt + "[31mRed\n\r" + kSecondLinePrompt + "[2Jx\b \b\b \b\n\r"},
                       NewChoiceCase{"changed_vote_moves_to_it", 2, "y5\rMaybe\r\rn", "Maybe", "", true,
                                     kChangeYes + kAddPrompt + "Maybe\n\r" + kSecondLinePrompt + "\n\r"},
                       NewChoiceCase{"changed_vote_with_empty_first_line_offers_results", 2, "y5\r\rn",

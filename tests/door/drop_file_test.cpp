@@ -1,11 +1,14 @@
 #include "door/drop_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,11 @@ DropFileLines sample_chain_txt() {
     return file;
 }
 
+DropFileLines sample_door32_sys(const std::string& comm_type = "2", const std::string& handle = "-1") {
+    return DropFileLines({comm_type, handle, "115200", "Plebix Test BBS", "17", "John Q Public", "JQP", "100",
+                          "45", "1", "7"});
+}
+
 class DropFileTest : public ::testing::Test {
 protected:
     DropFileTest() { info.title = "Plebix - V1.0"; }
@@ -78,6 +86,12 @@ protected:
     DoorInfo door_sys(const DropFileLines& file) {
         scratch.write("DOOR.SYS", file.text());
         read_door_sys(info, directory(), clock);
+        return info;
+    }
+    DoorInfo door32_sys(const DropFileLines& file, const std::string& line_end = "\r\n",
+                        const std::string& name = "DOOR32.SYS") {
+        scratch.write(name, file.text(line_end));
+        read_door32_sys(info, directory(), clock);
         return info;
     }
     DoorInfo chain_txt(const DropFileLines& file) {
@@ -221,21 +235,6 @@ TEST_F(DropFileTest, DorinfoIsFoundInAnyCase) {
     EXPECT_EQ(info.bbs_name, "Plebix Test BBS");
 }
 
-TEST_F(DropFileTest, DorinfoNamesNodesFromTenOnByALetterWhenTheDecimalNameIsAbsent) {
-    struct Case {
-        std::int16_t node;
-        std::string file_name;
-    };
-    for (const Case& c : {Case{10, "DORINFOA.DEF"}, Case{11, "dorinfob.def"}, Case{35, "DORINFOZ.DEF"}}) {
-        testing::ScratchDirectory own;
-        own.write(c.file_name, sample_dorinfo().set(1, c.file_name).text());
-        DoorInfo read;
-        read_dorinfo(read, c.node, own.path().string() + "/", clock);
-        EXPECT_EQ(read.bbs_name, c.file_name);
-        EXPECT_EQ(read.node, c.node);
-    }
-}
-
 TEST_F(DropFileTest, TheDecimalDorinfoNameWinsOverTheLetter) {
     scratch.write("DORINFOA.DEF", sample_dorinfo().set(1, "letter").text());
     scratch.write("DORINFO10.DEF", sample_dorinfo().set(1, "decimal").text());
@@ -243,8 +242,31 @@ TEST_F(DropFileTest, TheDecimalDorinfoNameWinsOverTheLetter) {
     EXPECT_EQ(info.bbs_name, "decimal");
 }
 
-TEST_F(DropFileTest, NodesWithoutALetterNameUseOnlyTheDecimalName) {
+TEST_F(DropFileTest, DorinfoForNodesFromTenOnByALetterOrAsTheOnlyDorinfoOfTheDirectory) {
+    struct Case {
+        std::int16_t node;
+        std::string file_name;
+    };
+    const Case cases[] = {
+        {10, "DORINFOA.DEF"}, {11, "dorinfob.def"}, {35, "DORINFOZ.DEF"},
+        // Packages that write DORINFO0.DEF for node 10 and DORINFOa.DEF for node 11; any
+        // node reads the one DORINFO*.DEF there is.
+        {10, "DORINFO0.DEF"}, {11, "DORINFOa.DEF"}, {36, "dorinfoa.def"},
+    };
+    for (const Case& c : cases) {
+        testing::ScratchDirectory own;
+        own.write(c.file_name, sample_dorinfo().set(1, c.file_name).text());
+        own.write("DOOR.SYS", sample_door_sys().text());
+        DoorInfo read;
+        read_dorinfo(read, c.node, own.path().string() + "/", clock);
+        EXPECT_EQ(read.bbs_name, c.file_name);
+        EXPECT_EQ(read.node, c.node);
+    }
+}
+
+TEST_F(DropFileTest, WithSeveralDorinfoFilesOnlyTheNamesOfTheNodeAreRead) {
     scratch.write("DORINFOA.DEF", sample_dorinfo().text());
+    scratch.write("DORINFO0.DEF", sample_dorinfo().text());
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(read_dorinfo(info, 36, directory(), clock), EndOfRun);
     EXPECT_THROW(read_dorinfo(info, 9, directory(), clock), EndOfRun);
@@ -392,6 +414,105 @@ TEST_F(DropFileTest, ChainTxtSpeedZeroOrPortZeroMeansLocalMode) {
     }
 }
 
+// ---- DOOR32.SYS
+
+// A descriptor left open across exec, as a BBS leaves the caller's socket for the door.
+class InheritedSocket {
+public:
+    InheritedSocket() {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_) != 0) throw std::runtime_error("socketpair");
+    }
+    ~InheritedSocket() {
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    int door_end() const { return fds_[0]; }
+    // A descriptor of the process's own, as the door opens them: close-on-exec.
+    int own_end() const {
+        ::fcntl(fds_[1], F_SETFD, FD_CLOEXEC);
+        return fds_[1];
+    }
+
+private:
+    int fds_[2];
+};
+
+TEST_F(DropFileTest, Door32SysFillsEveryFieldOfItsLayout) {
+    info.node = 3;
+    door32_sys(sample_door32_sys("1"));
+    expect_checks_on(info);
+    EXPECT_FALSE(info.local_mode);
+    EXPECT_EQ(info.speed, 38400);
+    EXPECT_EQ(info.bbs_name, "Plebix Test BBS");
+    EXPECT_EQ(info.caller_first_name, "John");
+    EXPECT_EQ(info.caller_last_name, "QPublic");
+    EXPECT_EQ(info.security_level, 100);
+    EXPECT_EQ(info.minutes_allowed, 45);
+    EXPECT_EQ(info.end_time, now + 45 * 60);
+    EXPECT_EQ(info.graphics, 1);
+    EXPECT_EQ(info.node, 7);
+    EXPECT_EQ(info.inherited_line, -1);
+    EXPECT_FALSE(info.telnet_line);
+}
+
+TEST_F(DropFileTest, Door32SysCases) {
+    const InheritedSocket socket;
+    const std::string inherited = std::to_string(socket.door_end());
+    const std::string own = std::to_string(socket.own_end());
+    struct Case {
+        const char* name;
+        DropFileLines file;
+        std::string line_end = "\r\n";
+        std::string file_name = "DOOR32.SYS";
+        // What the run takes from it.
+        bool local_mode = false;
+        int inherited_line = -1;
+        bool telnet_line = false;
+        std::string first_name = "John";
+        std::string last_name = "QPublic";
+        std::int16_t node = 7;
+        std::int16_t minutes = 45;
+    };
+    const Case cases[] = {
+        {.name = "comm type 0 is local", .file = sample_door32_sys("0", inherited), .local_mode = true},
+        {.name = "comm type 1 with its port", .file = sample_door32_sys("1", inherited),
+         .inherited_line = socket.door_end()},
+        {.name = "comm type 2 with its socket", .file = sample_door32_sys("2", inherited),
+         .inherited_line = socket.door_end(), .telnet_line = true},
+        {.name = "handle -1 is standard I/O", .file = sample_door32_sys("2", "-1")},
+        {.name = "a handle not open", .file = sample_door32_sys("2", "999")},
+        {.name = "a handle of the door's own", .file = sample_door32_sys("2", own)},
+        {.name = "handle 1 is standard I/O, no telnet", .file = sample_door32_sys("2", "1")},
+        {.name = "empty real name: the handle", .file = sample_door32_sys().set(6, ""), .first_name = "JQP",
+         .last_name = ""},
+        {.name = "a long name kept whole",
+         .file = sample_door32_sys().set(6, "Bartholomew Theodore Featherstonehaugh-Cholmondeley"),
+         .first_name = "Bartholomew", .last_name = "TheodoreFeatherstonehaugh-Cholmondeley"},
+        {.name = "node 123", .file = sample_door32_sys().set(11, "123"), .node = 123},
+        {.name = "minutes 0", .file = sample_door32_sys().set(9, "0"), .minutes = 0},
+        {.name = "lower-case file name", .file = sample_door32_sys(), .file_name = "door32.sys"},
+        {.name = "LF line ends", .file = sample_door32_sys(), .line_end = "\n"},
+        {.name = "a short file keeps the node given", .file = sample_door32_sys().first(6), .node = 3,
+         .minutes = 0},
+    };
+    for (const Case& c : cases) {
+        testing::ScratchDirectory own_directory;
+        own_directory.write(c.file_name, c.file.text(c.line_end));
+        DoorInfo read;
+        read.node = 3;
+        read_door32_sys(read, own_directory.path().string() + "/", clock);
+        expect_checks_on(read);
+        EXPECT_EQ(read.local_mode, c.local_mode) << c.name;
+        EXPECT_EQ(read.inherited_line, c.inherited_line) << c.name;
+        EXPECT_EQ(read.telnet_line, c.telnet_line) << c.name;
+        EXPECT_EQ(read.caller_first_name, c.first_name) << c.name;
+        EXPECT_EQ(read.caller_last_name, c.last_name) << c.name;
+        EXPECT_EQ(read.node, c.node) << c.name;
+        EXPECT_EQ(read.minutes_allowed, c.minutes) << c.name;
+        EXPECT_EQ(read.end_time, now + c.minutes * 60) << c.name;
+    }
+}
+
 // ---- files that cannot be read
 
 TEST_F(DropFileTest, AFileThatCannotBeReadEndsTheRunWithAMessage) {
@@ -405,6 +526,7 @@ TEST_F(DropFileTest, AFileThatCannotBeReadEndsTheRunWithAMessage) {
         {"missing DORINFO1.DEF", [] {}, [&] { read_dorinfo(info, 1, dir, clock); }},
         {"missing DOOR.SYS", [] {}, [&] { read_door_sys(info, dir, clock); }},
         {"missing CHAIN.TXT", [] {}, [&] { read_chain_txt(info, dir, clock); }},
+        {"missing DOOR32.SYS", [] {}, [&] { read_door32_sys(info, dir, clock); }},
         {"DOOR.SYS a directory", [&] { std::filesystem::create_directory(scratch.path() / "DOOR.SYS"); },
          [&] { read_door_sys(info, dir, clock); }},
         {"a directory that does not exist", [] {}, [&] { read_chain_txt(info, dir + "nowhere/", clock); }},

@@ -44,6 +44,12 @@ TEST_F(LoadDropfileTest, TheDirectoryWorksWithOrWithoutItsTrailingSlash) {
     }
 }
 
+TEST_F(LoadDropfileTest, APathThatNamesTheDropFileStandsForItsDirectory) {
+    scratch.write("door.sys", door_sys_of_node_3());
+    load_dropfile(info, dropfile_door_sys, 1, scratch.path().string() + "/door.sys", clock);
+    EXPECT_EQ(info.caller_first_name, "Ann");
+}
+
 TEST_F(LoadDropfileTest, AnEmptyPathIsTheRootDirectoryNotTheCurrentOne) {
     if (std::filesystem::exists("/DOOR.SYS") || std::filesystem::exists("/door.sys")) GTEST_SKIP();
     scratch.write("DOOR.SYS", door_sys_of_node_3());  // in the current directory

@@ -14,9 +14,6 @@
 namespace plebix::testing {
 namespace {
 
-constexpr std::uint8_t kAltF5 = 0x6C;
-constexpr std::uint8_t kAltF6 = 0x6D;
-
 // A caller on a line with a status line and the given seconds left, started as the door
 // starts.
 class RemoteRun : public ::testing::Test {
@@ -88,27 +85,27 @@ TEST_F(RemoteRun, NoMinutesLeftEndsTheRunAtTheFirstOutput) {
     EXPECT_TRUE(platform.device.sleeps.empty());  // not even the start-up pause
 }
 
-TEST_F(RemoteRun, SysopKeysMoveTheEndByFiveMinutes) {
+TEST_F(RemoteRun, SysopTimeKeysMoveTheEndByFiveMinutesShowItAtOnceAndTypeNothing) {
     start(600);
-    platform.device.type_extended(kAltF6);
+    platform.device.type_extended(kAltF6ScanCode);
     platform.device.type("a");
-    EXPECT_EQ(runtime.in.get_key(), 'm');
+    EXPECT_EQ(runtime.in.get_key(), character_key('a'));  // the dialogue never sees Alt-F6
     EXPECT_EQ(runtime.info.end_time, clock.now_seconds() + 900);
-    clock.advance(1);
-    EXPECT_EQ(runtime.in.get_key(), 'a');
-    EXPECT_EQ(clock_text(), "00:14:59");
+    EXPECT_EQ(clock_text(), "00:15:00");  // in the same second
 
-    platform.device.type_extended(kAltF5);
-    EXPECT_EQ(runtime.in.get_key(), 'l');
-    EXPECT_EQ(runtime.info.end_time, clock.now_seconds() + 599);
+    platform.device.type_extended(kAltF5ScanCode);
+    platform.device.type_extended(kAltF5ScanCode);
+    line().incoming = "b";
+    EXPECT_EQ(runtime.in.get_key(), character_key('b'));
+    EXPECT_EQ(runtime.info.end_time, clock.now_seconds() + 300);
+    EXPECT_EQ(clock_text(), "00:05:00");
 }
 
-TEST_F(RemoteRun, TakingFiveMinutesFromFewerEndsTheRunAtTheNextSecond) {
+TEST_F(RemoteRun, TakingFiveMinutesFromFewerEndsTheRunAtOnce) {
     start(240);
-    platform.device.type_extended(kAltF5);
-    EXPECT_EQ(runtime.in.get_key(), 'l');  // the same second: the check waits for the next
-    clock.advance(1);
-    EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
+    platform.device.type_extended(kAltF5ScanCode);
+    EXPECT_EQ(exit_code_of([&] { runtime.in.get_key(); }), 0);
+    EXPECT_NE(line().take().find("Sorry Your Time is Up!"), std::string::npos);
 }
 
 TEST_F(RemoteRun, CarrierLossWritesNoCarrierOnTheConsoleAloneAndEndsWith1) {
@@ -150,21 +147,115 @@ TEST_F(RemoteRun, BytesForTheCallerGoOutBeforeEveryWait) {
     EXPECT_EQ(line().take(), "prompt: ");
 }
 
-TEST_F(RemoteRun, CallerKeysArriveAsSentAndLocalKeysComeFirst) {
+TEST_F(RemoteRun, CallersSequencesArriveAsOneKeyAndLocalKeysComeFirst) {
     start(600);
     line().incoming = "\x1B[A\x7F";
     platform.device.type("L");
-    EXPECT_EQ(runtime.in.get_key(), 'L');
-    for (const char expected : std::string("\x1B[A\x7F")) {
-        EXPECT_EQ(runtime.in.get_key(), static_cast<std::uint8_t>(expected));
-    }
+    EXPECT_EQ(runtime.in.get_key(), character_key('L'));
+    EXPECT_EQ(runtime.in.get_key(), extended_key(72));
+    EXPECT_EQ(runtime.in.get_key(), character_key(0x7F));
 }
 
-TEST(LocalRunWatchdog, NeitherCarrierNorTimeIsTestedAfterTheLocalDefaults) {
+TEST_F(RemoteRun, TheIdleWaitEndsWhenTheCallersEscapeIsDue) {
+    start(600);
+    line().incoming = "\x1B";
+    EXPECT_FALSE(runtime.in.key_waiting());
+    clock.advance_ms(KeyDecoder::kCallerEscapeTimeoutMs - 100);
+    platform.device.type("k");  // something to wake the scripted wait
+    runtime.release_timeslice();
+    EXPECT_EQ(platform.device.wait_timeouts.back(), 100);
+    EXPECT_EQ(runtime.in.local_wait_key(), character_key('k'));
+    EXPECT_FALSE(runtime.in.key_waiting());
+    clock.advance_ms(100);
+    EXPECT_EQ(runtime.in.get_key(), character_key(kEscape));
+}
+
+// ---- the stages on the caller's line
+
+TEST_F(RemoteRun, AnAutomaticCharsetIsAskedBeforeTheFirstScreenAndUsedFromThenOn) {
+    runtime.info.charset = CallerCharset::automatic;
+    line().incoming = "\x1B[1;2R";
+    start(600);
+    const Frame& frame = runtime.console.frame();
+    const int column = frame.cursor_column;
+    const int row = frame.cursor_row;
+    runtime.out.send_char(0xB0);
+    line().flush();
+    EXPECT_EQ(line().take(), "\u2591");
+    EXPECT_EQ(frame.at(column, row).glyph, 0xB0) << "the console keeps CP437";
+}
+
+TEST_F(RemoteRun, TheQuestionGoesOutAheadOfTheClearedScreen) {
+    runtime.info.charset = CallerCharset::automatic;
+    runtime.info.carrier_check = runtime.info.time_check = runtime.info.status_line = true;
+    runtime.info.end_time = clock.now_seconds() + 600;
+    line().incoming = "\x1B[1;3R";
+    door_init(runtime, platform);
+    EXPECT_TRUE(line().take().starts_with("\r\xC3\xA9\x1B[6n\r\x1B[K\x1B[2J\x1B[H"));
+}
+
+// ---- the inactivity limit
+
+constexpr int kIdleMinutes = 10;
+constexpr std::int64_t kIdleSeconds = kIdleMinutes * 60;
+
+TEST_F(RemoteRun, NoKeyForTheIdleLimitEndsTheRunWithItsOwnNotice) {
+    runtime.info.idle_minutes = kIdleMinutes;
+    start(3600);
+    clock.advance(kIdleSeconds - 1);
+    runtime.check_time();
+    clock.advance(1);
+    EXPECT_EQ(exit_code_of([&] { runtime.in.get_key(); }), 0);
+    EXPECT_EQ(line().take(),
+              "\x1B[0;37m\x1B[2J\x1B[H\x1B[1;33m\x1B[13;30HNo key for 10 minutes - Goodbye!\x1B[1;37m");
+    EXPECT_TRUE(line().deinitialised);
+}
+
+TEST_F(RemoteRun, AKeyFromTheCallerOrTheSysopStartsTheIdleLimitAgain) {
+    runtime.info.idle_minutes = kIdleMinutes;
+    start(3600);
+    clock.advance(kIdleSeconds - 1);
+    line().incoming = "x";
+    EXPECT_EQ(runtime.in.get_key(), character_key('x'));
+    clock.advance(kIdleSeconds - 1);
+    platform.device.type("a");
+    EXPECT_EQ(runtime.in.get_key(), character_key('a'));
+    clock.advance(kIdleSeconds - 1);
+    // The sysop's key alone: it is used up, and the wait for the next key goes on.
+    platform.device.type_extended(kAltF6ScanCode);
+    EXPECT_THROW(runtime.in.get_key(), ScriptExhausted);
+    clock.advance(kIdleSeconds - 1);
+    runtime.check_time();
+    clock.advance(1);
+    EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
+}
+
+TEST_F(RemoteRun, TelnetCommandsAreNoKeysForTheIdleLimit) {
+    runtime.info.idle_minutes = 1;
+    runtime.info.telnet_line = true;
+    start(3600);
+    clock.advance(59);
+    line().incoming = "\xff\xf1";  // a client's keep-alive NOP
+    EXPECT_FALSE(runtime.in.key_waiting());
+    clock.advance(1);
+    EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
+    EXPECT_NE(line().take().find("No key for 1 minute - Goodbye!"), std::string::npos);
+}
+
+TEST_F(RemoteRun, AnIdleLimitOf0NeverEndsTheRun) {
+    runtime.info.idle_minutes = 0;
+    start(48 * 3600);
+    clock.advance(24 * 3600);
+    runtime.check_time();
+    EXPECT_EQ(clock_text(), "24:00:00");
+}
+
+TEST(LocalRunWatchdog, NeitherCarrierNorTimeNorIdlenessIsTestedAfterTheLocalDefaults) {
     FakeClock clock;
     ScriptedPlatform platform;
     DoorRuntime runtime{platform.device, clock};
     local_defaults(runtime.info, clock);
+    runtime.info.idle_minutes = 1;
     runtime.attach_line(platform.line);
     platform.line.carrier = false;
     clock.advance(24 * 3600);

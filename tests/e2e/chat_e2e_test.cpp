@@ -1,8 +1,9 @@
 // The sysop's chat with a remote caller, as a sysop would try it with the real door: the
 // caller on one pty (read as CP437), the sysop at the console on another (read as UTF-8).
 // Alt-C opens the split screen on both ends from any key wait; each side types into its
-// own half; Escape from either side clears both screens and hands the waiting dialogue a
-// full stop; the carrier and the status clock keep being watched while the chat is open.
+// own half; Escape from either side puts both screens back as they were and the waiting
+// dialogue goes on; the carrier and the status clock keep being watched while the chat is
+// open.
 
 #include "e2e/line_drop.hpp"
 #include "e2e/remote_run.hpp"
@@ -33,6 +34,7 @@ constexpr std::string_view kConsoleBackspace = "\x7f";
 // its status line.
 constexpr int kPictureRows = 24;
 constexpr int kStatusRow = 25;
+constexpr int kAnsiLightGrey = 7;
 
 
 std::string repeated(std::string_view glyph, std::size_t count) {
@@ -76,24 +78,37 @@ void await_picture(PtySession& door, const FarEnd& end, const std::vector<std::s
     }
 }
 
-// The screen as a dialogue finds it after the chat: blank but for the full stop just
-// echoed at the cursor. (Where the cursor stands after the clear is the terminal's
-// business: a PC console goes home, an xterm stays put.)
-bool only_full_stop_before_cursor(const ScreenReader& screen) {
-    const int stop_column = screen.cursor_column() - 1;
-    if (stop_column < 1) return false;
-    for (int row = 1; row <= kPictureRows; ++row) {
-        for (int column = 1; column <= screen.columns(); ++column) {
-            const bool is_stop_cell = row == screen.cursor_row() && column == stop_column;
-            if (screen.cell(column, row).text != (is_stop_cell ? "." : " ")) return false;
-        }
-    }
-    return true;
-}
+// What a screen shows on rows 1-24, cell for cell: each glyph and its background, and the
+// colour of each glyph that is no blank (a blank shows no foreground); and the cursor. The
+// terminal's own colours count as what a BBS terminal shows for them, light grey on black.
+struct ShownPicture {
+    std::vector<std::string> cells;
+    int cursor_column = 0;
+    int cursor_row = 0;
+    bool operator==(const ShownPicture&) const = default;
 
-void await_full_stop_alone(PtySession& door, const FarEnd& end) {
-    if (!door.wait_until(end, only_full_stop_before_cursor, kScreenTimeout)) {
-        throw std::runtime_error("the screen is not blank with a full stop at the cursor; " + door.describe());
+    static ShownPicture of(const ScreenReader& screen) {
+        ShownPicture picture{{}, screen.cursor_column(), screen.cursor_row()};
+        for (int row = 1; row <= kPictureRows; ++row) {
+            for (int column = 1; column <= screen.columns(); ++column) {
+                const ScreenCell& cell = screen.cell(column, row);
+                const int background = cell.background == kDefaultColor ? kAnsiBlack : cell.background;
+                const int foreground = cell.foreground == kDefaultColor ? kAnsiLightGrey : cell.foreground;
+                std::string shown = cell.text + " bg " + std::to_string(background);
+                if (cell.text != " ") shown += " fg " + std::to_string(foreground) + (cell.bold ? " bold" : "");
+                picture.cells.push_back(shown);
+            }
+        }
+        return picture;
+    }
+};
+
+// Waits until the end's screen shows the picture again; throws with every screen when it
+// does not.
+void await_same_picture(PtySession& door, const FarEnd& end, const ShownPicture& picture) {
+    const auto same = [&picture](const ScreenReader& screen) { return ShownPicture::of(screen) == picture; };
+    if (!door.wait_until(end, same, kScreenTimeout)) {
+        throw std::runtime_error("the screen was not put back as it stood before the chat; " + door.describe());
     }
 }
 
@@ -115,7 +130,6 @@ public:
     RemoteRun& run() { return run_; }
 
     void open_chat() {
-        opened_at_ = caller().raw_output().size();
         door().send(console(), kAltC);
         const std::vector<std::string> empty = chat_picture({}, {});
         await_picture(door(), caller(), empty);
@@ -123,9 +137,6 @@ public:
     }
     void sysop_types(std::string_view keys, std::string_view shown) { type(console(), keys, shown); }
     void caller_types(std::string_view keys, std::string_view shown) { type(caller(), keys, shown); }
-
-    // What the caller has received since the chat was opened.
-    std::string caller_bytes_since_opened() { return caller().raw_output().substr(opened_at_); }
 
 private:
     void type(FarEnd& end, std::string_view keys, std::string_view shown) {
@@ -136,13 +147,12 @@ private:
     }
 
     RemoteRun run_;
-    std::size_t opened_at_ = 0;
 };
 
 // A DORINFO drop file names the sysop, Sam Sysop, as well as the caller, Jane Caller.
 RemoteCaller jane(LineKind line = LineKind::standard_pty) {
     RemoteCaller caller;
-    caller.dorinfo = true;
+    caller.drop_file = DropKind::dorinfo;
     caller.drop.full_name = "Jane Caller";
     caller.line = line;
     return caller;
@@ -187,58 +197,46 @@ TEST_F(Chat, EachSidesTypingStandsInItsOwnHalfOnBothScreens) {
     expect_cursor_at(chat.console(), 5, 12);
 }
 
-TEST_F(Chat, EscapeFromTheCallerClearsBothScreensAndTheMenuLineGetsAFullStop) {
-    const std::string menu = "\x1b[0;1;33mTea room menu\n\r\x1b[0m";
-    board.write_file("USER.MNU", menu);
+TEST_F(Chat, EscapeFromTheCallerPutsBothScreensBackAndTheMenuGoesOn) {
+    board.write_file("USER.MNU", "\x1b[0;1;33m\x1b[44mTea room menu\n\r\x1b[0m\xC9\xCD\xCD\xBB\n\r");
     ChatRun chat(board, jane());
     PtySession& door = chat.door();
     await_prompt(door, kMenuPrompt);
+    const ShownPicture caller_before = ShownPicture::of(chat.caller().screen());
+    const ShownPicture console_before = ShownPicture::of(chat.console().screen());
+
     chat.open_chat();
     chat.sysop_types("Anything else?", "Anything else?");
     chat.caller_types("No, bye", "No, bye");
-
     door.send(chat.caller(), kEscape);
-    await_full_stop_alone(door, chat.caller());
-    await_full_stop_alone(door, chat.console());
-    // On the PC console the clear sends the cursor home, where the full stop is echoed.
-    expect_cursor_at(chat.console(), 2, 1);
-    // The caller gets the clear and the echo back to back, nothing drawn over the chat.
-    EXPECT_NE(chat.caller_bytes_since_opened().find("\x1b[2J\x1b[H."), std::string::npos) << door.describe();
 
-    // "." is no command the menu knows: Enter draws the menu anew with an empty prompt.
-    const std::size_t before_enter = chat.caller().raw_output().size();
-    door.send("\r");
-    const auto menu_drawn = [](const ScreenReader& console) {
-        return console.row_text(1) == "Tea room menu" &&
-               console.row_text(console.cursor_row()) == "                            Menu Command :" &&
-               console.cursor_column() == 44;
-    };
-    ASSERT_TRUE(door.wait_until(chat.console(), menu_drawn, kScreenTimeout)) << door.describe();
-    EXPECT_NE(chat.caller().raw_output().find("\x1b[2J\x1b[H" + menu, before_enter), std::string::npos)
-        << door.describe();
-
-    answer(door, kMenuPrompt, "Q\r");
+    await_same_picture(door, chat.caller(), caller_before);
+    await_same_picture(door, chat.console(), console_before);
+    // The menu line is as empty as it was: Q quits.
+    door.send("Q\r");
     EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();
 }
 
 // --- The chat in the middle of a dialogue ---------------------------------------------
 
-TEST_F(Chat, EscapeFromTheSysopPutsTheFullStopIntoTheTopicBeingTypedAndItIsStored) {
+TEST_F(Chat, AltCDuringAHalfTypedTopicLeavesTheScreensAndTheLineAsTheyWere) {
     ChatRun chat(board, jane());
     PtySession& door = chat.door();
     answer(door, kMenuPrompt, "A\r");
     answer(door, "Topic:", "Tea");
     await_text(door, "Topic: Tea");
+    const ShownPicture caller_before = ShownPicture::of(chat.caller().screen());
+    const ShownPicture console_before = ShownPicture::of(chat.console().screen());
 
     chat.open_chat();
     chat.sysop_types("Please keep it short", "Please keep it short");
     door.send(chat.console(), kEscape);
-    await_full_stop_alone(door, chat.caller());
-    await_full_stop_alone(door, chat.console());
+    await_same_picture(door, chat.caller(), caller_before);
+    await_same_picture(door, chat.console(), console_before);
 
-    // The caller finishes the line on the cleared screen.
+    // The caller finishes the line where it stood.
     door.send(" or coffee\r");
-    ASSERT_TRUE(door.wait_for_text(chat.console(), ". or coffee", kScreenTimeout)) << door.describe();
+    ASSERT_TRUE(door.wait_for_text(chat.console(), "Topic: Tea or coffee", kScreenTimeout)) << door.describe();
     answer(door, "Are you sure?", "Y");
     answer(door, "Allow other users to add choices?", "N");
     answer(door, "Choice  1:", "Tea\r\r");
@@ -250,7 +248,7 @@ TEST_F(Chat, EscapeFromTheSysopPutsTheFullStopIntoTheTopicBeingTypedAndItIsStore
 
     const StoredFiles files = board.files();
     EXPECT_EQ(files.in_use(0), 1);
-    EXPECT_EQ(files.topic_text(0), "Tea. or coffee");
+    EXPECT_EQ(files.topic_text(0), "Tea or coffee");
     EXPECT_EQ(files.creator(0), "Jane Caller");
     ASSERT_EQ(files.choice_count(0), 2);
     EXPECT_EQ(files.line1(0, 1), "Tea");

@@ -72,4 +72,11 @@ private:
     int program_end_;
 };
 
+// The test's end of a TCP connection, accepted from a program that connected to the test.
+class AcceptedSocket final : public FarEnd {
+public:
+    explicit AcceptedSocket(int fd, ScreenEncoding encoding = ScreenEncoding::cp437)
+        : FarEnd(fd, ScreenReader(80, 25, encoding)) {}
+};
+
 }  // namespace plebix

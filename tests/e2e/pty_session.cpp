@@ -1,5 +1,6 @@
 #include "e2e/pty_session.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -35,9 +36,9 @@ int milliseconds_until(Clock::time_point deadline) {
 }
 
 // Only async-signal-safe calls between fork and exec. Every descriptor the test holds is
-// close-on-exec, so the program gets its standard three and nothing else.
-[[noreturn]] void become_program(int terminal, int standard_io, const std::filesystem::path& directory,
-                                 char* const argv[], char* const envp[]) {
+// close-on-exec, so the program gets its standard three and those it is to inherit.
+[[noreturn]] void become_program(int terminal, int standard_io, const std::vector<int>& inherited,
+                                 const std::filesystem::path& directory, char* const argv[], char* const envp[]) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -47,6 +48,7 @@ int milliseconds_until(Clock::time_point deadline) {
     dup2(line, STDIN_FILENO);
     dup2(line, STDOUT_FILENO);
     dup2(terminal, STDERR_FILENO);
+    for (const int fd : inherited) fcntl(fd, F_SETFD, 0);
     if (chdir(directory.c_str()) == 0) execve(argv[0], argv, envp);
     static constexpr char kMessage[] = "pty session: cannot start the program\r\n";
     (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
@@ -76,8 +78,8 @@ PtySession::PtySession(PtyOptions options)
     child_ = fork();
     if (child_ < 0) fail("fork");
     if (child_ == 0) {
-        become_program(terminal_.terminal_fd(), options.standard_io, options.working_directory, argv.data(),
-                       envp.data());
+        become_program(terminal_.terminal_fd(), options.standard_io, options.inherited, options.working_directory,
+                       argv.data(), envp.data());
     }
     // Through syscall(): this C library's header declares pidfd_open without C linkage.
     child_handle_ = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));

@@ -35,6 +35,9 @@ struct PtyOptions {
     // program never stalls on a full buffer there and a test can wait on any of them.
     // They must outlive the session.
     std::vector<FarEnd*> other_ends;
+    // Descriptors of the test (close-on-exec, as all of them are) that the program keeps
+    // open under the same numbers, as a BBS leaves a caller's socket open for a door.
+    std::vector<int> inherited;
     // Where the user sits: send(), screen(), raw_output() and the waits that name no end
     // use it. One of other_ends, or nullptr for the program's own terminal.
     FarEnd* user_end = nullptr;
@@ -63,6 +66,9 @@ public:
     void send(std::string_view keys) { send(user_, keys); }
     void send(FarEnd& end, std::string_view keys);
     void send_signal(int signal_number);
+    // One more connection to read whenever the session waits, made after the program
+    // started (a connection it opened to the test). It must outlive the session.
+    void add_end(FarEnd& end) { ends_.push_back(&end); }
 
     // Reads output until the text is on the end's screen (within one row) or the time is
     // up.

@@ -6,7 +6,9 @@
 // cannot be opened, the line's modes, and a vote stored from a remote line.
 
 #include "e2e/line_drop.hpp"
+#include "e2e/lunch_board.hpp"
 #include "e2e/remote_run.hpp"
+#include "e2e/status_clock.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +27,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kClockTimeout = 5s;
 
 constexpr int kStatusRow = 25;
-constexpr int kClockColumn = 65;
 constexpr int kAnsiLightGrey = 7;
 
 // The sysop's keys as xterm sends them.
@@ -41,89 +41,6 @@ RemoteCaller caller_on(LineKind line, std::string full_name = "Jane Caller") {
     caller.drop.full_name = std::move(full_name);
     return caller;
 }
-
-bool all_digits(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// The time left on the status line's clock in seconds; none while the row shows no clock
-// at its column.
-std::optional<int> status_clock(const ScreenReader& console) {
-    std::string text;
-    for (int column = kClockColumn; column <= console.columns(); ++column) {
-        text += console.cell(column, kStatusRow).text;
-    }
-    text.erase(text.find_last_not_of(' ') + 1);
-    const std::size_t first = text.find(':');
-    const std::size_t second = text.find(':', first + 1);
-    if (first == std::string::npos || second == std::string::npos) return std::nullopt;
-    const std::string hours = text.substr(0, first);
-    const std::string minutes = text.substr(first + 1, second - first - 1);
-    const std::string seconds = text.substr(second + 1);
-    if (hours.size() < 2 || minutes.size() != 2 || seconds.size() != 2) return std::nullopt;
-    if (!all_digits(hours) || !all_digits(minutes) || !all_digits(seconds)) return std::nullopt;
-    return std::stoi(hours) * 3600 + std::stoi(minutes) * 60 + std::stoi(seconds);
-}
-
-// Reads the door's output for this long, whatever comes.
-void keep_reading(PtySession& door, std::chrono::milliseconds span) {
-    door.wait_for([] { return false; }, span);
-}
-
-// Waits until the console's clock reads within [low, high] seconds and returns it;
-// throws with the screens when it does not.
-int await_clock(RemoteRun& run, int low, int high) {
-    std::optional<int> shown;
-    const auto in_range = [&](const ScreenReader& console) {
-        shown = status_clock(console);
-        return shown && *shown >= low && *shown <= high;
-    };
-    if (!run.door().wait_until(run.console(), in_range, kClockTimeout)) {
-        throw std::runtime_error("the status clock did not come to " + std::to_string(low) + "-" +
-                                 std::to_string(high) + " s; " + run.door().describe());
-    }
-    return *shown;
-}
-
-// The board the remote callers find: the topic "Lunch" (Soup, Salad; callers may add
-// choices) in slot 0 of 50, with Jane Caller's vote for Soup. Its text fields hold left-over
-// bytes after their NUL, as records written by other programs do, so that a door that
-// rewrote a record it had no change for shows in a byte comparison.
-class LunchBoard : public ::testing::Test {
-protected:
-    LunchBoard() {
-        namespace layout = stored_layout;
-        RecordBytes topic(layout::kTopicRecordSize);
-        topic.int16(layout::kInUse, 1)
-            .text(layout::kTopicText, layout::kTopicTextField, "Lunch", "eon menu of last week")
-            .int16(layout::kChoiceCount, 2)
-            .int16(layout::kTotalVotes, 1)
-            .int16(layout::kAllowAdd, 1)
-            .text(layout::kCreator, layout::kCreatorField, "Jane Caller", "xyz")
-            .text(layout::choice_entry(1) + layout::kLine1, layout::kLineField, "Soup", "er")
-            .int16(layout::choice_entry(1) + layout::kChoiceVotes, 1)
-            .text(layout::choice_entry(2) + layout::kLine1, layout::kLineField, "Salad", " bar");
-        RecordBytes jane(layout::kCallerRecordSize);
-        jane.text(layout::kFirstName, layout::kNameField, "Jane", "t")
-            .text(layout::kLastName, layout::kNameField, "Caller")
-            .int16(layout::vote_of(0), 1);
-        const std::string free_slots((layout::kTopicSlots - 1) * layout::kTopicRecordSize, '\0');
-        board.write_file("VOTES.DAT", topic.bytes() + free_slots);
-        board.write_file("USER_IDX.DAT", jane.bytes());
-    }
-
-    static void quit(PtySession& door) {
-        answer(door, kMenuPrompt, "Q\r");
-        EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();
-    }
-
-    static void expect_same_bytes(const StoredFiles& before, const StoredFiles& after) {
-        EXPECT_EQ(after.topic_bytes(), before.topic_bytes()) << "VOTES.DAT changed";
-        EXPECT_EQ(after.caller_bytes(), before.caller_bytes()) << "USER_IDX.DAT changed";
-    }
-
-    VotingBoard board;
-};
 
 // --- What reaches the caller ---------------------------------------------------------
 
@@ -181,7 +98,7 @@ class StatusLine : public LunchBoard, public ::testing::WithParamInterface<Statu
 TEST_P(StatusLine, ShowsNameTitleAndNodeWithAClockThatCountsDown) {
     const StatusCase& c = GetParam();
     RemoteCaller caller = caller_on(LineKind::standard_pty);
-    caller.dorinfo = c.dorinfo;
+    caller.drop_file = c.dorinfo ? DropKind::dorinfo : DropKind::door_sys;
     caller.drop.node = c.node;
     caller.drop.minutes = c.minutes;
     RemoteRun run(board, caller);
@@ -232,15 +149,14 @@ TEST_F(LunchBoard, AltF5TakesFiveMinutesOffAndAltF6GivesThemBack) {
 
     door.send(run.console(), kAltF5);
     await_clock(run, start - 300 - 5, start - 300);
-    // The key itself reaches the waiting line as the PC hands it on: a lower-case l.
-    await_text(door, "Menu Command : l");
-
     door.send(run.console(), kAltF6);
     await_clock(run, start - 10, start);
-    await_text(door, "Menu Command : lm");
 
-    door.send("\b\b");
-    quit(door);
+    // The keys typed nothing: the menu line holds what the caller types, and Q quits.
+    door.send("q");
+    await_prompt(door, "Menu Command : q");
+    door.send("\r");
+    EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();
 }
 
 struct TimeUpCase {
@@ -402,16 +318,11 @@ TEST_P(RemoteVote, IsShownInTheResultsAndStoredBesideTheEarlierOne) {
     const VoteCase& c = GetParam();
     RemoteCaller caller = caller_on(c.line, "Rob Remote");
     caller.console = c.console;
-    caller.dorinfo = c.dorinfo;
+    caller.drop_file = c.dorinfo ? DropKind::dorinfo : DropKind::door_sys;
     RemoteRun run(board, caller);
     PtySession& door = run.door();
 
-    answer(door, kMenuPrompt, "1\r");
-    expect_rows(door, {"Lunch", "     -Jane Caller", "", "  1.Soup", "  2.Salad"});
-    answer(door, "Your choice :", "2\r");
-    answer(door, "See results?", "Y");
-    expect_rows(door, {"  1    50   1. Soup", "  1    50   2. Salad"});
-    answer(door, "Press any key to continue...", " ");
+    vote_for_salad(door);
     quit(door);
 
     const StoredFiles files = board.files();

@@ -50,6 +50,13 @@ inline std::string door_sys_text(const DropFileCaller& caller) {
     return drop_file_text(lines);
 }
 
+// A DOOR32.SYS of comm type 2 (telnet) whose handle is the line's descriptor; -1 when the
+// line is standard input and output.
+inline std::string door32_text(const DropFileCaller& caller, int handle) {
+    return drop_file_text({"2", std::to_string(handle), "38400", "Test BBS", "7", caller.full_name, "handle", "10",
+                           std::to_string(caller.minutes), "1", std::to_string(caller.node)});
+}
+
 inline std::string dorinfo_text(const DropFileCaller& caller) {
     const std::size_t space = caller.full_name.find(' ');
     const std::string first = caller.full_name.substr(0, space);
@@ -126,6 +133,11 @@ public:
 private:
     TempBoard board_;
 };
+
+// Reads the door's output for this long, whatever comes.
+inline void keep_reading(PtySession& session, std::chrono::milliseconds span) {
+    session.wait_for([] { return false; }, span);
+}
 
 // Waits for the text anywhere on the screen; throws with the screen when it does not come,
 // which fails the test and kills the door with its session.

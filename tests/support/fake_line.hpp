@@ -54,7 +54,7 @@ public:
         console_requests.push_back(local_mode);
         return device;
     }
-    CallerLine* open_line() override {
+    CallerLine* open_line(const DoorInfo&) override {
         ++line_openings;
         return line_available ? &line : nullptr;
     }

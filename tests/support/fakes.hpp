@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,10 +12,26 @@
 
 #include "door/console_device.hpp"
 #include "term/door_hooks.hpp"
+#include "term/key_codes.hpp"
 #include "term/local_keyboard.hpp"
 #include "term/remote_link.hpp"
 #include "util/clock.hpp"
 #include "util/end_of_run.hpp"
+
+namespace plebix {
+
+// Keys in failure messages: "'a'" for a character, "ext 72" for an extended key.
+inline void PrintTo(const Key& key, std::ostream* out) {
+    if (key.extended) {
+        *out << "ext " << static_cast<int>(key.code);
+    } else if (key.code >= 0x20 && key.code < 0x7F) {
+        *out << '\'' << static_cast<char>(key.code) << '\'';
+    } else {
+        *out << "char " << static_cast<int>(key.code);
+    }
+}
+
+}  // namespace plebix
 
 namespace plebix::testing {
 
@@ -28,10 +45,14 @@ public:
     explicit FakeClock(std::int64_t now = 1'700'000'000) : now_(now) {}
     std::int64_t now_seconds() const override { return now_; }
     int milliseconds_to_next_second() const override { return 1000; }
+    std::int64_t monotonic_ms() const override { return now_ * 1000 + ms_; }
     void advance(std::int64_t seconds) { now_ += seconds; }
+    // Moves the millisecond clock alone, as a short wait within one second does.
+    void advance_ms(std::int64_t milliseconds) { ms_ += milliseconds; }
 
 private:
     std::int64_t now_;
+    std::int64_t ms_ = 0;
 };
 
 // Local keys typed by a test, as PC key codes.
@@ -96,13 +117,21 @@ public:
         ++idle_waits;
     }
     void delay_ms(int milliseconds) override { delays.push_back(milliseconds); }
-    void sysop_key(std::uint8_t scan_code) override { sysop_keys.push_back(scan_code); }
+    // Every extended local key is recorded; the sysop's three are used up, as the
+    // runtime uses them.
+    bool sysop_key(std::uint8_t scan_code) override {
+        sysop_keys.push_back(scan_code);
+        return scan_code == kAltCScanCode || scan_code == kAltF5ScanCode || scan_code == kAltF6ScanCode;
+    }
+    std::int64_t now_ms() override { return ms; }
 
     int watchdogs = 0;
     int time_checks = 0;
     int idle_waits = 0;
     std::vector<int> delays;
     std::vector<std::uint8_t> sysop_keys;
+    // The millisecond clock the caller's escape timeout runs on.
+    std::int64_t ms = 0;
     // What happens during each idle pass, in order: the caller's bytes arriving, keys
     // typed, a hang-up, while the door waits.
     std::deque<std::function<void()>> on_idle;
@@ -123,7 +152,8 @@ public:
     void show(const Frame& frame) override { last_shown = frame; ++shows; }
     void show_if_due(const Frame& frame) override { last_shown = frame; }
     // A wait with neither a key nor a byte from the watched line left would never end.
-    void wait_for_input(int, int) override {
+    void wait_for_input(int timeout_ms, int) override {
+        wait_timeouts.push_back(timeout_ms);
         if (keys_.exhausted() && (watched_line == nullptr || !watched_line->byte_waiting())) {
             throw ScriptExhausted();
         }
@@ -135,6 +165,7 @@ public:
     Frame last_shown;
     int shows = 0;
     std::vector<int> sleeps;
+    std::vector<int> wait_timeouts;
     bool terminated = false;
 
 private:

@@ -104,12 +104,13 @@ TEST_F(DrawingScreenFileTest, PagedFileIsDrawnInGreyOnACleanScreen) {
 TEST_F(DrawingScreenFileTest, PauseGoesOnAfterAnyKeyWithoutEchoingIt) {
     std::string file;
     for (int number = 1; number <= 21; ++number) file += "x\n";
-    keys.type_extended(46);  // Alt-C: the sysop's key acts, then the pause ends
-    line.incoming = "y";     // the caller's key ends the closing pause
+    keys.type_extended(kAltF6ScanCode);  // the sysop's key acts and ends no pause
+    keys.type_extended(59);              // F1 is any key: it ends the first pause
+    line.incoming = "y";                 // the caller's key ends the closing pause
     show_ansi_file_paged(out, in, scratch.write("KEYS.ANS", file));
 
     EXPECT_EQ(line.take(), kGreyOnClearedScreen + file + kPrompt + kPrompt);
-    EXPECT_EQ(hooks.sysop_keys, std::vector<std::uint8_t>{46});
+    EXPECT_EQ(hooks.sysop_keys, (std::vector<std::uint8_t>{kAltF6ScanCode, 59}));
     EXPECT_TRUE(keys.exhausted());
     EXPECT_TRUE(line.incoming.empty());
 }
@@ -321,7 +322,8 @@ public:
     void check_time() override {}
     void release_timeslice() override {}
     void delay_ms(int) override { delays_at.push_back(line_.sent.size()); }
-    void sysop_key(std::uint8_t) override {}
+    bool sysop_key(std::uint8_t) override { return false; }
+    std::int64_t now_ms() override { return 0; }
 
     std::vector<std::size_t> watchdogs_at;
     std::vector<std::size_t> delays_at;

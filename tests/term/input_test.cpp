@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/case_name.hpp"
 #include "support/fakes.hpp"
 #include "support/terminal_parts.hpp"
 
@@ -61,8 +66,8 @@ TEST_F(InputTest, EmptyLineStillEchoesTheLineEnd) {
 }
 
 TEST_F(InputTest, OnlyCarriageReturnEndsALine) {
-    line.incoming = std::string("a\nb\x1B") + "\r";
-    EXPECT_EQ(in.input_line(10), "a\nb\x1B");
+    line.incoming = "a\nb\r";
+    EXPECT_EQ(in.input_line(10), "a\nb");
 }
 
 TEST_F(InputTest, EditorWaitsInTheIdleCallAndRunsTheWatchdog) {
@@ -73,30 +78,37 @@ TEST_F(InputTest, EditorWaitsInTheIdleCallAndRunsTheWatchdog) {
     EXPECT_THROW(in.input_line(3), ScriptExhausted);  // nothing typed: it waits, it does not spin
 }
 
-TEST_F(InputTest, LocalKeysComeBeforeTheCallersAndBytesComeUnchanged) {
-    line.incoming = "\x7F\x1B[A";
+TEST_F(InputTest, LocalKeysComeBeforeTheCallersAndTheCallersSequencesAreOneKey) {
+    line.incoming = "\x7F\x1B[A\xE9";
     keys.type("L");
-    EXPECT_EQ(in.get_key(), 'L');
-    EXPECT_EQ(in.get_key(), 0x7F);
-    EXPECT_EQ(in.get_key(), 0x1B);
-    EXPECT_EQ(in.get_key(), '[');
-    EXPECT_EQ(in.get_key(), 'A');
+    EXPECT_EQ(in.get_key(), character_key('L'));
+    EXPECT_EQ(in.get_key(), character_key(0x7F));
+    EXPECT_EQ(in.get_key(), extended_key(72));
+    EXPECT_EQ(in.get_key(), character_key(0xE9));  // CP437 from the caller passes as it is
 }
 
-TEST_F(InputTest, ExtendedLocalKeyReturnsItsScanCodeAfterTheRuntimeSawIt) {
+TEST_F(InputTest, ExtendedLocalKeysComeWholeAndTheSysopsAreUsedUp) {
     keys.type_extended(59);    // F1
+    keys.type_extended(kAltCScanCode);
+    keys.type_extended(kAltF5ScanCode);
+    keys.type_extended(kAltF6ScanCode);
     keys.type_extended(72);    // up arrow
-    keys.type_extended(0x2E);  // Alt-C: the runtime runs the chat, the dialogue gets a full stop
-    EXPECT_EQ(in.get_key(), 59);
-    EXPECT_EQ(in.get_key(), 'H');
-    EXPECT_EQ(in.get_key(), '.');
-    EXPECT_EQ(hooks.sysop_keys, (std::vector<std::uint8_t>{59, 72, 46}));
+    keys.type("x");
+    EXPECT_EQ(in.get_key(), extended_key(59));
+    EXPECT_EQ(in.get_key(), extended_key(72));  // the runtime took the three between
+    EXPECT_EQ(in.get_key(), character_key('x'));
+    EXPECT_EQ(hooks.sysop_keys, (std::vector<std::uint8_t>{59, 46, 108, 109, 72}));
 }
 
-TEST_F(InputTest, ExtendedKeyTypedIntoALineIsStoredAsItsScanCode) {
-    keys.type_extended(46);  // Alt-C hands back a full stop
+TEST_F(InputTest, SysopKeysInALineLeaveOnlyWhatWasTyped) {
+    keys.type("m");
+    keys.type_extended(kAltF6ScanCode);
+    keys.type("l");
+    keys.type_extended(kAltF5ScanCode);
+    keys.type_extended(kAltCScanCode);
     keys.type("\r");
-    EXPECT_EQ(in.input_line(5), ".");
+    EXPECT_EQ(in.input_line(5), "ml");
+    EXPECT_EQ(line.take(), "ml\n\r");
 }
 
 TEST_F(InputTest, KeyWaitsCheckTheTimeOnEveryPass) {
@@ -106,11 +118,11 @@ TEST_F(InputTest, KeyWaitsCheckTheTimeOnEveryPass) {
     EXPECT_THROW(in.get_key(), ScriptExhausted);
 }
 
-TEST_F(InputTest, RemoteWaitKeyTakesTheCallersByteUnchangedAndNoLocalKey) {
+TEST_F(InputTest, RemoteWaitKeyTakesTheCallersKeyAndNoLocalKey) {
     keys.type("L");
-    line.incoming = "\x1B\x7F";
-    EXPECT_EQ(in.remote_wait_key(), 0x1B);
-    EXPECT_EQ(in.remote_wait_key(), 0x7F);
+    line.incoming = "\x7F\x1BOP";
+    EXPECT_EQ(in.remote_wait_key(), character_key(0x7F));
+    EXPECT_EQ(in.remote_wait_key(), extended_key(59));
     EXPECT_FALSE(keys.exhausted());
     EXPECT_GE(hooks.time_checks, 2);
     EXPECT_EQ(hooks.idle_waits, 0);
@@ -119,7 +131,7 @@ TEST_F(InputTest, RemoteWaitKeyTakesTheCallersByteUnchangedAndNoLocalKey) {
 TEST_F(InputTest, RemoteWaitKeyWaitsInTheIdleCallForTheByte) {
     hooks.on_idle.push_back([] {});
     hooks.on_idle.push_back([this] { line.incoming = "z"; });
-    EXPECT_EQ(in.remote_wait_key(), 'z');
+    EXPECT_EQ(in.remote_wait_key(), character_key('z'));
     EXPECT_EQ(hooks.idle_waits, 2);
     EXPECT_GE(hooks.time_checks, 3);
 }
@@ -146,8 +158,7 @@ TEST_P(YesNoTest, OnlyYIsYes) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, YesNoTest,
                          ::testing::Values(YesNoCase{"y", 'Y'}, YesNoCase{"Y", 'Y'}, YesNoCase{"n", 'N'},
-                                           YesNoCase{"N", 'N'}, YesNoCase{"\r", 'N'}, YesNoCase{"\x1B", 'N'},
-                                           YesNoCase{"q", 'N'}));
+                                           YesNoCase{"N", 'N'}, YesNoCase{"\r", 'N'}, YesNoCase{"q", 'N'}));
 
 TEST_F(InputTest, HotkeyWaitsForAKeyOfTheSetAndUpperCasesIt) {
     keys.type("xq1b");
@@ -173,6 +184,141 @@ TEST_F(InputTest, SpinnerTurnsItsMarkEveryFortyFiveMilliseconds) {
     const std::string erase = "\b \b";
     EXPECT_EQ(line.take(), " " + erase + "a-" + erase + "|" + erase + "\n\\");
     EXPECT_EQ(hooks.delays, (std::vector<int>{45, 45, 45}));
+}
+
+// ---- Keys that are no characters ----
+
+// A key sequence as a caller's terminal sends it.
+struct SequenceCase {
+    const char* name;
+    std::string bytes;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<SequenceCase> kCallerSequences = {
+    {"XtermUp", "\x1B[A"},          {"XtermDown", "\x1B[B"},        {"XtermRight", "\x1B[C"},
+    {"ApplicationUp", "\x1BOA"},    {"ApplicationRight", "\x1BOC"}, {"XtermHome", "\x1B[H"},
+    {"XtermEnd", "\x1B[F"},         {"ApplicationHome", "\x1BOH"},  {"Vt220Home", "\x1B[1~"},
+    {"Vt220Insert", "\x1B[2~"},     {"Vt220End", "\x1B[4~"},        {"Vt220PageUp", "\x1B[5~"},
+    {"Vt220PageDown", "\x1B[6~"},   {"Vt100F1", "\x1BOP"},          {"Vt100F4", "\x1BOS"},
+    {"PuttyF1", "\x1B[11~"},        {"PuttyF4", "\x1B[14~"},        {"XtermF5", "\x1B[15~"},
+    {"XtermF10", "\x1B[21~"},       {"XtermF12", "\x1B[24~"},       {"XtermAltF6", "\x1B[17;3~"},
+    {"ShiftUp", "\x1B[1;2A"},       {"SyncTermEnd", "\x1B[K"},      {"SyncTermInsert", "\x1B[@"},
+    {"SyncTermPageUp", "\x1B[V"},   {"AltX", "\x1Bx"},              {"AltShiftR", "\x1BR"},
+    {"UnknownSequence", "\x1B[99~"}, {"CtrlAt", std::string(1, '\0')},
+};
+
+class CallerSequenceTest : public InputTest, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(CallerSequenceTest, TypesNothingIntoALineAndTheKeysAroundItStay) {
+    line.incoming = "a" + GetParam().bytes + "b\r";
+    EXPECT_EQ(in.input_line(10), "ab");
+    EXPECT_EQ(line.take(), "ab\n\r");
+}
+
+TEST_P(CallerSequenceTest, IsNoAnswer) {
+    line.incoming = GetParam().bytes + "y" + GetParam().bytes + "b";
+    EXPECT_EQ(in.yes_no(), 'Y');
+    EXPECT_EQ(in.input_hotkey("AB"), 'B');
+    EXPECT_EQ(line.take(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(RealTerminals, CallerSequenceTest, ::testing::ValuesIn(kCallerSequences),
+                         testing::CaseName());
+
+// Extended keys of the PC's table by scan code: Up, Down, Right, F1, F5, Home, End, PgUp,
+// F10, F12, Insert, PgDn, Alt-F1, Alt-Q. (Left and Delete erase.)
+const std::vector<std::uint8_t> kLocalExtendedKeys = {72, 80, 77, 59, 63, 71, 79, 73, 68, 134, 82, 81, 104, 16};
+
+TEST_F(InputTest, LocalExtendedKeysTypeNothingIntoALineOrAnAnswer) {
+    keys.type("a");
+    for (const std::uint8_t scan_code : kLocalExtendedKeys) keys.type_extended(scan_code);
+    keys.type("b\r");
+    for (const std::uint8_t scan_code : kLocalExtendedKeys) keys.type_extended(scan_code);
+    keys.type("y");
+    EXPECT_EQ(in.input_line(10), "ab");
+    EXPECT_EQ(in.yes_no(), 'Y');
+    EXPECT_EQ(line.take(), "ab\n\r");
+}
+
+struct EraseCase {
+    const char* name;
+    std::string caller_bytes;
+};
+
+void PrintTo(const EraseCase& c, std::ostream* os) { *os << c.name; }
+
+class EraseKeyTest : public InputTest, public ::testing::WithParamInterface<EraseCase> {};
+
+TEST_P(EraseKeyTest, ErasesTheLastCharacter) {
+    line.incoming = "abc" + GetParam().caller_bytes + "d\r";
+    EXPECT_EQ(in.input_line(10), "abd");
+    EXPECT_EQ(line.take(), "abc\b \bd\n\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EraseKeyTest,
+                         ::testing::Values(EraseCase{"Backspace", "\b"}, EraseCase{"Del", "\x7F"},
+                                           EraseCase{"XtermLeft", "\x1B[D"}, EraseCase{"ApplicationLeft", "\x1BOD"},
+                                           EraseCase{"Vt220Delete", "\x1B[3~"}),
+                         testing::CaseName());
+
+TEST_F(InputTest, LocalLeftAndDeleteEraseToo) {
+    keys.type("abc");
+    keys.type_extended(kLeftScanCode);
+    keys.type_extended(kDeleteKeyScanCode);
+    keys.type("d\r");
+    EXPECT_EQ(in.input_line(10), "ad");
+}
+
+// ---- The caller's Escape, on the fake clock ----
+
+TEST_F(InputTest, CallersLoneEscapeIsEscapeOnceItsWaitIsOverAndTypesNothing) {
+    line.incoming = "ab\x1B";
+    hooks.on_idle.push_back([this] { hooks.ms += KeyDecoder::kCallerEscapeTimeoutMs - 1; });
+    hooks.on_idle.push_back([this] {
+        hooks.ms += 1;  // now the Escape is due, and nothing else has come
+        line.incoming = "c\r";
+    });
+    EXPECT_EQ(in.input_line(10), "abc");
+    EXPECT_EQ(line.take(), "abc\n\r");
+}
+
+TEST_F(InputTest, CallersEscapeNeverSwallowsTheKeyAfterIt) {
+    line.incoming = "\x1B";
+    hooks.on_idle.push_back([this] {
+        hooks.ms += 500;
+        line.incoming = "R\r";
+    });
+    EXPECT_EQ(in.input_line(3), "R");
+    EXPECT_EQ(line.take(), "R\n\r");
+}
+
+TEST_F(InputTest, CallersEscapeIsAKeyOfItsOwnForTheChat) {
+    line.incoming = "\x1B";
+    EXPECT_FALSE(in.remote_key_waiting());
+    EXPECT_EQ(in.remote_escape_wait_ms(), KeyDecoder::kCallerEscapeTimeoutMs);
+    hooks.ms += KeyDecoder::kCallerEscapeTimeoutMs;
+    EXPECT_EQ(in.remote_escape_wait_ms(), 0);
+    EXPECT_EQ(in.remote_wait_key(), character_key(kEscape));
+    EXPECT_EQ(in.remote_escape_wait_ms(), std::nullopt);
+}
+
+TEST_F(InputTest, LocalEscapeTypesNothingEither) {
+    keys.type("\x1B" "Doors\r");
+    EXPECT_EQ(in.input_line(10), "Doors");
+    EXPECT_EQ(line.take(), "Doors\n\r");
+}
+
+TEST_F(InputTest, SpinnerTakesTheSysopsKeysWithoutAFrameOfTheirOwn) {
+    keys.type_extended(kAltF6ScanCode);
+    keys.type("a");
+    keys.type_extended(72);  // up arrow: a frame that types nothing
+    keys.type("\r");
+    EXPECT_EQ(in.input_spinner(5), "a");
+    const std::string erase = "\b \b";
+    EXPECT_EQ(line.take(), " " + erase + "a-" + erase + "|" + erase + "\n\\");
+    EXPECT_EQ(hooks.sysop_keys, (std::vector<std::uint8_t>{kAltF6ScanCode, 72}));
 }
 
 TEST(StripNonDigits, KeepsTheDigitsInOrder) {

@@ -16,7 +16,7 @@ std::vector<int> drain(KeyDecoder& decoder) {
 
 // The keys for bytes that arrive together, once any wait that they leave open is over.
 std::vector<int> decode(std::string_view bytes) {
-    KeyDecoder decoder;
+    KeyDecoder decoder = KeyDecoder::for_console();
     for (const char c : bytes) decoder.feed(static_cast<std::uint8_t>(c), 0);
     decoder.expire(1000);
     return drain(decoder);
@@ -139,47 +139,85 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"cut_by_control", "\x1B[15\r", {13}}),
     case_name);
 
+INSTANTIATE_TEST_SUITE_P(
+    AnsiBbs, KeyDecoderTableTest,
+    ::testing::Values(KeyCase{"end", "\x1B[K", {0, 79}}, KeyCase{"page_up", "\x1B[V", {0, 73}},
+                      KeyCase{"page_down", "\x1B[U", {0, 81}}, KeyCase{"insert", "\x1B[@", {0, 82}}),
+    case_name);
+
+// The caller's bytes: CP437 as it comes, and a longer wait for the rest of a sequence.
+std::vector<int> decode_callers(std::string_view bytes) {
+    KeyDecoder decoder = KeyDecoder::for_caller();
+    for (const char c : bytes) decoder.feed(static_cast<std::uint8_t>(c), 0);
+    decoder.expire(1000);
+    return drain(decoder);
+}
+
+TEST(CallersKeyDecoderTest, PassesCp437BytesAsTheyAre) {
+    EXPECT_EQ(decode_callers("\x82\xC4\xFF"), (std::vector<int>{0x82, 0xC4, 0xFF}));
+    EXPECT_EQ(decode_callers("\xC3\xA9"), (std::vector<int>{0xC3, 0xA9}));  // no UTF-8 here
+}
+
+TEST(CallersKeyDecoderTest, ReadsTheSequencesOfTheConsoleDecoder) {
+    for (const std::string bytes : {"\x1B[A", "\x1BOD", "\x1B[3~", "\x1B[11~", "\x1BOP", "\x1B[K", "\x1Bx"}) {
+        EXPECT_EQ(decode_callers(bytes), decode(bytes)) << bytes.substr(1);
+    }
+}
+
+TEST(CallersKeyDecoderTest, WaitsLongerForTheRestOfASequence) {
+    KeyDecoder decoder = KeyDecoder::for_caller();
+    decoder.feed(0x1B, 0);
+    decoder.feed('[', KeyDecoder::kCallerEscapeTimeoutMs - 1);
+    decoder.feed('A', 2 * KeyDecoder::kCallerEscapeTimeoutMs - 2);
+    EXPECT_EQ(drain(decoder), (std::vector<int>{0, 72}));
+
+    decoder.feed(0x1B, 10'000);
+    EXPECT_EQ(decoder.ms_until_timeout(10'000), KeyDecoder::kCallerEscapeTimeoutMs);
+    decoder.feed('R', 10'500);  // half a second later: Escape, then the letter
+    EXPECT_EQ(drain(decoder), (std::vector<int>{27, 'R'}));
+}
+
 TEST(KeyDecoderTest, LoneEscapeWaitsForTheTimeoutThenIsEscape) {
-    KeyDecoder decoder;
+    KeyDecoder decoder = KeyDecoder::for_console();
     EXPECT_EQ(decoder.ms_until_timeout(0), std::nullopt);
     decoder.feed(0x1B, 100);
     EXPECT_FALSE(decoder.has_key());
-    EXPECT_EQ(decoder.ms_until_timeout(100), KeyDecoder::kEscapeTimeoutMs);
-    EXPECT_EQ(decoder.ms_until_timeout(130), KeyDecoder::kEscapeTimeoutMs - 30);
-    decoder.expire(100 + KeyDecoder::kEscapeTimeoutMs - 1);
+    EXPECT_EQ(decoder.ms_until_timeout(100), KeyDecoder::kConsoleEscapeTimeoutMs);
+    EXPECT_EQ(decoder.ms_until_timeout(130), KeyDecoder::kConsoleEscapeTimeoutMs - 30);
+    decoder.expire(100 + KeyDecoder::kConsoleEscapeTimeoutMs - 1);
     EXPECT_FALSE(decoder.has_key());
     EXPECT_EQ(decoder.ms_until_timeout(500), 0);
-    decoder.expire(100 + KeyDecoder::kEscapeTimeoutMs);
+    decoder.expire(100 + KeyDecoder::kConsoleEscapeTimeoutMs);
     EXPECT_EQ(drain(decoder), std::vector<int>{27});
     EXPECT_EQ(decoder.ms_until_timeout(500), std::nullopt);
 }
 
 TEST(KeyDecoderTest, EscapeAndALetterAreAltOnlyWhenTheyComeTogether) {
-    KeyDecoder together;
+    KeyDecoder together = KeyDecoder::for_console();
     together.feed(0x1B, 0);
     together.feed('c', 10);
     EXPECT_EQ(drain(together), (std::vector<int>{0, 46}));
 
-    KeyDecoder apart;  // no expire() in between: feed() settles the wait itself
+    KeyDecoder apart = KeyDecoder::for_console();  // no expire() in between: feed() settles the wait itself
     apart.feed(0x1B, 0);
-    apart.feed('c', KeyDecoder::kEscapeTimeoutMs);
+    apart.feed('c', KeyDecoder::kConsoleEscapeTimeoutMs);
     EXPECT_EQ(drain(apart), (std::vector<int>{27, 'c'}));
 }
 
 TEST(KeyDecoderTest, TheWaitRunsFromTheLatestByte) {
-    KeyDecoder decoder;
+    KeyDecoder decoder = KeyDecoder::for_console();
     decoder.feed(0x1B, 0);
     decoder.feed('[', 40);
     decoder.feed('1', 80);
     decoder.feed('5', 120);
-    EXPECT_EQ(decoder.ms_until_timeout(120), KeyDecoder::kEscapeTimeoutMs);
+    EXPECT_EQ(decoder.ms_until_timeout(120), KeyDecoder::kConsoleEscapeTimeoutMs);
     decoder.feed('~', 160);
     EXPECT_EQ(drain(decoder), (std::vector<int>{0, 63}));
     EXPECT_EQ(decoder.ms_until_timeout(160), std::nullopt);
 }
 
 TEST(KeyDecoderTest, SequencesSplitAcrossFeedsStillDecode) {
-    KeyDecoder decoder;
+    KeyDecoder decoder = KeyDecoder::for_console();
     const std::string bytes = "\x1B[1;3Px\x1B[A";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         decoder.feed(static_cast<std::uint8_t>(bytes[i]), static_cast<std::int64_t>(i) * 5);
@@ -190,7 +228,7 @@ TEST(KeyDecoderTest, SequencesSplitAcrossFeedsStillDecode) {
 TEST(KeyDecoderTest, EveryByteValueAfterEscapeLeavesTheDecoderUsable) {
     for (int byte = 0; byte < 256; ++byte) {
         for (const char* prefix : {"\x1B", "\x1B[", "\x1BO", "\x1B[[", "\x1B[1;"}) {
-            KeyDecoder decoder;
+            KeyDecoder decoder = KeyDecoder::for_console();
             for (const char* p = prefix; *p != '\0'; ++p) decoder.feed(static_cast<std::uint8_t>(*p), 0);
             decoder.feed(static_cast<std::uint8_t>(byte), 0);
             decoder.expire(1000);

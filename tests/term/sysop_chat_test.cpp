@@ -13,6 +13,7 @@
 #include "support/fakes.hpp"
 #include "support/terminal_parts.hpp"
 #include "term/drawing.hpp"
+#include "term/screen_picture.hpp"
 
 namespace plebix {
 namespace {
@@ -38,6 +39,8 @@ std::string fresh_lines(std::vector<int> rows) {
 
 const std::string kErase = "\x1B[1D \x1B[1D";
 const std::string kClearScreen = "\x1B[2J\x1B[H";
+// The fixture's screens are blank in light grey before a chat, so its end repaints that.
+const std::string kRepaintOfBlank = repaint_bytes(Frame{}, 1, kScreenRows, 7, 0);
 
 std::string padded(std::string text) {
     text.resize(kScreenColumns, ' ');
@@ -120,10 +123,6 @@ TEST_F(SysopChatTest, OpensWithTheFrameInWhiteOnBlackAndTheCursorInTheSysopsHalf
     EXPECT_EQ(shown.row(19), padded(dark.substr(0, 4) + " Cal Caller " + dark.substr(16)));
     for (int row : {2, 9, 11, 18, 20}) EXPECT_EQ(shown.row(row), padded("")) << row;
     EXPECT_EQ(shown.cursor, std::pair(1, 2));
-
-    const Cell& cleared = console.frame().at(6, 1);  // the chat is over; the colours stay
-    EXPECT_EQ(cleared.foreground, 15);
-    EXPECT_EQ(cleared.background, 0);
 }
 
 TEST_F(SysopChatTest, NamesReachTheScreensWithoutControlBytes) {
@@ -204,10 +203,14 @@ INSTANTIATE_TEST_SUITE_P(
                    at(1, 11) + "ab" + kErase + "c",
                    {{11, "ac"}},
                    {3, 11}},
-        TypingCase{"ExtendedLocalKeyIsTwoTypedCharacters", std::string("\0;", 2) + "z", "",
-                   std::string("\0;", 2) + "z",
-                   {{2, std::string("\0;z", 3)}},
-                   {4, 2}},
+        TypingCase{"ExtendedKeysTypeNothing", std::string("\0;", 2) + "z", "\x1B[A" "k\x1BOP",
+                   "z" + at(1, 11) + "k",
+                   {{2, "z"}, {11, "k"}},
+                   {2, 11}},
+        TypingCase{"CallersLeftErasesLikeBackspace", "", "ab\x1B[D",
+                   at(1, 11) + "ab" + kErase,
+                   {{11, "a"}},
+                   {2, 11}},
         // One key from each side a pass, the sysop's first; each side moves the cursor
         // to its own half before its character shows.
         TypingCase{"AlternatingSidesEachMoveTheCursorToTheirOwnHalf", "ab", "xy",
@@ -216,37 +219,75 @@ INSTANTIATE_TEST_SUITE_P(
                    {3, 11}}),
     testing::CaseName());
 
-TEST_F(SysopChatTest, ExtendedLocalKeysAreNotTheSysopsCommandsInsideTheChat) {
-    keys.type_extended(0x2E);  // Alt-C again
-    chat_until_idle();
-    EXPECT_TRUE(hooks.sysop_keys.empty());
+TEST_F(SysopChatTest, TheTimeKeysWorkInsideTheChatButAltCOpensNoSecondChat) {
+    keys.type_extended(kAltCScanCode);
+    keys.type_extended(kAltF6ScanCode);
+    keys.type("a");
+    const Snapshot shown = chat_until_idle();
+    EXPECT_EQ(hooks.sysop_keys, std::vector<std::uint8_t>{kAltF6ScanCode});
+    EXPECT_EQ(after_opening(shown.sent), "a");
 }
 
 // ---- The end ----
 
-TEST_F(SysopChatTest, SysopsEscapeEndsTheChatAfterThePassAndClearsTheScreen) {
+TEST_F(SysopChatTest, SysopsEscapeEndsTheChatAfterThePassAndRepaintsTheScreen) {
     keys.type("hi\x1B" "later");
     line.incoming = "xyz";
     sysop_chat(out, in, names);
 
     // The pass that took Escape still takes the caller's byte; nothing after it is read.
+    // Escape moves no cursor.
     EXPECT_EQ(after_opening(line.sent),
-              "h" + at(1, 11) + "x" + at(2, 2) + "i" + at(2, 11) + "y" + at(3, 2) + at(3, 11) + "z" + kClearScreen);
+              "h" + at(1, 11) + "x" + at(2, 2) + "i" + at(2, 11) + "y" + "z" + kRepaintOfBlank);
     EXPECT_EQ(line.incoming, "");
     EXPECT_FALSE(keys.exhausted());
     EXPECT_EQ(screen_rows(console), blank_screen());
     EXPECT_EQ(hooks.idle_waits, 0);
 }
 
-TEST_F(SysopChatTest, CallersEscapeEndsTheChatToo) {
+TEST_F(SysopChatTest, CallersEscapeEndsTheChatOnceItsWaitIsOver) {
     keys.type("ab");
-    line.incoming = "x\x1B" "more";
+    line.incoming = "x\x1B";
+    hooks.on_idle.push_back([this] { hooks.ms += KeyDecoder::kCallerEscapeTimeoutMs; });
     sysop_chat(out, in, names);
 
     // Escape itself is not echoed.
-    EXPECT_EQ(after_opening(line.sent), "a" + at(1, 11) + "x" + at(2, 2) + "b" + at(2, 11) + kClearScreen);
-    EXPECT_EQ(line.incoming, "more");
+    EXPECT_EQ(after_opening(line.sent), "a" + at(1, 11) + "x" + at(2, 2) + "b" + kRepaintOfBlank);
     EXPECT_EQ(screen_rows(console), blank_screen());
+}
+
+TEST_F(SysopChatTest, CallersCursorKeyIsNoEscape) {
+    line.incoming = "\x1B[Ahi";
+    hooks.on_idle.push_back([this] { keys.type("\x1B"); });
+    sysop_chat(out, in, names);
+    EXPECT_EQ(after_opening(line.sent), at(1, 11) + "hi" + kRepaintOfBlank);
+}
+
+// What was on both screens before the chat is there again after it, to the cell, with
+// the cursor and the pen where they were.
+TEST_F(SysopChatTest, BothScreensArePutBackAsTheyStoodBeforeTheChat) {
+    console.set_window(1, 1, kScreenColumns, 24);  // row 25 is the status line's
+    out.set_color(14, 9);
+    out.goto_xy(3, 5);
+    out.send_string("Topic: Half a li");
+    out.set_color(10, 8);
+    console.move_cursor(20, 5);
+    const Frame before = console.frame();
+    const ScreenPicture picture = take_picture(out);
+    line.take();
+
+    keys.type("hello\x1B");
+    sysop_chat(out, in, names);
+
+    EXPECT_EQ(console.frame(), before);
+    EXPECT_EQ(console.text_color(), 10);
+    EXPECT_EQ(console.background(), 0);
+    EXPECT_EQ(out.color_state().foreground, picture.colors.foreground);
+    EXPECT_EQ(out.color_state().background, picture.colors.background);
+    const std::string sent = line.take();
+    const std::string repaint = repaint_bytes(before, 1, 24, 10, 0);
+    ASSERT_GE(sent.size(), repaint.size());
+    EXPECT_EQ(sent.substr(sent.size() - repaint.size()), repaint);
 }
 
 // ---- Waiting ----
@@ -254,9 +295,10 @@ TEST_F(SysopChatTest, CallersEscapeEndsTheChatToo) {
 TEST_F(SysopChatTest, WaitsInTheIdleCallUntilTheCallerTypes) {
     hooks.on_idle.push_back([] {});
     hooks.on_idle.push_back([this] { line.incoming = "k\x1B"; });
+    hooks.on_idle.push_back([this] { hooks.ms += KeyDecoder::kCallerEscapeTimeoutMs; });
     sysop_chat(out, in, names);
-    EXPECT_EQ(hooks.idle_waits, 2);
-    EXPECT_EQ(after_opening(line.sent), at(1, 11) + "k" + kClearScreen);
+    EXPECT_EQ(hooks.idle_waits, 3);
+    EXPECT_EQ(after_opening(line.sent), at(1, 11) + "k" + kRepaintOfBlank);
 }
 
 TEST_F(SysopChatTest, AHangUpWhileNobodyTypesEndsTheRunAtTheNextPass) {

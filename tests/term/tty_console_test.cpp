@@ -118,8 +118,8 @@ TEST_F(PtyTest, LoneEscapeComesOutOnceItsWaitIsOver) {
     }
     const auto wait = console.decoder_timeout_ms();
     ASSERT_TRUE(wait.has_value());
-    EXPECT_LE(*wait, KeyDecoder::kEscapeTimeoutMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(KeyDecoder::kEscapeTimeoutMs + 10));
+    EXPECT_LE(*wait, KeyDecoder::kConsoleEscapeTimeoutMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(KeyDecoder::kConsoleEscapeTimeoutMs + 10));
     console.expire_escape();
     EXPECT_EQ(console.decoder_timeout_ms(), std::nullopt);
     ASSERT_TRUE(console.key_waiting());

@@ -1,0 +1,201 @@
+#include "admin/bulletin_layout.hpp"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "admin/text_wrap.hpp"
+#include "util/cp437.hpp"
+#include "util/utf8.hpp"
+
+namespace plebix {
+namespace {
+
+// PC text colours, as the door's own screens use them.
+enum Colour : int { kGreen = 2, kDarkGrey = 8, kLightGreen = 10, kYellow = 14, kWhite = 15 };
+
+constexpr std::string_view kFullBlock = "\u2588";   // CP437 0xDB
+constexpr std::string_view kLeftHalf = "\u258C";    // CP437 0xDD
+constexpr std::string_view kLightShade = "\u2591";  // CP437 0xB0
+
+// A choice's row: "nn. " label, bar, count, percentage. The number takes kNumberColumns,
+// kLabelGap keeps the longest label clear of its bar, and the figures after the bar take
+// kFigureColumns (" 32767 100%").
+constexpr std::size_t kNumberColumns = 5;
+constexpr std::size_t kLabelGap = 2;
+constexpr std::size_t kCountColumns = 6;
+constexpr std::size_t kFigureColumns = 1 + kCountColumns + 1 + 4;
+
+std::string right_aligned(long value, std::size_t width) {
+    std::string text = std::to_string(value);
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+std::string left_aligned(std::string text, std::size_t width) {
+    const std::size_t columns = text_columns(text);
+    if (columns < width) text.append(width - columns, ' ');
+    return text;
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// "ESC [ 0 ; 1 ; 3n m" for a PC colour: the PC's order of the eight base colours differs
+// from ANSI's.
+std::string sgr(int colour) {
+    static constexpr std::array<int, 8> kAnsiOrder{0, 4, 2, 6, 1, 5, 3, 7};
+    return std::string("\x1B[0;") + (colour >= 8 ? "1;" : "") + "3" +
+           std::to_string(kAnsiOrder[static_cast<std::size_t>(colour & 7)]) + "m";
+}
+
+// Collects the bulletin in UTF-8, colour changes only where the colour changes.
+class BulletinText {
+public:
+    explicit BulletinText(bool ansi) : ansi_(ansi) {}
+
+    BulletinText& put(int colour, std::string_view text) {
+        if (ansi_ && colour != colour_ && !text.empty()) {
+            text_ += sgr(colour);
+            colour_ = colour;
+        }
+        text_ += text;
+        return *this;
+    }
+    void end_line() { text_ += "\r\n"; }
+    std::string finish() {
+        if (ansi_) text_ += "\x1B[0m";
+        return std::move(text_);
+    }
+
+private:
+    bool ansi_;
+    int colour_ = -1;
+    std::string text_;
+};
+
+// Side by side, a label narrower than kNarrowestLabel would break every choice into
+// many short lines; below that the bar goes on a line of its own under the label.
+constexpr std::size_t kNarrowestLabel = 24;
+
+struct Columns {
+    std::size_t usable;  // width - 1
+    std::size_t label;
+    std::size_t bar;
+    bool stacked;
+};
+
+Columns columns_for(int width) {
+    const auto usable = static_cast<std::size_t>(width - 1);
+    const std::size_t label_and_bar = usable - kNumberColumns - kLabelGap - kFigureColumns;
+    if (label_and_bar / 2 < kNarrowestLabel)
+        return {usable, usable - kNumberColumns, usable - kNumberColumns - kFigureColumns, true};
+    return {usable, label_and_bar / 2, label_and_bar - label_and_bar / 2, false};
+}
+
+void put_bar(BulletinText& out, int percent, std::size_t width, bool ansi) {
+    const auto share = static_cast<std::size_t>(percent);
+    if (!ansi) {
+        const std::size_t filled = share * width / 100;
+        out.put(kLightGreen, repeated("#", filled)).put(kDarkGrey, repeated(".", width - filled));
+        return;
+    }
+    // Half cells: twice the resolution of whole ones.
+    const std::size_t halves = share * width * 2 / 100;
+    out.put(kLightGreen, repeated(kFullBlock, halves / 2) + repeated(kLeftHalf, halves % 2));
+    out.put(kDarkGrey, repeated(kLightShade, width - halves / 2 - halves % 2));
+}
+
+void put_figures(BulletinText& out, const ExportedChoice& choice, const Columns& columns, bool ansi) {
+    put_bar(out, choice.percent, columns.bar, ansi);
+    out.put(kLightGreen,
+            " " + right_aligned(choice.votes, kCountColumns) + " " + right_aligned(choice.percent, 3) + "%");
+    out.end_line();
+}
+
+void put_choice(BulletinText& out, const ExportedChoice& choice, const Columns& columns, bool ansi) {
+    std::vector<std::string> lines = wrap_text(choice.line1, columns.label);
+    for (std::string& line : wrap_text(choice.line2, columns.label)) lines.push_back(std::move(line));
+    if (lines.empty()) lines.emplace_back();
+    const std::string indent(kNumberColumns, ' ');
+
+    out.put(kWhite, right_aligned(choice.number, kNumberColumns - 2) + ". ");
+    if (columns.stacked) {
+        out.put(kGreen, lines.front());
+        out.end_line();
+    } else {
+        out.put(kGreen, left_aligned(lines.front(), columns.label + kLabelGap));
+        put_figures(out, choice, columns, ansi);
+    }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        out.put(kGreen, indent + lines[i]);
+        out.end_line();
+    }
+    if (columns.stacked) {
+        out.put(kGreen, indent);
+        put_figures(out, choice, columns, ansi);
+    }
+}
+
+void put_topic(BulletinText& out, const ExportedTopic& topic, const Columns& columns, bool ansi) {
+    const std::string label = "Topic " + std::to_string(topic.number) + ": ";
+    const std::size_t indent = text_columns(label);
+    std::vector<std::string> lines = wrap_text(topic.text, columns.usable - indent);
+    if (lines.empty()) lines.emplace_back();
+    out.put(kYellow, label).put(kWhite, lines.front());
+    out.end_line();
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        out.put(kWhite, std::string(indent, ' ') + lines[i]);
+        out.end_line();
+    }
+    if (topic.choices.empty()) {
+        out.put(kGreen, std::string(kNumberColumns, ' ') + "No choices yet.");
+        out.end_line();
+        return;
+    }
+    for (const ExportedChoice& choice : topic.choices) put_choice(out, choice, columns, ansi);
+    const std::size_t before_count = kNumberColumns + (columns.stacked ? 0 : columns.label + kLabelGap) + columns.bar + 1;
+    out.put(kGreen, left_aligned(std::string(kNumberColumns, ' ') + "Total", before_count));
+    out.put(kWhite, right_aligned(topic.total_votes, kCountColumns));
+    out.end_line();
+}
+
+// Every glyph the bulletin holds came from CP437, so each has its byte.
+std::string to_cp437(std::string_view utf8) {
+    std::string bytes;
+    Utf8Decoder decoder;
+    for (const char c : utf8) {
+        if (decoder.feed(static_cast<std::uint8_t>(c)) != Utf8Decoder::Result::complete) continue;
+        bytes.push_back(static_cast<char>(unicode_to_cp437(decoder.code_point()).value_or('?')));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::string render_bulletin(const std::vector<ExportedTopic>& topics, const SnapshotTime& taken,
+                            const BulletinOptions& options) {
+    const bool ansi = options.format == BulletinOptions::Format::ansi;
+    const Columns columns = columns_for(options.width);
+    BulletinText out(ansi);
+    for (const std::string& line : wrap_text("Voting results as of " + taken.shown, columns.usable)) {
+        out.put(kWhite, line);
+        out.end_line();
+    }
+    if (topics.empty()) {
+        out.end_line();
+        out.put(kGreen, "No topics in use.");
+        out.end_line();
+    }
+    for (const ExportedTopic& topic : topics) {
+        out.end_line();
+        put_topic(out, topic, columns, ansi);
+    }
+    std::string text = out.finish();
+    return options.charset == BulletinOptions::Charset::cp437 ? to_cp437(text) : text;
+}
+
+}  // namespace plebix

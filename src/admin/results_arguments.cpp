@@ -1,0 +1,66 @@
+#include "admin/results_arguments.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plebix {
+namespace {
+
+void add_output_option(CLI::App& command_app, AdminCommand& command) {
+    command_app
+        .add_option("-o,--output", command.output_path,
+                    "write to FILE, not standard output: to a new file beside it, renamed over it when whole")
+        ->type_name("FILE");
+}
+
+// An option that takes one of a few names, each standing for a value; the help lists the
+// names and nothing else.
+template <class Value>
+void add_named_option(CLI::App& command_app, const std::string& option, Value& target,
+                      const std::vector<std::pair<std::string, Value>>& names, const std::string& description) {
+    std::vector<std::string> accepted;
+    for (const auto& [name, value] : names) accepted.push_back(name);
+    command_app
+        .add_option_function<std::string>(
+            option,
+            [&target, names](const std::string& given) {
+                for (const auto& [name, value] : names) {
+                    if (name == given) target = value;
+                }
+            },
+            description)
+        ->check(CLI::IsMember(accepted));
+}
+
+}  // namespace
+
+CLI::App* add_bulletin_command(CLI::App& app, AdminCommand& command) {
+    using Options = BulletinOptions;
+    CLI::App* bulletin = app.add_subcommand(
+        "bulletin", "Write the results as a screen file for a BBS bulletin (\\r\\n line ends, CP437)");
+    BulletinOptions& options = command.bulletin;
+    add_named_option(*bulletin, "--format", options.format,
+                     {{"ansi", Options::Format::ansi}, {"text", Options::Format::text}},
+                     "ansi (colour, CP437 blocks; the default) or text (plain characters)");
+    add_named_option(*bulletin, "--charset", options.charset,
+                     {{"cp437", Options::Charset::cp437}, {"utf-8", Options::Charset::utf8}},
+                     "cp437 (the default), or utf-8 for a BBS that shows UTF-8 files");
+    bulletin->add_option("--width", options.width, "the callers' screen width in columns (80)")
+        ->check(CLI::Range(kMinBulletinWidth, kMaxBulletinWidth));
+    bulletin->add_option("--topics", options.topics, "only these topics, by the numbers callers see, as 1,3,4")
+        ->delimiter(',')
+        ->check(CLI::PositiveNumber);
+    add_output_option(*bulletin, command);
+    return bulletin;
+}
+
+CLI::App* add_html_command(CLI::App& app, AdminCommand& command) {
+    CLI::App* html =
+        app.add_subcommand("html", "Write the results as one self-contained HTML page with a chart per topic");
+    html->add_option("--title", command.html.title, "the page's title (\"Voting results\")");
+    add_output_option(*html, command);
+    return html;
+}
+
+}  // namespace plebix

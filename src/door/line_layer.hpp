@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "door/caller_line.hpp"
+
+namespace plebix {
+
+// A stage on the caller's line between the line itself and the door above it (telnet,
+// the caller's character set): it passes everything to the line below unchanged, and a
+// stage overrides only the part of the road it changes. The line below must outlive it.
+class LineLayer : public CallerLine {
+public:
+    explicit LineLayer(CallerLine& below) : below_(below) {}
+
+    void send(std::uint8_t byte) override { below_.send(byte); }
+    bool byte_waiting() override { return below_.byte_waiting(); }
+    std::uint8_t receive() override { return below_.receive(); }
+    bool carrier_detect() override { return below_.carrier_detect(); }
+    void set_line_parameters(std::uint8_t parameter_byte) override { below_.set_line_parameters(parameter_byte); }
+    void flush() override { below_.flush(); }
+    int input_fd() const override { return below_.input_fd(); }
+    void deinit() override { below_.deinit(); }
+
+protected:
+    CallerLine& below() { return below_; }
+
+private:
+    CallerLine& below_;
+};
+
+}  // namespace plebix

@@ -1,0 +1,92 @@
+// The caller's character set on the line: CP437 out as UTF-8, UTF-8 typing in as CP437.
+
+#include "door/charset_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/case_name.hpp"
+#include "support/fake_line.hpp"
+
+namespace plebix::testing {
+namespace {
+
+std::string read_all(CharsetLine& line) {
+    std::string data;
+    while (line.byte_waiting()) data.push_back(static_cast<char>(line.receive()));
+    return data;
+}
+
+std::string sent_through(CallerCharset charset, const std::string& bytes) {
+    FakeCallerLine below;
+    CharsetLine line(below, charset);
+    for (const char c : bytes) line.send(static_cast<std::uint8_t>(c));
+    line.flush();
+    return below.take();
+}
+
+// CP437 box corner, shade and no-break space, with an escape sequence between them.
+const std::string kCp437Art = "\xc9\xcd\x1b[1;33m\xb0 A\xff\r\n";
+
+TEST(CharsetLineOutput, AUtf8CallerGetsTheGlyphsAsUtf8AndEverythingBelow0x80AsItIs) {
+    EXPECT_EQ(sent_through(CallerCharset::utf8, kCp437Art),
+              "\u2554\u2550\x1b[1;33m\u2591 A\u00a0\r\n");
+}
+
+TEST(CharsetLineOutput, Cp437AndUtf8InputCallersGetTheBytesAsTheyAre) {
+    EXPECT_EQ(sent_through(CallerCharset::cp437, kCp437Art), kCp437Art);
+    EXPECT_EQ(sent_through(CallerCharset::utf8_input, kCp437Art), kCp437Art);
+}
+
+struct Typing {
+    const char* name;
+    std::string typed;
+    std::string read;
+};
+
+class CharsetLineInput : public ::testing::TestWithParam<Typing> {};
+
+TEST_P(CharsetLineInput, UTF8TypingComesUpAsCp437WhereverTheReadsSplitIt) {
+    const Typing& typing = GetParam();
+    for (const CallerCharset charset : {CallerCharset::utf8, CallerCharset::utf8_input}) {
+        for (std::size_t split = 0; split <= typing.typed.size(); ++split) {
+            FakeCallerLine below;
+            CharsetLine line(below, charset);
+            below.incoming = typing.typed.substr(0, split);
+            std::string read = read_all(line);
+            below.incoming = typing.typed.substr(split);
+            read += read_all(line);
+            EXPECT_EQ(read, typing.read) << "split after " << split;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, CharsetLineInput,
+    ::testing::Values(Typing{"Latin", "Caf\u00e9 \u00bd \u00fcn\u00ef", "Caf\x82 \xab \x81n\x8b"},
+                      Typing{"NotInCp437", "5\u20ac \u4e2d", "5? ?"},
+                      Typing{"GlyphsOfControlBytesAreNoControls", "\u263a\u25d8\u2302", "???"},
+                      Typing{"ControlsAndEscapeSequencesPass", "\x1b[A\x08\x7f\r", "\x1b[A\x08\x7f\r"},
+                      Typing{"BrokenUtf8IsDropped", "a\xff\x80" "b\xc3" "c", "abc"},
+                      Typing{"BoxDrawing", "\u2554\u2591", "\xc9\xb0"}),
+    CaseName());
+
+TEST(CharsetLineInput, ACp437CallersBytesPassAsTheyAre) {
+    FakeCallerLine below;
+    CharsetLine line(below, CallerCharset::cp437);
+    below.incoming = "Caf\x82\xff";
+    EXPECT_EQ(read_all(line), "Caf\x82\xff");
+}
+
+TEST(CharsetLineInput, BytesPutBackAreReadFirstAsTheCharsetNowReadsThem) {
+    FakeCallerLine below;
+    CharsetLine line(below, CallerCharset::cp437);
+    below.incoming = "\u00e9";
+    line.put_back("x\u00bd");
+    line.set_charset(CallerCharset::utf8);
+    EXPECT_EQ(read_all(line), "x\xab\x82");
+}
+
+}  // namespace
+}  // namespace plebix::testing
