@@ -163,7 +163,7 @@ double door_in_process_ms_per_mb(const std::filesystem::path& file, std::size_t 
     out.attach_line(&line);
     const double before = thread_cpu_ms();
     for (int i = 0; i < redraws; ++i) out.show_ansi_file(file.string());
-    line.flush();
+    line.flush_within(CallerLine::kFinalStallMs);
     return (thread_cpu_ms() - before) / megabytes(size * static_cast<std::size_t>(redraws));
 }
 

@@ -1,9 +1,11 @@
 #include "admin/data_snapshot.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <span>
 
 #include "admin/readable_text.hpp"
+#include "store/file_problem.hpp"
 #include "store/record_block.hpp"
 #include "store/record_scan.hpp"
 #include "store/vote_store.hpp"
@@ -11,9 +13,7 @@
 namespace plebix {
 namespace {
 
-std::string read_problem(const SharedFile& file) {
-    return file.path().filename().string() + ": cannot be read";
-}
+std::string read_problem(std::string_view file_name) { return file_problem_line(file_name, "read", errno); }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
     if (files.topics) {
         snapshot.topic_file = {true, files.topics->size()};
         const std::optional<RecordBlock> block = RecordBlock::read(*files.topics, kTopicRecordSize, kMaxTopics);
-        if (!block) return {std::nullopt, read_problem(*files.topics)};
+        if (!block) return {std::nullopt, read_problem(kTopicFileName)};
         for (int slot = 0; slot < block->count(); ++slot) {
             snapshot.topics.push_back(decode_topic(fixed<kTopicRecordSize>(block->record(slot))));
         }
@@ -61,7 +61,7 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
             snapshot.users.push_back(decode_user(fixed<kUserRecordSize>(record)));
             return true;
         });
-        if (!read) return {std::nullopt, read_problem(*files.users)};
+        if (!read) return {std::nullopt, read_problem(kUserFileName)};
     }
     return {std::move(snapshot), {}};
 }

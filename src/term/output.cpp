@@ -14,6 +14,9 @@
 namespace plebix {
 namespace {
 
+// Bytes of a screen file sent between two runs of the watchdog.
+constexpr std::size_t kWatchedBlock = 4096;
+
 std::string format_text(const char* format, std::va_list args) {
     std::va_list measure;
     va_copy(measure, args);
@@ -31,12 +34,25 @@ Output::Output(Console& console, DoorHooks& hooks) : console_(console), hooks_(h
 
 void Output::send_char(std::uint8_t c) {
     ansi_.ansi_feed(c);
-    if (line_ != nullptr) line_->send(c);
+    if (line_ == nullptr) return;
+    line_->send(c);
+    if (line_->backlogged()) hooks_.door_watchdog();
 }
 
 void Output::send_bytes(std::span<const std::uint8_t> bytes) {
-    ansi_.ansi_feed(bytes);
-    if (line_ != nullptr) line_->send(bytes);
+    if (line_ == nullptr) {
+        ansi_.ansi_feed(bytes);
+        return;
+    }
+    // A block at a time, so that a line that fell behind gets the watchdog (which lets it
+    // catch up) before much more is queued, as byte by byte.
+    while (!bytes.empty()) {
+        const std::span<const std::uint8_t> block = bytes.first(std::min(bytes.size(), kWatchedBlock));
+        ansi_.ansi_feed(block);
+        line_->send(block);
+        bytes = bytes.subspan(block.size());
+        if (line_->backlogged()) hooks_.door_watchdog();
+    }
 }
 
 int Output::send_char_nowait(std::uint8_t c) {
@@ -95,7 +111,14 @@ void Output::clear_eol() {
 void Output::show_ansi_file(const std::string& path) {
     const std::optional<std::string> bytes = load_screen_file(path);
     if (!bytes) return;
-    send_bytes(byte_span(*bytes));
+    // A block at a time with the watchdog between, so a hang-up, a signal or the time
+    // limit ends the run in the middle of a long file, not after its last byte.
+    for (std::span<const std::uint8_t> rest = byte_span(*bytes); !rest.empty();) {
+        const std::span<const std::uint8_t> block = rest.first(std::min(rest.size(), kWatchedBlock));
+        send_bytes(block);
+        rest = rest.subspan(block.size());
+        if (!rest.empty()) hooks_.door_watchdog();
+    }
     hooks_.door_watchdog();
 }
 

@@ -16,6 +16,9 @@ public:
     virtual void send(std::span<const std::uint8_t> bytes) {
         for (const std::uint8_t byte : bytes) send(byte);
     }
+    // More is queued than a line that keeps up ever holds: the sender must let the line
+    // catch up before it queues much more. A line that writes at once never is.
+    virtual bool backlogged() const { return false; }
     virtual bool byte_waiting() = 0;
     // REQUIRES: byte_waiting().
     virtual std::uint8_t receive() = 0;

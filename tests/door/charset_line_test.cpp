@@ -24,10 +24,10 @@ std::string sent_through(CallerCharset charset, const std::string& bytes) {
     FakeCallerLine below;
     CharsetLine line(below, charset);
     for (const char c : bytes) line.send(static_cast<std::uint8_t>(c));
-    line.flush();
+    line.flush_within(0);
     const std::string by_byte = below.take();
     line.send(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    line.flush();
+    line.flush_within(0);
     EXPECT_EQ(below.take(), by_byte) << "sent as one span";
     return by_byte;
 }
