@@ -144,22 +144,30 @@ private:
     std::thread reader_;
 };
 
-class NoChecks final : public DoorHooks {
+// The runtime's part in output, and no more: a line that fell behind is let catch up, as
+// the watchdog does.
+class CatchingUp final : public DoorHooks {
 public:
-    void door_watchdog() override {}
+    explicit CatchingUp(CallerLine& line) : line_(line) {}
+    void door_watchdog() override {
+        if (line_.backlogged()) line_.flush_within(CallerLine::kFinalStallMs);
+    }
     void check_time() override {}
     void release_timeslice() override {}
     void delay_ms(int) override {}
     bool sysop_key(std::uint8_t) override { return false; }
     std::int64_t now_ms() override { return 0; }
+
+private:
+    CallerLine& line_;
 };
 
 double door_in_process_ms_per_mb(const std::filesystem::path& file, std::size_t size, int redraws) {
     DrainedPty pty;
     Console console;
-    NoChecks hooks;
-    Output out(console, hooks);
     SerialLine line(pty.slave(), pty.slave(), -1);
+    CatchingUp hooks(line);
+    Output out(console, hooks);
     out.attach_line(&line);
     const double before = thread_cpu_ms();
     for (int i = 0; i < redraws; ++i) out.show_ansi_file(file.string());
