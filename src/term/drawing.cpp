@@ -45,7 +45,7 @@ void pause(Output& out, Input& in) {
 void show_ansi_file_paged(Output& out, Input& in, const std::string& path) {
     const std::optional<std::string> bytes = out.load_screen_file(path);
     if (!bytes) return;
-    out.set_color(7, 8);
+    out.set_color(PcColor::light_grey, PcBackground::black);
     out.clear_screen();
     int lines = 0;
     for (const char byte : *bytes) {
@@ -59,7 +59,7 @@ void show_ansi_file_paged(Output& out, Input& in, const std::string& path) {
     out.hooks().door_watchdog();
 }
 
-void draw_box(Output& out, int left, int top, int right, int bottom, int fg, int bg, int style) {
+void draw_box(Output& out, int left, int top, int right, int bottom, PcColor fg, PcBackground bg, int style) {
     // Callers never pass these; drawing nothing keeps the table lookup in bounds and
     // keeps a box from spilling past the right or bottom it was given.
     const bool drawable = right > left && bottom > top && style >= 0 && style < kBoxStyles;

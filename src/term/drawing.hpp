@@ -24,7 +24,7 @@ void show_ansi_file_paged(Output& out, Input& in, const std::string& path);
 // 3 double horizontal and single vertical, 4 single horizontal and double vertical.
 // A box without two distinct corner columns and rows (right <= left or bottom <= top),
 // or of any other style, draws nothing and sends nothing.
-void draw_box(Output& out, int left, int top, int right, int bottom, int fg, int bg, int style);
+void draw_box(Output& out, int left, int top, int right, int bottom, PcColor fg, PcBackground bg, int style);
 
 // count copies of ch from (column, row) to the right, or downwards.
 void draw_hline(Output& out, int column, int row, int count, std::uint8_t ch);

@@ -64,11 +64,11 @@ void Output::door_printf_centered(int row, const char* format, ...) {
     hooks_.door_watchdog();
 }
 
-void Output::set_color(int fg, int bg) {
+void Output::set_color(PcColor fg, PcBackground bg) {
     colors_.foreground = static_cast<std::int16_t>(fg);
     colors_.background = static_cast<std::int16_t>(bg);
-    if (fg >= 0 && fg <= 15) send_string(foreground_sequence(fg));
-    if (bg >= 8 && bg <= 15) send_string(background_sequence(bg - 8));
+    if (code(fg) >= 0 && code(fg) <= 15) send_string(foreground_sequence(code(fg)));
+    if (code(bg) >= 8 && code(bg) <= 15) send_string(background_sequence(code(bg) - 8));
     hooks_.door_watchdog();
 }
 

@@ -10,6 +10,7 @@
 #include "term/console.hpp"
 #include "term/door_hooks.hpp"
 #include "term/remote_link.hpp"
+#include "util/pc_color.hpp"
 
 namespace plebix {
 
@@ -36,7 +37,7 @@ public:
 
     // fg 0-15 and bg 8-15 are the PC colour codes; a half outside its range sends nothing
     // but is still stored in the colour state.
-    void set_color(int fg, int bg);
+    void set_color(PcColor fg, PcBackground bg);
     void goto_xy(int column, int row);
     void clear_screen();
     void clear_eol();

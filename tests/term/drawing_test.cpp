@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 TEST_F(DrawingScreenFileTest, PagedFileIsDrawnInGreyOnACleanScreen) {
-    out.set_color(14, 12);
+    out.set_color(PcColor::yellow, PcBackground::red);
     out.send_string("old text");
     keys.type("k");
     show_ansi_file_paged(out, in, scratch.write("TWO.ANS", "one\n\rtwo\n\r"));
@@ -179,7 +179,7 @@ class DrawingBoxStyleTest : public DrawingTest, public ::testing::WithParamInter
 
 TEST_P(DrawingBoxStyleTest, DrawsTheCornersAndEdgesOfItsStyle) {
     const std::string p = GetParam().parts;
-    draw_box(out, 3, 2, 5, 4, 7, 8, GetParam().style);
+    draw_box(out, 3, 2, 5, 4, PcColor::light_grey, PcBackground::black, GetParam().style);
 
     EXPECT_EQ(line.take(), std::string("\x1B[0;37m\x1B[40m") + "\x1B[2;3H" + p[0] + p[4] + p[1] +
                                "\x1B[3;3H" + p[5] + ' ' + p[5] + "\x1B[4;3H" + p[2] + p[4] + p[3]);
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(DrawingStyles, DrawingBoxStyleTest,
 TEST_F(DrawingTest, FullWidthBoxIsWhiteOnBlueWithItsInsideCleared) {
     out.send_string(std::string(4 * 80, 'x'));
     line.take();
-    draw_box(out, 1, 1, 80, 3, 15, 9, 2);
+    draw_box(out, 1, 1, 80, 3, PcColor::white, PcBackground::blue, 2);
 
     const std::string across(78, '\xCD');
     const std::string inside(78, ' ');
@@ -229,7 +229,7 @@ class DrawingSmallBoxTest : public DrawingTest, public ::testing::WithParamInter
 
 TEST_P(DrawingSmallBoxTest, CornersMeetWithNothingBetween) {
     const SmallBoxCase& c = GetParam();
-    draw_box(out, c.left, c.top, c.right, c.bottom, 7, 8, 1);
+    draw_box(out, c.left, c.top, c.right, c.bottom, PcColor::light_grey, PcBackground::black, 1);
     EXPECT_EQ(line.take(), std::string("\x1B[0;37m\x1B[40m") + c.sent);
 }
 
@@ -251,7 +251,7 @@ class DrawingUndrawableBoxTest : public DrawingTest,
 
 TEST_P(DrawingUndrawableBoxTest, DrawsAndSendsNothing) {
     const UndrawableBoxCase& c = GetParam();
-    draw_box(out, c.left, c.top, c.right, c.bottom, 15, 9, c.style);
+    draw_box(out, c.left, c.top, c.right, c.bottom, PcColor::white, PcBackground::blue, c.style);
     EXPECT_EQ(line.take(), "");
     EXPECT_EQ(console.frame(), Console().frame());
     EXPECT_EQ(hooks.watchdogs, 1);
@@ -345,7 +345,7 @@ protected:
 // A caller who hung up during a drawing is noticed once it is all sent, not later.
 TEST_F(DrawingOrderTest, EachRoutineEndsWithTheWatchdogAfterItsLastByte) {
     const std::vector<std::pair<const char*, std::function<void()>>> routines = {
-        {"draw_box", [this] { draw_box(out, 1, 1, 4, 3, 7, 8, 1); }},
+        {"draw_box", [this] { draw_box(out, 1, 1, 4, 3, PcColor::light_grey, PcBackground::black, 1); }},
         {"draw_hline", [this] { draw_hline(out, 1, 1, 5, 0xC4); }},
         {"draw_vline", [this] { draw_vline(out, 1, 1, 3, 0xB3); }},
         {"type_out", [this] { type_out(out, "ab"); }},

@@ -26,7 +26,7 @@ protected:
 };
 
 struct ColorCase {
-    int fg, bg;
+    int fg, bg;  // raw codes, some outside their ranges
     const char* sent;
     int local_foreground, local_background;
 };
@@ -35,7 +35,7 @@ class SetColorTest : public OutputTest, public ::testing::WithParamInterface<Col
 
 TEST_P(SetColorTest, SendsTheSequencesAndColoursTheLocalCopy) {
     const ColorCase& c = GetParam();
-    out.set_color(c.fg, c.bg);
+    out.set_color(static_cast<PcColor>(c.fg), static_cast<PcBackground>(c.bg));
     out.send_char('x');
     EXPECT_EQ(line.take(), std::string(c.sent) + "x");
     const Cell& cell = console.frame().at(1, 1);
@@ -56,11 +56,11 @@ INSTANTIATE_TEST_SUITE_P(Codes, SetColorTest,
                                            ColorCase{-1, 7, "", 7, 0}));
 
 TEST_F(OutputTest, SetColorLeavesTheColourStateInPcTerms) {
-    out.set_color(14, 8);
+    out.set_color(PcColor::yellow, PcBackground::black);
     EXPECT_EQ(out.color_state().foreground, 6);
     EXPECT_EQ(out.color_state().intensity, 8);
     EXPECT_EQ(out.color_state().background, 0);
-    out.set_color(7, 8);
+    out.set_color(PcColor::light_grey, PcBackground::black);
     EXPECT_EQ(out.color_state().foreground, 7);
     EXPECT_EQ(out.color_state().intensity, 0);
     EXPECT_EQ(out.color_state().background, 0);
