@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "e2e/vterm_view.hpp"
+#include "e2e/screen_reader.hpp"
 #include "support/terminal_parts.hpp"
 #include "util/cp437.hpp"
 #include "util/utf8.hpp"
@@ -49,7 +49,7 @@ protected:
 TEST_F(ScreenPictureTest, RepaintShowsEveryCellOfThePictureOnARealTerminal) {
     draw_sample();
     const Frame& frame = console.frame();
-    VtermView caller(80, 25, ScreenEncoding::cp437);
+    ScreenReader caller(80, 25, ScreenEncoding::cp437);
     caller.feed("\x1b[31;47m" + std::string(25 * 80, '#') + "\x1b[2;2H");
 
     caller.feed(repaint_bytes(frame, 1, 24, 15, 0));
@@ -57,7 +57,7 @@ TEST_F(ScreenPictureTest, RepaintShowsEveryCellOfThePictureOnARealTerminal) {
     for (int row = 1; row <= 24; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = frame.at(column, row);
-            const VtermCell shown = caller.cell(column, row);
+            const ScreenCell shown = caller.cell(column, row);
             ASSERT_EQ(shown.text, glyph_text(cell.glyph)) << column << "," << row << "\n" << caller.dump();
             ASSERT_EQ(shown.background, kAnsiOfPc[cell.background]) << column << "," << row;
             if (cell.glyph == ' ') continue;
@@ -72,9 +72,9 @@ TEST_F(ScreenPictureTest, RepaintShowsEveryCellOfThePictureOnARealTerminal) {
 
 TEST_F(ScreenPictureTest, RepaintLeavesTheGivenPenForWhatComesNext) {
     draw_sample();
-    VtermView caller(80, 25, ScreenEncoding::cp437);
+    ScreenReader caller(80, 25, ScreenEncoding::cp437);
     caller.feed(repaint_bytes(console.frame(), 1, 24, 10, 1) + "ne");
-    const VtermCell typed = caller.cell(26, 12);
+    const ScreenCell typed = caller.cell(26, 12);
     EXPECT_EQ(typed.text, "n");
     EXPECT_EQ(typed.foreground, 2);
     EXPECT_TRUE(typed.bold);
