@@ -33,11 +33,6 @@ void Output::send_char(std::uint8_t c) {
     if (line_ != nullptr) line_->send(c);
 }
 
-int Output::send_char_nowait(std::uint8_t c) {
-    send_char(c);
-    return 0;
-}
-
 void Output::send_string(std::string_view text) {
     for (const char c : text) send_char(static_cast<std::uint8_t>(c));
     hooks_.door_watchdog();

@@ -18,7 +18,7 @@ namespace plebix {
 // send_char: the local interpreter draws it first, then it goes to the caller's line
 // unless there is none (local mode). Colours, cursor moves and clears are ANSI sequences
 // in the same stream, so both screens get identical bytes. Every routine except
-// send_char and send_char_nowait ends with the watchdog.
+// send_char ends with the watchdog.
 class Output {
 public:
     Output(Console& console, DoorHooks& hooks);
@@ -28,8 +28,6 @@ public:
     RemoteLink* line() const { return line_; }
 
     void send_char(std::uint8_t c);
-    // 0 when the byte was taken. The line buffers without limit, so it always is.
-    int send_char_nowait(std::uint8_t c);
     void send_string(std::string_view text);
     void door_printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The text starts at column 40 - length / 2 of the row, 0 at the least.

@@ -109,8 +109,7 @@ TEST_F(OutputTest, EmptyStringSendsNothingButRunsTheWatchdog) {
 
 TEST_F(OutputTest, SendCharAloneRunsNoWatchdog) {
     out.send_char('a');
-    EXPECT_EQ(out.send_char_nowait('b'), 0);
-    EXPECT_EQ(line.take(), "ab");
+    EXPECT_EQ(line.take(), "a");
     EXPECT_EQ(hooks.watchdogs, 0);
 }
 
