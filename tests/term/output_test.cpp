@@ -1,7 +1,10 @@
 #include "term/output.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/door_harness.hpp"
@@ -163,6 +166,26 @@ TEST_F(ScreenFileTest, PercentSignsInThePathAreShownNotFormatted) {
     const std::string path = (scratch.path() / "%s%n%d.MNU").string();
     out.show_ansi_file(path);
     EXPECT_EQ(line.take(), "File:  " + path + " was not found.  Please inform Sysop.\n\r");
+}
+
+class ScreenFileDeathTest : public ScreenFileTest {};
+
+TEST_F(ScreenFileDeathTest, FileTooLargeToHoldGetsTheOutOfMemoryLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer cannot run inside the bounded address space";
+#endif
+    // Sparse, so it takes no disk; far larger than the child below may hold.
+    const std::string huge = scratch.write("HUGE.ANS", "");
+    if (::truncate(huge.c_str(), 1LL << 40) != 0) GTEST_SKIP() << "no sparse terabyte file here";
+    // In the child: 8 GiB of address space at most, and exit 0 when the out-of-memory
+    // line was all that went to the caller.
+    auto show_with_memory_bound = [&] {
+        const rlimit bound{8ULL << 30, 8ULL << 30};
+        if (::setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(2);
+        out.show_ansi_file(huge);
+        std::_Exit(line.sent == "Unable to allocate buffer to store ANSi file in.\n\r" ? 0 : 1);
+    };
+    EXPECT_EXIT(show_with_memory_bound(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
