@@ -40,7 +40,7 @@ DoorRuntime::DoorRuntime(ConsoleDevice& device, const Clock& clock)
       clock_(clock) {}
 
 DoorRuntime::~DoorRuntime() {
-    if (line_ != nullptr) line_->flush();
+    if (line_ != nullptr) line_->flush_within(CallerLine::kFinalStallMs);
     // A run that ended before it drew anything (a drop file missing) leaves the terminal
     // alone, so that the message it wrote there stays readable.
     if (screen_shown_ || console.frame() != Frame{}) show_screen();
@@ -70,10 +70,24 @@ void DoorRuntime::end_run_if_caller_gone() {
 }
 
 void DoorRuntime::door_watchdog() {
+    watch();
+    if (line_ != nullptr && line_->backlogged()) flush_line();
+}
+
+void DoorRuntime::watch() {
     device_.show_if_due(console.frame());
     screen_shown_ = true;
     end_run_if_caller_gone();
     if (info.time_check && info.status_line) check_time();
+}
+
+void DoorRuntime::flush_line() {
+    if (line_ == nullptr) return;
+    if (!line_waits_allowed_) {
+        line_->flush_within(0);
+        return;
+    }
+    while (!line_->flush_within(std::min(kIdleWaitMs, clock_.milliseconds_to_next_second()))) watch();
 }
 
 bool DoorRuntime::idle_too_long() const {
@@ -97,7 +111,7 @@ void DoorRuntime::check_time() {
 
 void DoorRuntime::release_timeslice() {
     end_run_if_caller_gone();
-    if (line_ != nullptr) line_->flush();
+    flush_line();
     show_screen();
     // The wait ends as the next second begins, so the status-line clock turns on time,
     // and when an Escape from the caller is due.
@@ -107,7 +121,7 @@ void DoorRuntime::release_timeslice() {
 }
 
 void DoorRuntime::delay_ms(int milliseconds) {
-    if (line_ != nullptr) line_->flush();
+    flush_line();
     show_screen();
     device_.sleep_ms(milliseconds);
 }
@@ -141,11 +155,18 @@ void DoorRuntime::move_end_time(std::int64_t seconds) {
 
 std::int64_t DoorRuntime::now_ms() { return clock_.monotonic_ms(); }
 
-void DoorRuntime::waiting_for_file(std::string_view) { out.send_string("\n\rWaiting for file access.\n\r"); }
+// An EndOfRun on the way out of these leaves line waits off, as the ending run wants.
+void DoorRuntime::waiting_for_file(std::string_view) {
+    line_waits_allowed_ = false;
+    out.send_string("\n\rWaiting for file access.\n\r");
+    line_waits_allowed_ = true;
+}
 
 void DoorRuntime::wait_before_retry(int milliseconds) {
+    line_waits_allowed_ = false;
     delay_ms(milliseconds);
     door_watchdog();
+    line_waits_allowed_ = true;
 }
 
 void DoorRuntime::carrier_lost_exit() {
@@ -175,12 +196,20 @@ void DoorRuntime::idle_exit() {
 }
 
 void DoorRuntime::leave_with_notice(std::string_view notice) {
+    // Line waits are off already while the store may hold a file for this run.
+    const bool files_held = !line_waits_allowed_;
+    // A caller who stopped reading must not hold the end of the run.
+    line_waits_allowed_ = false;
     out.set_color(static_cast<PcColor>(out.color_state().foreground), kLocalOnlyBlack);
     out.clear_screen();
     out.set_color(PcColor::yellow, kLocalOnlyBlue);
     out.goto_xy(30, 13);
     out.send_string(notice);
     out.set_color(PcColor::white, kLocalOnlyBlack);
+    if (files_held && line_ != nullptr) {
+        line_->flush_within(0);
+        line_->drop_unsent();
+    }
     door_exit(*this);
     throw EndOfRun{kTimeUpExitCode};
 }

@@ -21,8 +21,12 @@
 namespace plebix {
 namespace {
 
+// Drop files are a few hundred bytes; what lies beyond this is no drop file's and is not
+// read, so a huge file (a sparse one made by mistake) costs no memory.
+constexpr std::size_t kDropFileLimit = 64 * 1024;
+
 DropFileText open_drop_file(const std::filesystem::path& path) {
-    std::optional<std::string> bytes = read_whole_file(path);
+    std::optional<std::string> bytes = read_whole_file(path, kDropFileLimit);
     if (!bytes) {
         std::cerr << "Cannot open input file.\n";
         throw EndOfRun{1};

@@ -12,7 +12,7 @@ namespace plebix {
 // the fields its layout names, turns on the carrier check, the time check and the status
 // line, and sets the end time from minutes_allowed and the clock. Fields the layout does
 // not name keep their values. The file is found by its exact name, else by its name in
-// any case.
+// any case. Only its first 64 KiB are read.
 //
 // A file that cannot be opened or read (missing, a directory, no permission) writes
 // "Cannot open input file.\n" to standard error and throws EndOfRun{1}.

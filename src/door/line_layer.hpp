@@ -14,11 +14,13 @@ public:
     explicit LineLayer(CallerLine& below) : below_(below) {}
 
     void send(std::uint8_t byte) override { below_.send(byte); }
+    bool backlogged() const override { return below_.backlogged(); }
     bool byte_waiting() override { return below_.byte_waiting(); }
     std::uint8_t receive() override { return below_.receive(); }
     bool carrier_detect() override { return below_.carrier_detect(); }
     void set_line_parameters(std::uint8_t parameter_byte) override { below_.set_line_parameters(parameter_byte); }
-    void flush() override { below_.flush(); }
+    bool flush_within(int stall_ms) override { return below_.flush_within(stall_ms); }
+    void drop_unsent() override { below_.drop_unsent(); }
     int input_fd() const override { return below_.input_fd(); }
     void deinit() override { below_.deinit(); }
 

@@ -17,14 +17,4 @@ std::optional<RecordBlock> RecordBlock::read(const SharedFile& file, std::size_t
     return RecordBlock(std::move(bytes), record_size, count);
 }
 
-std::int16_t image_int16(std::span<const std::uint8_t> image, std::size_t offset) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(image[offset] | image[offset + 1] << 8));
-}
-
-void patch_int16(std::span<std::uint8_t> image, std::size_t offset, std::int16_t value) {
-    const auto bits = static_cast<std::uint16_t>(value);
-    image[offset] = static_cast<std::uint8_t>(bits & 0xFFu);
-    image[offset + 1] = static_cast<std::uint8_t>(bits >> 8);
-}
-
 }  // namespace plebix

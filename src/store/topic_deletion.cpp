@@ -17,7 +17,7 @@ DeleteOutcome ending(ChangeResult result, std::string problem = {}) {
     return outcome;
 }
 
-constexpr std::array<std::uint8_t, 2> kZero16{0, 0};
+constexpr auto kZero16 = int16_bytes(0);
 
 // Sets vote[slot] to 0 in every whole record that holds a vote there, and syncs; only
 // those two bytes of a record are written. Empty on success, else the line saying what failed.
@@ -25,7 +25,7 @@ std::string clear_votes(UndoableWrites& writes, SharedFile& users, int slot) {
     const std::optional<RecordBlock> block = RecordBlock::read(users, kUserRecordSize, kNoLimit);
     if (!block) return file_problem_line(kUserFileName, "read", errno);
     for (int index = 0; index < block->count(); ++index) {
-        const auto vote = block->record(index).subspan(vote_offset(slot), 2);
+        const auto vote = block->record(index).subspan(vote_offset(slot), kInt16Size);
         if (image_int16(vote, 0) == 0) continue;
         std::string problem =
             writes.write(users, kUserFileName, user_position(index) + vote_offset(slot), kZero16, vote);
@@ -52,7 +52,7 @@ DeleteOutcome VoteStore::delete_topic(int slot, const TopicRecord& as_shown) {
     UndoableWrites writes;
     std::string problem = users_opened.file ? clear_votes(writes, *users_opened.file, slot) : std::string();
     if (problem.empty()) {
-        const auto in_use = std::span<const std::uint8_t>(held.image).subspan(topic_offset::kInUse, 2);
+        const auto in_use = std::span<const std::uint8_t>(held.image).subspan(topic_offset::kInUse, kInt16Size);
         problem =
             writes.write(topics, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
     }

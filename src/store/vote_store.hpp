@@ -148,6 +148,10 @@ private:
 // choices past them hold 0 in a sound file; in a damaged one their bytes are no counts.
 std::int16_t sum_choice_votes(const TopicRecord& record);
 
+// Empty when the open VOTES.DAT may be written: its length is a whole number of topic
+// records. Otherwise the one line, naming the file, that refuses every change to it.
+std::string topic_file_write_refusal(const SharedFile& topics);
+
 // A fresh record for a caller the file does not know: the names as stored (up to a NUL,
 // at most 35 characters), all votes 0.
 UserRecord new_user_record(std::string_view first_name, std::string_view last_name);

@@ -13,6 +13,9 @@
 namespace plebix {
 namespace {
 
+// Bytes of a screen file sent between two runs of the watchdog.
+constexpr std::size_t kWatchedBlock = 4096;
+
 std::string format_text(const char* format, std::va_list args) {
     std::va_list measure;
     va_copy(measure, args);
@@ -30,7 +33,9 @@ Output::Output(Console& console, DoorHooks& hooks) : console_(console), hooks_(h
 
 void Output::send_char(std::uint8_t c) {
     ansi_.ansi_feed(c);
-    if (line_ != nullptr) line_->send(c);
+    if (line_ == nullptr) return;
+    line_->send(c);
+    if (line_->backlogged()) hooks_.door_watchdog();
 }
 
 void Output::send_string(std::string_view text) {
@@ -84,7 +89,13 @@ void Output::clear_eol() {
 void Output::show_ansi_file(const std::string& path) {
     const std::optional<std::string> bytes = load_screen_file(path);
     if (!bytes) return;
-    for (const char byte : *bytes) send_char(static_cast<std::uint8_t>(byte));
+    // The watchdog runs between blocks too, so a hang-up, a signal or the time limit ends
+    // the run in the middle of a long file, not after its last byte.
+    std::size_t sent = 0;
+    for (const char byte : *bytes) {
+        send_char(static_cast<std::uint8_t>(byte));
+        if (++sent % kWatchedBlock == 0) hooks_.door_watchdog();
+    }
     hooks_.door_watchdog();
 }
 

@@ -18,7 +18,8 @@ namespace plebix {
 // send_char: the local interpreter draws it first, then it goes to the caller's line
 // unless there is none (local mode). Colours, cursor moves and clears are ANSI sequences
 // in the same stream, so both screens get identical bytes. Every routine except
-// send_char ends with the watchdog.
+// send_char ends with the watchdog; send_char runs it only when the caller's line is
+// backlogged, so that it can catch up.
 class Output {
 public:
     Output(Console& console, DoorHooks& hooks);
@@ -40,7 +41,8 @@ public:
     void clear_screen();
     void clear_eol();
 
-    // Sends the file's bytes unchanged, whatever its size. A file that cannot be read or
+    // Sends the file's bytes unchanged, whatever its size, with the watchdog between blocks
+    // of them. A file that cannot be read or
     // held gets the line of load_screen_file instead; an empty one sends nothing.
     void show_ansi_file(const std::string& path);
     // The whole of a screen file, its name matched without regard to case, for the

@@ -10,6 +10,9 @@ public:
     virtual ~RemoteLink() = default;
     // Queues one byte for the caller, unchanged.
     virtual void send(std::uint8_t byte) = 0;
+    // More is queued than a line that keeps up ever holds: the sender must let the line
+    // catch up before it queues much more. A line that writes at once never is.
+    virtual bool backlogged() const { return false; }
     virtual bool byte_waiting() = 0;
     // REQUIRES: byte_waiting().
     virtual std::uint8_t receive() = 0;

@@ -22,7 +22,7 @@ std::string sent_through(CallerCharset charset, const std::string& bytes) {
     FakeCallerLine below;
     CharsetLine line(below, charset);
     for (const char c : bytes) line.send(static_cast<std::uint8_t>(c));
-    line.flush();
+    line.flush_within(0);
     return below.take();
 }
 

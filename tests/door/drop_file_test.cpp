@@ -300,6 +300,16 @@ TEST_F(DropFileTest, DoorSysFillsEveryFieldOfItsLayout) {
     EXPECT_EQ(info.title, "Plebix - V1.0");
 }
 
+// A drop file that goes on for 100 GB (a sparse copy gone wrong) is read by its start.
+TEST_F(DropFileTest, AHugeFileIsReadByItsStartAlone) {
+    scratch.write("DOOR.SYS", sample_door_sys().text());
+    std::filesystem::resize_file(scratch.path() / "DOOR.SYS", std::uintmax_t{100} << 30);
+    read_door_sys(info, directory(), clock);
+    EXPECT_EQ(info.caller_first_name, "John");
+    EXPECT_EQ(info.sysop_last_name, "Operator");
+    EXPECT_EQ(info.graphics, 1);
+}
+
 TEST_F(DropFileTest, DoorSysPortLine) {
     struct Case {
         std::string line;
