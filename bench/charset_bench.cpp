@@ -42,7 +42,8 @@ public:
     std::uint8_t receive() override { return 0; }
     bool carrier_detect() override { return true; }
     void set_line_parameters(std::uint8_t) override {}
-    void flush() override {}
+    bool flush_within(int) override { return true; }
+    void drop_unsent() override {}
     int input_fd() const override { return -1; }
     void deinit() override {}
 

@@ -23,8 +23,8 @@ struct TextField {
 std::vector<TextField> topic_text_fields() {
     std::vector<TextField> fields = {{topic_offset::kTopicText, kTopicTextField},
                                      {topic_offset::kCreator, kCreatorField}};
-    for (std::size_t k = 0; k < kMaxChoices; ++k) {
-        const std::size_t choice = topic_offset::kChoices + k * kChoiceEntrySize;
+    for (int k = 0; k < kMaxChoices; ++k) {
+        const std::size_t choice = choice_position(k);
         fields.push_back({choice + choice_offset::kLine1, kChoiceLineField});
         fields.push_back({choice + choice_offset::kLine2, kChoiceLineField});
     }

@@ -4,12 +4,12 @@
 #include <span>
 
 #include "app/door_help.hpp"
+#include "app/guarded_run.hpp"
 #include "app/plebix_main.hpp"
 #include "door/door_settings.hpp"
 #include "door/signal_watch.hpp"
 #include "door/system_platform.hpp"
 #include "util/clock.hpp"
-#include "util/end_of_run.hpp"
 
 namespace {
 
@@ -27,12 +27,15 @@ int main(int argc, char** argv) {
         return kUsageErrorExitCode;
     }
     arguments = arguments.subspan(reading.options);
-    plebix::SignalWatch signals;
-    const plebix::SystemClock clock;
-    plebix::SystemPlatform platform(signals, clock, reading.settings.line, reading.settings.console);
-    try {
-        return plebix::plebix_main(arguments, platform, clock, reading.settings);
-    } catch (const plebix::EndOfRun& end) {
-        return end.exit_code;
-    }
+    // In place until the process has ended: a signal during the shut-down is one more
+    // request to stop, never a kill.
+    plebix::SignalWatch signals(plebix::SignalWatch::AtEnd::kKeepHandlers);
+    return plebix::guarded_run(
+        [&] {
+            // Inside the guard, so that the terminals are restored before a failure is told.
+            const plebix::SystemClock clock;
+            plebix::SystemPlatform platform(signals, clock, reading.settings.line, reading.settings.console);
+            return plebix::plebix_main(arguments, platform, clock, reading.settings);
+        },
+        std::cerr);
 }

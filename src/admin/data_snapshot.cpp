@@ -1,27 +1,19 @@
 #include "admin/data_snapshot.hpp"
 
 #include <algorithm>
-#include <limits>
+#include <cerrno>
 #include <span>
 
 #include "admin/readable_text.hpp"
+#include "store/file_problem.hpp"
+#include "store/record_block.hpp"
+#include "store/record_scan.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {
 namespace {
 
-// The whole records at the front of a file, at most limit of them, as one byte block.
-std::optional<std::vector<std::uint8_t>> read_records(const SharedFile& file, std::size_t record_size,
-                                                      std::uint64_t limit) {
-    const std::uint64_t records = std::min<std::uint64_t>(file.size() / record_size, limit);
-    std::vector<std::uint8_t> bytes(records * record_size);
-    if (!bytes.empty() && !file.read_at(0, bytes)) return std::nullopt;
-    return bytes;
-}
-
-std::string read_problem(const SharedFile& file) {
-    return file.path().filename().string() + ": cannot be read";
-}
+std::string read_problem(std::string_view file_name) { return file_problem_line(file_name, "read", errno); }
 
 }  // namespace
 
@@ -56,22 +48,20 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
     DataSnapshot snapshot;
     if (files.topics) {
         snapshot.topic_file = {true, files.topics->size()};
-        const auto bytes = read_records(*files.topics, kTopicRecordSize, kMaxTopics);
-        if (!bytes) return {std::nullopt, read_problem(*files.topics)};
-        for (std::size_t at = 0; at < bytes->size(); at += kTopicRecordSize) {
-            snapshot.topics.push_back(decode_topic(
-                std::span<const std::uint8_t, kTopicRecordSize>(bytes->data() + at, kTopicRecordSize)));
+        const std::optional<RecordBlock> block = RecordBlock::read(*files.topics, kTopicRecordSize, kMaxTopics);
+        if (!block) return {std::nullopt, read_problem(kTopicFileName)};
+        for (int slot = 0; slot < block->count(); ++slot) {
+            snapshot.topics.push_back(decode_topic(fixed<kTopicRecordSize>(block->record(slot))));
         }
     }
     if (files.users) {
         snapshot.user_file = {true, files.users->size()};
-        const auto bytes =
-            read_records(*files.users, kUserRecordSize, std::numeric_limits<std::uint64_t>::max());
-        if (!bytes) return {std::nullopt, read_problem(*files.users)};
-        for (std::size_t at = 0; at < bytes->size(); at += kUserRecordSize) {
-            snapshot.users.push_back(decode_user(
-                std::span<const std::uint8_t, kUserRecordSize>(bytes->data() + at, kUserRecordSize)));
-        }
+        RecordScan scan(*files.users, kUserRecordSize, false);
+        const bool read = scan.each([&snapshot](std::int64_t, std::span<const std::uint8_t> record) {
+            snapshot.users.push_back(decode_user(fixed<kUserRecordSize>(record)));
+            return true;
+        });
+        if (!read) return {std::nullopt, read_problem(kUserFileName)};
     }
     return {std::move(snapshot), {}};
 }

@@ -1,7 +1,5 @@
 #include "admin/file_repair.hpp"
 
-#include <array>
-
 #include "admin/admin_command.hpp"
 #include "admin/file_check.hpp"
 #include "admin/vote_tally.hpp"
@@ -9,19 +7,6 @@
 
 namespace plebix {
 namespace {
-
-std::uint64_t topic_field(int slot, std::size_t offset) {
-    return static_cast<std::uint64_t>(slot) * kTopicRecordSize + offset;
-}
-
-std::uint64_t choice_votes_field(int slot, int choice) {
-    return topic_field(slot, topic_offset::kChoices + static_cast<std::size_t>(choice) * kChoiceEntrySize +
-                                 choice_offset::kVotes);
-}
-
-std::uint64_t user_vote_field(std::size_t index, int slot) {
-    return index * kUserRecordSize + user_offset::kVote + static_cast<std::size_t>(slot) * 2;
-}
 
 // The choices a choice count that cannot be trusted most likely meant: those up to the
 // first without a first line.
@@ -41,7 +26,7 @@ void fix_choice_counts(DataSnapshot& snapshot, RepairPlan& plan) {
         if (topic.choice_count >= 0 && topic.choice_count <= kMaxChoices) continue;
         const std::int16_t count = choices_with_text(topic);
         plan.fixes.push_back(
-            {FieldFix::File::topics, topic_field(slot, topic_offset::kChoiceCount), count,
+            {FieldFix::File::topics, topic_position(slot) + topic_offset::kChoiceCount, count,
              topic_label(snapshot, slot) + ": " + change("choice count", topic.choice_count, count)});
         topic.choice_count = count;
     }
@@ -53,7 +38,7 @@ void clear_faulty_votes(DataSnapshot& snapshot, RepairPlan& plan) {
             std::int16_t& vote = snapshot.users[index].vote[static_cast<std::size_t>(slot)];
             const auto fault = vote_fault(vote, snapshot.topic_in_slot(slot));
             if (!fault) continue;
-            plan.fixes.push_back({FieldFix::File::users, user_vote_field(index, slot), 0,
+            plan.fixes.push_back({FieldFix::File::users, user_position(index) + vote_offset(slot), 0,
                                   user_label(snapshot, index) + ": vote " + std::to_string(vote) +
                                       " for slot " + std::to_string(slot) + " cleared: " + *fault});
             vote = 0;
@@ -72,12 +57,12 @@ void recount(const DataSnapshot& snapshot, RepairPlan& plan) {
             const auto wanted = static_cast<std::int16_t>(counted.choice_votes[static_cast<std::size_t>(c)]);
             if (stored == wanted) continue;
             plan.fixes.push_back(
-                {FieldFix::File::topics, choice_votes_field(slot, c), wanted,
+                {FieldFix::File::topics, topic_position(slot) + choice_votes_offset(c), wanted,
                  label + ": " + change("choice " + std::to_string(c + 1) + " votes", stored, wanted)});
         }
         const auto voters = static_cast<std::int16_t>(counted.voters);
         if (topic.total_votes != voters) {
-            plan.fixes.push_back({FieldFix::File::topics, topic_field(slot, topic_offset::kTotalVotes),
+            plan.fixes.push_back({FieldFix::File::topics, topic_position(slot) + topic_offset::kTotalVotes,
                                   voters, label + ": " + change("total_votes", topic.total_votes, voters)});
         }
     }
@@ -85,10 +70,7 @@ void recount(const DataSnapshot& snapshot, RepairPlan& plan) {
 
 bool write_fix(HeldDataFiles& files, const FieldFix& fix) {
     SharedFile& file = fix.file == FieldFix::File::topics ? *files.topics : *files.users;
-    const auto value = static_cast<std::uint16_t>(fix.value);
-    const std::array<std::uint8_t, 2> bytes{static_cast<std::uint8_t>(value & 0xFF),
-                                            static_cast<std::uint8_t>(value >> 8)};
-    return file.write_at(fix.offset, bytes);
+    return file.write_at(fix.offset, int16_bytes(fix.value));
 }
 
 }  // namespace
@@ -130,6 +112,17 @@ int repair_data_files(const AdminContext& context) {
         return kAdminProblem;
     }
     const RepairPlan plan = plan_repair(*read.snapshot);
+    if (!plan.fixes.empty()) {
+        // A VOTES.DAT of part records may be no board file at all (a symlink to another
+        // kind of file, say): the door writes nothing into it and neither does a repair,
+        // not even into USER_IDX.DAT, whose votes would be judged against topics that are
+        // none. A plan with nothing to write is still said as usual.
+        const std::string refusal = topic_file_write_refusal(*files.topics);
+        if (!refusal.empty()) {
+            context.err << refusal << "; nothing repaired\n";
+            return kAdminProblem;
+        }
+    }
     for (const std::string& line : plan.left_alone) context.out << line << "\n";
     for (const FieldFix& fix : plan.fixes) {
         if (!write_fix(files, fix)) {

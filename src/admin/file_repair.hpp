@@ -34,7 +34,9 @@ RepairPlan plan_repair(const DataSnapshot& snapshot);
 
 // The repair command: the plan worked out and written with both files held, each line
 // of it said on out. Refused, with nothing written, when either file is missing or
-// VOTES.DAT holds no whole record: every stored vote or count would then look void.
+// VOTES.DAT holds no whole record: every stored vote or count would then look void; and
+// when there is a fix to write but VOTES.DAT is not a whole number of records, in the
+// line with which the door refuses to change it.
 int repair_data_files(const AdminContext& context);
 
 }  // namespace plebix

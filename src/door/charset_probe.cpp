@@ -58,7 +58,8 @@ CallerCharset charset_for_cursor_column(int column) {
 
 CallerCharset ask_caller_charset(CharsetLine& line, ConsoleDevice& device) {
     for (const char c : kCharsetQuestion) line.send(static_cast<std::uint8_t>(c));
-    line.flush();
+    // A caller who does not read gets no question, and gives no answer in time either.
+    line.flush_within(kCharsetAnswerWaitMs);
     CursorReportReader reader;
     for (int waited = 0; !reader.column() && waited < kCharsetAnswerWaitMs; waited += kAnswerPollMs) {
         while (!reader.column() && line.byte_waiting()) reader.feed(line.receive());

@@ -12,7 +12,7 @@ namespace plebix {
 // the fields its layout names, turns on the carrier check, the time check and the status
 // line, and sets the end time from minutes_allowed and the clock. Fields the layout does
 // not name keep their values. The file is found by its exact name, else by its name in
-// any case.
+// any case. Only its first 64 KiB are read.
 //
 // A file that cannot be opened or read (missing, a directory, no permission) writes
 // "Cannot open input file.\n" to standard error and throws EndOfRun{1}.
@@ -30,7 +30,7 @@ void read_chain_txt(DoorInfo& info, const std::string& directory, const Clock& c
 
 // DOOR32.SYS: comm type (0 local, 1 serial, 2 telnet), comm handle, speed, BBS name,
 // user record, real name, handle, security level, minutes left, emulation, node, each
-// line kept up to door32_line_max characters. The name is the real name, or the handle
+// line kept up to kDoor32LineMax characters. The name is the real name, or the handle
 // when that is empty, split as DOOR.SYS splits its line 10. Comm type 0 is a local run
 // with the status line and the time limit. A comm handle that is a descriptor inherited
 // from the BBS becomes inherited_line, and with comm type 2 a telnet line; -1, 0 to 2

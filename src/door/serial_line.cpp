@@ -13,6 +13,8 @@
 #include <string>
 
 #include "door/line_parameters.hpp"
+#include "util/private_description.hpp"
+#include "util/same_terminal.hpp"
 
 namespace plebix {
 namespace {
@@ -31,17 +33,6 @@ std::optional<termios> terminal_modes(int fd) {
     termios modes{};
     if (tcgetattr(fd, &modes) != 0) return std::nullopt;
     return modes;
-}
-
-// A private open file description of the same pipe or terminal, non-blocking, with the
-// other status flags (packet mode, append) carried over; -1 when there is none to have.
-int reopen_nonblocking(int fd) {
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0) return -1;
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    const int reopened = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (reopened >= 0) fcntl(reopened, F_SETFL, flags | O_NONBLOCK);
-    return reopened;
 }
 
 bool would_block_or_interrupted(int error) {
@@ -65,7 +56,9 @@ void make_raw_8n1(termios& modes) {
 }  // namespace
 
 std::unique_ptr<SerialLine> SerialLine::standard_streams(int wake_fd) {
-    return std::make_unique<SerialLine>(STDIN_FILENO, STDOUT_FILENO, wake_fd);
+    auto line = std::make_unique<SerialLine>(STDIN_FILENO, STDOUT_FILENO, wake_fd);
+    if (line->output_fd_ < 0) return nullptr;
+    return line;
 }
 
 std::unique_ptr<SerialLine> SerialLine::open_device(const std::string& path, int wake_fd) {
@@ -88,15 +81,16 @@ struct SerialLine::WriteEnd {
     int private_fd;  // -1 unless opened for the line
     bool socket;
     std::size_t write_limit;
+    bool blocking = false;  // the shared description of the last resort
 };
 
 // A blocking write to a pty can wait with nothing written even after the pty polled
 // writable, and SA_RESTART restarts it after a termination signal: the line must never
 // make one while its reader may be gone. A socket is written with MSG_DONTWAIT, our own
-// device and a private description are non-blocking, and a file never waits. Only when
-// a pipe or terminal cannot be reopened does the line write the shared, blocking
-// description, and then no more than PIPE_BUF at once: that much a pipe that polled
-// writable always takes.
+// device and a private description are non-blocking, and a file never waits. A pipe
+// that cannot be reopened is written on the shared, blocking description, and then no
+// more than PIPE_BUF at once: that much a pipe that polled writable always takes. A
+// terminal that cannot be reopened gives no write end at all (fd -1).
 SerialLine::WriteEnd SerialLine::write_end_for(int output_fd, bool own_device) {
     struct stat status {};
     const bool known = fstat(output_fd, &status) == 0;
@@ -105,7 +99,8 @@ SerialLine::WriteEnd SerialLine::write_end_for(int output_fd, bool own_device) {
     if (own_device || !may_block) return {output_fd, -1, false, kFlushThreshold};
     const int reopened = reopen_nonblocking(output_fd);
     if (reopened >= 0) return {reopened, reopened, false, kFlushThreshold};
-    return {output_fd, -1, false, PIPE_BUF};
+    if (S_ISFIFO(status.st_mode)) return {output_fd, -1, false, PIPE_BUF, true};
+    return {-1, -1, false, 0};
 }
 
 SerialLine::SerialLine(int input_fd, int output_fd, int wake_fd, int device_fd)
@@ -117,10 +112,13 @@ SerialLine::SerialLine(int input_fd, const WriteEnd& write_end, int wake_fd, int
       input_fd_(input_fd),
       output_fd_(write_end.fd),
       wake_fd_(wake_fd),
+      terminal_fd_(same_terminal(input_fd, write_end.fd) ? write_end.fd : input_fd),
       output_is_socket_(write_end.socket),
       write_limit_(write_end.write_limit),
+      output_blocks_(write_end.blocking),
       has_modem_lines_(has_modem_lines(input_fd)),
-      original_modes_(terminal_modes(input_fd)) {
+      original_modes_(terminal_modes(input_fd)),
+      hung_up_(output_fd_ < 0) {
     output_.reserve(kFlushThreshold);
 }
 
@@ -139,7 +137,17 @@ bool SerialLine::change_modes(Change change) {
 void SerialLine::send(std::uint8_t byte) {
     if (!accepting()) return;
     output_.push_back(byte);
-    if (output_.size() >= kFlushThreshold) flush();
+    if (output_.size() >= next_write_at_) flush_within(0);
+}
+
+void SerialLine::send(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty() && accepting()) {
+        const std::size_t room = next_write_at_ > output_.size() ? next_write_at_ - output_.size() : 1;
+        const std::span<const std::uint8_t> piece = bytes.first(std::min(bytes.size(), room));
+        output_.insert(output_.end(), piece.begin(), piece.end());
+        bytes = bytes.subspan(piece.size());
+        if (output_.size() >= next_write_at_) flush_within(0);
+    }
 }
 
 bool SerialLine::byte_waiting() {
@@ -163,29 +171,44 @@ void SerialLine::set_line_parameters(std::uint8_t parameter_byte) {
     });
 }
 
-void SerialLine::flush() {
+// The write is tried first: a line with room (nearly always) costs one call per block,
+// and only a full one is polled for room. The shared description of a pipe, which
+// blocks, is polled first, so that it is only written when it has room.
+bool SerialLine::flush_within(int stall_ms) {
     std::size_t written = 0;
+    bool poll_first = output_blocks_;
     while (written < output_.size() && !hung_up_) {
-        if (!wait_for_room()) {
-            hang_up();
-            break;
+        if (poll_first) {
+            const Room room = wait_for_room(stall_ms);
+            if (room == Room::kStalled) break;
+            if (room == Room::kGone) {
+                hang_up();
+                break;
+            }
         }
         const long count =
             write_some(output_.data() + written, std::min(output_.size() - written, write_limit_));
         if (count > 0) {
             written += static_cast<std::size_t>(count);
+            poll_first = output_blocks_;
         } else if (count == 0 || !would_block_or_interrupted(errno)) {
             hang_up();
+        } else {
+            poll_first = true;  // full: the next try waits for room
         }
     }
-    output_.clear();
+    if (hung_up_) return true;
+    output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(written));
+    next_write_at_ = output_.size() + kFlushThreshold;
+    return output_.empty();
 }
 
 void SerialLine::deinit() {
     if (let_go_) return;
-    flush();
-    // Once hung up there is nothing left to drain, and a stalled port must not hold the exit.
-    if (modes_changed_) tcsetattr(input_fd_, hung_up_ ? TCSANOW : TCSADRAIN, &*original_modes_);
+    const bool drained = flush_within(kFinalStallMs);
+    output_.clear();
+    // Once hung up or stalled there is nothing that will drain, and the exit must not wait.
+    if (modes_changed_) tcsetattr(input_fd_, drained && !hung_up_ ? TCSADRAIN : TCSANOW, &*original_modes_);
     let_go_ = true;
 }
 
@@ -204,12 +227,16 @@ bool SerialLine::set_flow_control(int mode) {
 }
 
 void SerialLine::flush_output() {
-    flush();
-    if (!hung_up_) tcdrain(output_fd_);
+    if (flush_within(kFinalStallMs) && !hung_up_) tcdrain(output_fd_);
+}
+
+void SerialLine::drop_unsent() {
+    output_.clear();
+    next_write_at_ = kFlushThreshold;
 }
 
 void SerialLine::purge_output() {
-    output_.clear();
+    drop_unsent();
     tcflush(output_fd_, TCOFLUSH);
 }
 
@@ -235,9 +262,9 @@ std::size_t SerialLine::read_block(std::span<std::uint8_t> into) {
 }
 
 std::size_t SerialLine::write_block(std::span<const std::uint8_t> bytes) {
-    std::size_t taken = 0;
-    for (; taken < bytes.size() && accepting(); ++taken) send(bytes[taken]);
-    return taken;
+    if (!accepting()) return 0;
+    send(bytes);
+    return bytes.size();
 }
 
 bool SerialLine::set_break(bool on) { return ioctl(output_fd_, on ? TIOCSBRK : TIOCCBRK) == 0; }
@@ -250,7 +277,7 @@ int SerialLine::send_nowait(std::uint8_t byte) {
 
 void SerialLine::hang_up() {
     hung_up_ = true;
-    output_.clear();
+    drop_unsent();
 }
 
 void SerialLine::fill_input() {
@@ -268,15 +295,18 @@ void SerialLine::fill_input() {
     }
 }
 
-bool SerialLine::wait_for_room() {
-    for (;;) {
+SerialLine::Room SerialLine::wait_for_room(int stall_ms) {
+    for (int waited = 0;;) {
+        const int slice = std::clamp(stall_ms - waited, 0, kCarrierCheckMs);
         pollfd fds[2] = {{output_fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
-        if (::poll(fds, 2, kCarrierCheckMs) < 0 && errno != EINTR) return false;
-        if ((fds[0].revents & kGoneEvents) != 0) return false;
+        if (::poll(fds, 2, slice) < 0 && errno != EINTR) return Room::kGone;
+        if ((fds[0].revents & kGoneEvents) != 0) return Room::kGone;
         // Room wins over the wake-up: what the line can take still goes out.
-        if ((fds[0].revents & POLLOUT) != 0) return true;
-        if ((fds[1].revents & POLLIN) != 0) return false;
-        if (dcd_dropped()) return false;
+        if ((fds[0].revents & POLLOUT) != 0) return Room::kReady;
+        if ((fds[1].revents & POLLIN) != 0) return Room::kGone;
+        if (dcd_dropped()) return Room::kGone;
+        waited += slice;
+        if (waited >= stall_ms) return Room::kStalled;
     }
 }
 

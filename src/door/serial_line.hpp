@@ -19,11 +19,12 @@ namespace plebix {
 
 // The caller's line over file descriptors: a serial port, a pty, a pipe pair or a socket.
 //
-// Output is queued and written in blocks by flush(), and by send() itself once the queue
-// reaches kFlushThreshold; nothing is reordered or dropped while the far side is there.
-// A flush that has to wait for room also watches wake_fd (readable once a termination
-// signal came; -1 for none): when it becomes readable the rest of the queue is dropped
-// and the line counts as hung up.
+// Output is queued and written in blocks: by flush_within(), and by send() itself, which
+// writes what the line takes at once each time another kFlushThreshold bytes are queued.
+// Nothing is reordered or dropped while the far side is there. The queue is backlogged
+// past kBacklogLimit. A flush that has to wait for room also watches wake_fd (readable
+// once a termination signal came; -1 for none): when it becomes readable the rest of the
+// queue is dropped and the line counts as hung up.
 //
 // Hang-up is for good: end of input, EIO, POLLHUP or POLLERR, a failed write, a DCD drop
 // on a port with modem lines, or the wake-up during a flush. From then on carrier_detect()
@@ -33,15 +34,19 @@ namespace plebix {
 // Descriptors handed to the constructor stay the caller's: they are never closed and
 // their file status flags are never changed (the open file description may be shared
 // with the BBS). To write without blocking all the same, the line opens a private
-// description of an output pipe or terminal through /proc/self/fd. A device opened by
+// description of an output pipe or terminal through /proc/self/fd, or a terminal by its
+// name. A terminal that cannot be reopened either way is never written: such a line is
+// hung up from the start, and standard_streams() gives none. A device opened by
 // open_device() is ours and closed on destruction.
 class SerialLine final : public CallerLine {
 public:
     static constexpr std::size_t kFlushThreshold = 16 * 1024;
+    static constexpr std::size_t kBacklogLimit = 256 * 1024;
     // The result of send_nowait() for a byte that was not taken.
     static constexpr int kNotAccepted = 101;
 
-    // The door's standard input and output as the line, left open at the end.
+    // The door's standard input and output as the line, left open at the end; empty when
+    // the output cannot be written without blocking.
     static std::unique_ptr<SerialLine> standard_streams(int wake_fd);
     // A device opened read-write by path; empty when it cannot be opened.
     static std::unique_ptr<SerialLine> open_device(const std::string& path, int wake_fd);
@@ -56,26 +61,34 @@ public:
     SerialLine& operator=(const SerialLine&) = delete;
 
     void send(std::uint8_t byte) override;
+    // Appended a piece at a time and written at the same points as the bytes one by one
+    // would be.
+    void send(std::span<const std::uint8_t> bytes) override;
+    bool backlogged() const override { return output_.size() >= kBacklogLimit; }
     bool byte_waiting() override;
     std::uint8_t receive() override;
 
     bool carrier_detect() override;
     void set_line_parameters(std::uint8_t parameter_byte) override;
-    void flush() override;
+    bool flush_within(int stall_ms) override;
+    void drop_unsent() override;
     int input_fd() const override { return hung_up_ ? -1 : input_fd_; }
     void deinit() override;
 
     // The modes of the terminal as found when the line was made, for a fatal-signal
-    // handler to put back on terminal_fd(); none when the line is no terminal.
+    // handler to put back on terminal_fd(); none when the line is no terminal. That is
+    // the line's non-blocking write end where it is the same terminal, so that a handler
+    // writing to a caller who stopped reading cannot hang the dying door.
     const std::optional<termios>& original_modes() const { return original_modes_; }
-    int terminal_fd() const { return input_fd_; }
+    int terminal_fd() const { return terminal_fd_; }
 
     // The rest of the serial-port operations. Nothing in the door needs them; the ones
     // that change the port answer false where the line has no such thing (a pty, a pipe).
     bool set_dtr(bool raised);
     // 0: XON/XOFF obeyed on what we send; 1: that and RTS/CTS; any other: neither.
     bool set_flow_control(int mode);
-    // Everything queued written out, and then drained from the port.
+    // Everything queued written out, and then drained from the port; gives up as deinit()
+    // does when the line takes nothing.
     void flush_output();
     // Drops what is queued and what the port holds unsent.
     void purge_output();
@@ -101,14 +114,16 @@ private:
     SerialLine(int input_fd, int output_fd, int wake_fd, int device_fd);
     SerialLine(int input_fd, const WriteEnd& write_end, int wake_fd, int device_fd);
 
+    enum class Room { kReady, kStalled, kGone };
+
     bool accepting() const { return !hung_up_ && !let_go_; }
     void hang_up();
     // Reads what has arrived into the input buffer, without waiting.
     void fill_input();
-    // Blocks until the output can take bytes; false when the far side is gone or the
-    // wake-up came first.
-    bool wait_for_room();
-    // One write call. It can wait in the kernel only on the last resort of write_end_for.
+    // Blocks until the output can take bytes, for stall_ms at most; kGone when the far side
+    // is gone or the wake-up came first.
+    Room wait_for_room(int stall_ms);
+    // One write call, which never waits in the kernel.
     long write_some(const std::uint8_t* bytes, std::size_t count);
     bool far_side_gone();
     bool dcd_dropped();
@@ -122,8 +137,10 @@ private:
     // The descriptor written and polled for room: the one given, or a private one.
     int output_fd_;
     int wake_fd_;
+    int terminal_fd_;
     bool output_is_socket_ = false;
     std::size_t write_limit_;
+    bool output_blocks_ = false;
     bool has_modem_lines_ = false;
     DcdWatch dcd_;
 
@@ -131,6 +148,8 @@ private:
     bool modes_changed_ = false;
 
     std::vector<std::uint8_t> output_;
+    // send() writes what the line takes once the queue is this long.
+    std::size_t next_write_at_ = kFlushThreshold;
     std::array<std::uint8_t, 4096> input_{};
     std::size_t input_begin_ = 0;
     std::size_t input_end_ = 0;

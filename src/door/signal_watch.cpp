@@ -85,7 +85,7 @@ struct sigaction action_for(int signal_number) {
 
 }  // namespace
 
-SignalWatch::SignalWatch() {
+SignalWatch::SignalWatch(AtEnd at_end) : at_end_(at_end) {
     if (g_handler_state.watch_alive.exchange(true)) {
         throw std::logic_error("a SignalWatch already exists in this process");
     }
@@ -103,8 +103,10 @@ SignalWatch::SignalWatch() {
 }
 
 SignalWatch::~SignalWatch() {
-    for (std::size_t i = kHandledSignals.size(); i-- > 0;) {
-        sigaction(kHandledSignals[i], &previous_[i], nullptr);
+    if (at_end_ == AtEnd::kPutBackHandlers) {
+        for (std::size_t i = kHandledSignals.size(); i-- > 0;) {
+            sigaction(kHandledSignals[i], &previous_[i], nullptr);
+        }
     }
     g_handler_state.wake_write_fd = -1;
     g_handler_state.terminal_count = 0;

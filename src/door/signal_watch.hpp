@@ -18,12 +18,16 @@ namespace plebix {
 //   protect_terminal() gets its modes back and "\x1B[0m\x1B[?25h\r\n" (colours reset,
 //   cursor shown, a new line); then the signal takes its default action.
 //
-// Destruction puts back the handlers that were there before.
+// Destruction puts back the handlers that were there before, or keeps these in place to
+// the end of the process: a signal that comes while the door shuts down or after must
+// still not kill it (the termination handlers then only set the flag).
 class SignalWatch {
 public:
     static constexpr int kMaxProtectedTerminals = 4;
 
-    SignalWatch();
+    enum class AtEnd { kPutBackHandlers, kKeepHandlers };
+
+    explicit SignalWatch(AtEnd at_end = AtEnd::kPutBackHandlers);
     ~SignalWatch();
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
@@ -44,6 +48,7 @@ private:
     static constexpr std::array<int, 9> kHandledSignals = {SIGTERM, SIGINT,  SIGHUP,  SIGPIPE, SIGSEGV,
                                                            SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 
+    AtEnd at_end_;
     int wake_pipe_[2] = {-1, -1};
     std::array<struct sigaction, kHandledSignals.size()> previous_{};
 };

@@ -5,9 +5,7 @@
 namespace plebix {
 
 int whole_records(std::uint64_t file_size, std::size_t record_size, int limit) {
-    const std::uint64_t whole = file_size / record_size;
-    if (limit >= 0) return static_cast<int>(std::min<std::uint64_t>(whole, static_cast<std::uint64_t>(limit)));
-    return static_cast<int>(whole);
+    return static_cast<int>(std::min<std::uint64_t>(file_size / record_size, static_cast<std::uint64_t>(limit)));
 }
 
 std::optional<RecordBlock> RecordBlock::read(const SharedFile& file, std::size_t record_size, int limit) {
@@ -15,16 +13,6 @@ std::optional<RecordBlock> RecordBlock::read(const SharedFile& file, std::size_t
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * record_size);
     if (!file.read_at(0, bytes)) return std::nullopt;
     return RecordBlock(std::move(bytes), record_size, count);
-}
-
-std::int16_t image_int16(std::span<const std::uint8_t> image, std::size_t offset) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(image[offset] | image[offset + 1] << 8));
-}
-
-void patch_int16(std::span<std::uint8_t> image, std::size_t offset, std::int16_t value) {
-    const auto bits = static_cast<std::uint16_t>(value);
-    image[offset] = static_cast<std::uint8_t>(bits & 0xFFu);
-    image[offset + 1] = static_cast<std::uint8_t>(bits >> 8);
 }
 
 }  // namespace plebix

@@ -34,22 +34,9 @@ private:
 };
 
 // How many whole records of record_size a file of file_size bytes holds, at most limit.
+// The user index is walked with RecordScan instead, whatever its length.
 int whole_records(std::uint64_t file_size, std::size_t record_size, int limit);
 
-inline constexpr int kNoLimit = -1;
-
-inline std::uint64_t topic_position(int slot) { return static_cast<std::uint64_t>(slot) * kTopicRecordSize; }
-inline std::uint64_t user_position(int index) { return static_cast<std::uint64_t>(index) * kUserRecordSize; }
-inline std::size_t vote_offset(int slot) { return user_offset::kVote + 2 * static_cast<std::size_t>(slot); }
-inline std::size_t choice_position(int k) {
-    return topic_offset::kChoices + static_cast<std::size_t>(k) * kChoiceEntrySize;
-}
-inline std::size_t choice_votes_offset(int k) { return choice_position(k) + choice_offset::kVotes; }
-
-// One int16 field of a record image, little-endian, read or changed in place; the store
-// patches the fields a change touches and leaves every other byte as the file had it.
-std::int16_t image_int16(std::span<const std::uint8_t> image, std::size_t offset);
-void patch_int16(std::span<std::uint8_t> image, std::size_t offset, std::int16_t value);
 
 template <std::size_t N>
 std::span<const std::uint8_t, N> fixed(std::span<const std::uint8_t> bytes) {

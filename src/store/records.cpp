@@ -5,19 +5,6 @@
 namespace plebix {
 namespace {
 
-// Integers are built from their two bytes, never read through a cast of the image, so
-// the host's byte order and alignment play no part.
-std::int16_t read_int16(std::span<const std::uint8_t> image, std::size_t offset) {
-    const auto bits = static_cast<std::uint16_t>(image[offset] | image[offset + 1] << 8);
-    return static_cast<std::int16_t>(bits);
-}
-
-void write_int16(std::int16_t value, std::span<std::uint8_t> image, std::size_t offset) {
-    const auto bits = static_cast<std::uint16_t>(value);
-    image[offset] = static_cast<std::uint8_t>(bits & 0xFFu);
-    image[offset + 1] = static_cast<std::uint8_t>(bits >> 8);
-}
-
 // What a field of field_size bytes keeps of a text: the bytes before its first NUL, and
 // no more than leaves room for the NUL that ends it.
 std::string_view stored_text(std::string_view text, std::size_t field_size) {
@@ -41,31 +28,18 @@ void write_text(std::string_view text, std::span<std::uint8_t> image, std::size_
     field[kept.size()] = 0;
 }
 
-std::size_t choice_start(int k) {
-    return topic_offset::kChoices + static_cast<std::size_t>(k) * kChoiceEntrySize;
-}
-
 ChoiceEntry decode_choice(std::span<const std::uint8_t> image) {
     ChoiceEntry choice;
     choice.line1 = read_text(image, choice_offset::kLine1, kChoiceLineField);
     choice.line2 = read_text(image, choice_offset::kLine2, kChoiceLineField);
-    choice.votes = read_int16(image, choice_offset::kVotes);
+    choice.votes = image_int16(image, choice_offset::kVotes);
     return choice;
 }
 
 void encode_choice(const ChoiceEntry& choice, std::span<std::uint8_t> image) {
     write_text(choice.line1, image, choice_offset::kLine1, kChoiceLineField);
     write_text(choice.line2, image, choice_offset::kLine2, kChoiceLineField);
-    write_int16(choice.votes, image, choice_offset::kVotes);
-}
-
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-    a = stored_text(a, kNameField);
-    b = stored_text(b, kNameField);
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
+    patch_int16(image, choice_offset::kVotes, choice.votes);
 }
 
 }  // namespace
@@ -74,14 +48,14 @@ int TopicRecord::defined_choices() const { return std::clamp<int>(choice_count, 
 
 TopicRecord decode_topic(std::span<const std::uint8_t, kTopicRecordSize> image) {
     TopicRecord record;
-    record.in_use = read_int16(image, topic_offset::kInUse);
+    record.in_use = image_int16(image, topic_offset::kInUse);
     record.topic_text = read_text(image, topic_offset::kTopicText, kTopicTextField);
-    record.choice_count = read_int16(image, topic_offset::kChoiceCount);
-    record.total_votes = read_int16(image, topic_offset::kTotalVotes);
-    record.allow_add = read_int16(image, topic_offset::kAllowAdd);
+    record.choice_count = image_int16(image, topic_offset::kChoiceCount);
+    record.total_votes = image_int16(image, topic_offset::kTotalVotes);
+    record.allow_add = image_int16(image, topic_offset::kAllowAdd);
     record.creator = read_text(image, topic_offset::kCreator, kCreatorField);
     for (int k = 0; k < kMaxChoices; ++k) {
-        record.choices[k] = decode_choice(image.subspan(choice_start(k), kChoiceEntrySize));
+        record.choices[k] = decode_choice(image.subspan(choice_position(k), kChoiceEntrySize));
     }
     return record;
 }
@@ -95,20 +69,20 @@ UserRecord decode_user(std::span<const std::uint8_t, kUserRecordSize> image) {
     record.first_name = read_text(image, user_offset::kFirstName, kNameField);
     record.last_name = read_text(image, user_offset::kLastName, kNameField);
     for (int s = 0; s < kMaxTopics; ++s) {
-        record.vote[s] = read_int16(image, user_offset::kVote + 2 * static_cast<std::size_t>(s));
+        record.vote[s] = image_int16(image, vote_offset(s));
     }
     return record;
 }
 
 void encode_topic(const TopicRecord& record, std::span<std::uint8_t, kTopicRecordSize> image) {
-    write_int16(record.in_use, image, topic_offset::kInUse);
+    patch_int16(image, topic_offset::kInUse, record.in_use);
     write_text(record.topic_text, image, topic_offset::kTopicText, kTopicTextField);
-    write_int16(record.choice_count, image, topic_offset::kChoiceCount);
-    write_int16(record.total_votes, image, topic_offset::kTotalVotes);
-    write_int16(record.allow_add, image, topic_offset::kAllowAdd);
+    patch_int16(image, topic_offset::kChoiceCount, record.choice_count);
+    patch_int16(image, topic_offset::kTotalVotes, record.total_votes);
+    patch_int16(image, topic_offset::kAllowAdd, record.allow_add);
     write_text(record.creator, image, topic_offset::kCreator, kCreatorField);
     for (int k = 0; k < kMaxChoices; ++k) {
-        encode_choice(record.choices[k], image.subspan(choice_start(k), kChoiceEntrySize));
+        encode_choice(record.choices[k], image.subspan(choice_position(k), kChoiceEntrySize));
     }
 }
 
@@ -116,7 +90,7 @@ void encode_user(const UserRecord& record, std::span<std::uint8_t, kUserRecordSi
     write_text(record.first_name, image, user_offset::kFirstName, kNameField);
     write_text(record.last_name, image, user_offset::kLastName, kNameField);
     for (int s = 0; s < kMaxTopics; ++s) {
-        write_int16(record.vote[s], image, user_offset::kVote + 2 * static_cast<std::size_t>(s));
+        patch_int16(image, vote_offset(s), record.vote[s]);
     }
 }
 
@@ -132,9 +106,15 @@ UserImage encode_user(const UserRecord& record) {
     return image;
 }
 
+std::string name_key(std::string_view name) {
+    std::string key(stored_text(name, kNameField));
+    for (char& c : key) c = ascii_upper(c);
+    return key;
+}
+
 bool same_caller(std::string_view first_a, std::string_view last_a, std::string_view first_b,
                  std::string_view last_b) {
-    return same_name(first_a, first_b) && same_name(last_a, last_b);
+    return name_key(first_a) == name_key(first_b) && name_key(last_a) == name_key(last_b);
 }
 
 std::string caller_key(std::string_view first_name, std::string_view last_name) {

@@ -7,12 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "store/fixed_int16.hpp"
+
 namespace plebix {
 
 // The two data files are arrays of fixed-size records with no header: VOTES.DAT of
 // TopicRecords, USER_IDX.DAT of UserRecords. Integers are signed 16-bit little-endian,
 // texts NUL-terminated in fixed fields, no padding anywhere. This header is the one
-// place their layout is written down.
+// place their layout is written down, and every reader and writer of the files finds a
+// record and its fields through the constants and positions below; fixed_int16.hpp
+// holds the one encoding of the integers.
 //
 // TopicRecord, 3409 bytes:
 //   0    int16    in_use          non-zero: the slot holds a topic
@@ -64,6 +68,31 @@ inline constexpr std::size_t kTopicTextField = 66;
 inline constexpr std::size_t kCreatorField = 35;
 inline constexpr std::size_t kChoiceLineField = 65;
 inline constexpr std::size_t kNameField = 36;
+
+// Where a record lies in its file, and the fields that repeat within one.
+constexpr std::uint64_t topic_position(int slot) { return static_cast<std::uint64_t>(slot) * kTopicRecordSize; }
+constexpr std::uint64_t user_position(std::int64_t index) {
+    return static_cast<std::uint64_t>(index) * kUserRecordSize;
+}
+// Of choice k (from 0) in a topic record, and of its votes.
+constexpr std::size_t choice_position(int k) {
+    return topic_offset::kChoices + static_cast<std::size_t>(k) * kChoiceEntrySize;
+}
+constexpr std::size_t choice_votes_offset(int k) { return choice_position(k) + choice_offset::kVotes; }
+// Of vote[slot] in a user record.
+constexpr std::size_t vote_offset(int slot) {
+    return user_offset::kVote + kInt16Size * static_cast<std::size_t>(slot);
+}
+
+// The fields fill their records exactly: an edit to one number above that leaves a gap
+// or an overlap stops the build.
+static_assert(topic_offset::kTopicText + kTopicTextField == topic_offset::kChoiceCount);
+static_assert(topic_offset::kCreator + kCreatorField == topic_offset::kChoices);
+static_assert(choice_offset::kLine2 + kChoiceLineField == choice_offset::kVotes);
+static_assert(choice_offset::kVotes + kInt16Size == kChoiceEntrySize);
+static_assert(choice_position(kMaxChoices) == kTopicRecordSize);
+static_assert(user_offset::kLastName + kNameField == user_offset::kVote);
+static_assert(vote_offset(kMaxTopics) == kUserRecordSize);
 
 // The longest texts a new topic is given, in characters: what the add dialogue's editors
 // take (a choice line leaves room in its field) and the creator's name cut to its field.
@@ -124,6 +153,9 @@ UserImage encode_user(const UserRecord& record);
 
 // Two callers are the same when both names are equal byte for byte, a-z counting as A-Z,
 // each name taken as it would be stored (cut to 35 characters).
+inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// A name as it would be stored, a-z as A-Z: two names are the same when their keys are.
+std::string name_key(std::string_view name);
 bool same_caller(std::string_view first_a, std::string_view last_a, std::string_view first_b,
                  std::string_view last_b);
 // A text that two callers share exactly when same_caller holds for them, to find a caller

@@ -12,7 +12,7 @@ namespace {
 
 bool in_use(std::span<const std::uint8_t> image) { return image_int16(image, topic_offset::kInUse) != 0; }
 
-constexpr std::array<std::uint8_t, 2> kInUse16{1, 0};
+constexpr auto kInUse16 = int16_bytes(1);
 
 }  // namespace
 
@@ -58,17 +58,23 @@ int VoteStore::count_unvoted(const UserRecord& caller) {
     return count;
 }
 
+std::string topic_file_write_refusal(const SharedFile& topics) {
+    // Only a file of whole topic records is a VOTES.DAT to write into: anything else in
+    // its place (a symlink to another file, say) is read as before but never changed.
+    const std::uint64_t size = topics.size();
+    if (size % kTopicRecordSize == 0) return {};
+    return file_problem_line(kTopicFileName, "written",
+                             "its " + std::to_string(size) + " bytes are not a whole number of " +
+                                 std::to_string(kTopicRecordSize) + "-byte topic records");
+}
+
 OpenedShared VoteStore::open_topics_for_change() {
     OpenedShared opened = open(kTopicFileName, Access::read_write);
     if (!opened.file) return opened;
-    // Only a file of whole topic records is a VOTES.DAT to write into: anything else in
-    // its place (a symlink to another file, say) is read as before but never changed.
-    const std::uint64_t size = opened.file->size();
-    if (size % kTopicRecordSize == 0) return opened;
+    std::string refusal = topic_file_write_refusal(*opened.file);
+    if (refusal.empty()) return opened;
     OpenedShared refused;
-    refused.problem = file_problem_line(kTopicFileName, "written",
-                                        "its " + std::to_string(size) + " bytes are not a whole number of " +
-                                            std::to_string(kTopicRecordSize) + "-byte topic records");
+    refused.problem = std::move(refusal);
     return refused;
 }
 
@@ -110,7 +116,7 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
         return outcome;
     }
     UndoableWrites writes;
-    const auto was_free = topics->record(slot).subspan(topic_offset::kInUse, 2);
+    const auto was_free = topics->record(slot).subspan(topic_offset::kInUse, kInt16Size);
     problem = writes.write(file, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kInUse16, was_free);
     if (problem.empty()) problem = UndoableWrites::sync(file, kTopicFileName);
     if (!problem.empty()) {

@@ -7,11 +7,15 @@
 #include <optional>
 
 #include "term/color_sequences.hpp"
+#include "util/byte_span.hpp"
 #include "util/dos_name.hpp"
 #include "util/whole_file.hpp"
 
 namespace plebix {
 namespace {
+
+// Bytes of a screen file sent between two runs of the watchdog.
+constexpr std::size_t kWatchedBlock = 4096;
 
 std::string format_text(const char* format, std::va_list args) {
     std::va_list measure;
@@ -30,16 +34,29 @@ Output::Output(Console& console, DoorHooks& hooks) : console_(console), hooks_(h
 
 void Output::send_char(std::uint8_t c) {
     ansi_.ansi_feed(c);
-    if (line_ != nullptr) line_->send(c);
+    if (line_ == nullptr) return;
+    line_->send(c);
+    if (line_->backlogged()) hooks_.door_watchdog();
 }
 
-int Output::send_char_nowait(std::uint8_t c) {
-    send_char(c);
-    return 0;
+void Output::send_bytes(std::span<const std::uint8_t> bytes) {
+    if (line_ == nullptr) {
+        ansi_.ansi_feed(bytes);
+        return;
+    }
+    // A block at a time, so that a line that fell behind gets the watchdog (which lets it
+    // catch up) before much more is queued, as byte by byte.
+    while (!bytes.empty()) {
+        const std::span<const std::uint8_t> block = bytes.first(std::min(bytes.size(), kWatchedBlock));
+        ansi_.ansi_feed(block);
+        line_->send(block);
+        bytes = bytes.subspan(block.size());
+        if (line_->backlogged()) hooks_.door_watchdog();
+    }
 }
 
 void Output::send_string(std::string_view text) {
-    for (const char c : text) send_char(static_cast<std::uint8_t>(c));
+    send_bytes(byte_span(text));
     hooks_.door_watchdog();
 }
 
@@ -64,11 +81,11 @@ void Output::door_printf_centered(int row, const char* format, ...) {
     hooks_.door_watchdog();
 }
 
-void Output::set_color(int fg, int bg) {
+void Output::set_color(PcColor fg, PcBackground bg) {
     colors_.foreground = static_cast<std::int16_t>(fg);
     colors_.background = static_cast<std::int16_t>(bg);
-    if (fg >= 0 && fg <= 15) send_string(foreground_sequence(fg));
-    if (bg >= 8 && bg <= 15) send_string(background_sequence(bg - 8));
+    if (code(fg) >= 0 && code(fg) <= 15) send_string(foreground_sequence(code(fg)));
+    if (code(bg) >= 8 && code(bg) <= 15) send_string(background_sequence(code(bg) - 8));
     hooks_.door_watchdog();
 }
 
@@ -89,7 +106,14 @@ void Output::clear_eol() {
 void Output::show_ansi_file(const std::string& path) {
     const std::optional<std::string> bytes = load_screen_file(path);
     if (!bytes) return;
-    for (const char byte : *bytes) send_char(static_cast<std::uint8_t>(byte));
+    // A block at a time with the watchdog between, so a hang-up, a signal or the time
+    // limit ends the run in the middle of a long file, not after its last byte.
+    for (std::span<const std::uint8_t> rest = byte_span(*bytes); !rest.empty();) {
+        const std::span<const std::uint8_t> block = rest.first(std::min(rest.size(), kWatchedBlock));
+        send_bytes(block);
+        rest = rest.subspan(block.size());
+        if (!rest.empty()) hooks_.door_watchdog();
+    }
     hooks_.door_watchdog();
 }
 

@@ -1,13 +1,14 @@
 #include "term/tty_console.hpp"
 
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "term/presenter.hpp"
+#include "util/private_description.hpp"
+#include "util/same_terminal.hpp"
 
 namespace plebix {
 namespace {
@@ -16,20 +17,12 @@ namespace {
 // the terminal has no more), so what comes after starts clear of the last frame.
 constexpr std::string_view kLeaveScreen = "\x1B[0m\x1B[?25h\x1B[25;1H\r\n";
 
-// A terminal that takes no output for this long is skipped for one frame, never waited
-// on for ever.
-constexpr int kWriteStallMs = 1000;
+// Cancels an escape sequence that a cut frame may have left open, so that the whole
+// frame after it is read as drawn.
+constexpr std::string_view kCancelSequence = "\x18";
 
 // Reads per key_waiting(): a paste of any size never holds the door up for long.
 constexpr int kMaxReadsPerPoll = 16;
-
-bool same_terminal(int a, int b) {
-    if (!isatty(a) || !isatty(b)) return false;
-    struct stat sa {};
-    struct stat sb {};
-    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
-    return S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode) && sa.st_rdev == sb.st_rdev;
-}
 
 bool readable_now(int fd, short& revents) {
     pollfd p{fd, POLLIN, 0};
@@ -44,7 +37,9 @@ bool readable_now(int fd, short& revents) {
 }  // namespace
 
 TtyConsole::TtyConsole(int input_fd, int output_fd, const Clock& clock)
-    : input_fd_(input_fd), output_fd_(output_fd), clock_(clock) {
+    : input_fd_(input_fd),
+      draw_fd_(same_terminal(input_fd, output_fd) ? reopen_nonblocking(output_fd) : -1),
+      clock_(clock) {
     if (!same_terminal(input_fd, output_fd) || tcgetattr(input_fd, &original_) != 0) return;
     enter_raw_mode();
 }
@@ -63,12 +58,12 @@ void TtyConsole::enter_raw_mode() {
     if (tcsetattr(input_fd_, TCSANOW, &raw) != 0) return;
     terminal_ = true;
     input_open_ = true;
-    output_open_ = true;
+    output_open_ = draw_fd_.get() >= 0;
 }
 
 void TtyConsole::restore_terminal() {
     if (!terminal_) return;
-    if (output_open_ && drew_anything_) write_all(kLeaveScreen);
+    if (output_open_ && drew_anything_) write_now(kLeaveScreen);
     // Keys typed but never read would otherwise go to the shell.
     tcflush(input_fd_, TCIFLUSH);
     tcsetattr(input_fd_, TCSANOW, &original_);
@@ -105,10 +100,12 @@ void TtyConsole::read_available() {
 void TtyConsole::present(const Frame& frame) {
     last_present_ms_ = clock_.monotonic_ms();
     if (!terminal_ || !output_open_) return;
-    const std::string bytes = render_frame(shown_known_ ? &shown_ : nullptr, frame);
-    if (bytes.empty()) return;
+    const std::string drawn = render_frame(shown_known_ ? &shown_ : nullptr, frame);
+    if (drawn.empty()) return;
     drew_anything_ = true;
-    shown_known_ = write_all(bytes);
+    const std::string bytes = frame_cut_ ? std::string(kCancelSequence) + drawn : drawn;
+    shown_known_ = write_now(bytes);
+    frame_cut_ = !shown_known_;
     if (shown_known_) shown_ = frame;
 }
 
@@ -130,20 +127,15 @@ std::optional<termios> TtyConsole::original_modes() const {
     return original_;
 }
 
-bool TtyConsole::write_all(std::string_view bytes) {
+bool TtyConsole::write_now(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = write(output_fd_, bytes.data(), bytes.size());
+        const ssize_t n = write(draw_fd_.get(), bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{output_fd_, POLLOUT, 0};
-            const int ready = poll(&p, 1, kWriteStallMs);
-            if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
-            return false;
-        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
         output_open_ = false;  // the terminal is gone
         return false;
     }

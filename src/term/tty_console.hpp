@@ -10,6 +10,7 @@
 #include "term/key_decoder.hpp"
 #include "term/local_keyboard.hpp"
 #include "util/clock.hpp"
+#include "util/unique_fd.hpp"
 
 namespace plebix {
 
@@ -26,6 +27,11 @@ namespace plebix {
 // modes found, resets the colours, shows the cursor and leaves it below the drawn area,
 // so the last frame stays readable on the normal screen. Once the terminal is gone (a
 // failed write, a hang-up on input) it stops drawing or reading, without error.
+//
+// It draws through a private non-blocking description of the terminal, so a terminal
+// that stops reading never holds the door: what it does not take at once is dropped with
+// the rest of that frame, and the next frame is drawn whole. A terminal that cannot be
+// reopened that way is not drawn on at all.
 class TtyConsole final : public LocalKeyboard {
 public:
     // Frames come at most this often from present_if_due().
@@ -60,19 +66,19 @@ public:
     void expire_escape();
 
     // The terminal's modes as found, for a fatal-signal handler to restore through
-    // output_fd(); none when headless.
+    // output_fd(), which never blocks; none when headless.
     std::optional<termios> original_modes() const;
-    int output_fd() const { return output_fd_; }
+    int output_fd() const { return draw_fd_.get(); }
 
 private:
     void enter_raw_mode();
     void restore_terminal();
     void read_available();
-    // false when the terminal took not all of it.
-    bool write_all(std::string_view bytes);
+    // false when the terminal took not all of it at once.
+    bool write_now(std::string_view bytes);
 
     int input_fd_;
-    int output_fd_;
+    UniqueFd draw_fd_{-1};
     const Clock& clock_;
     bool terminal_ = false;
     bool input_open_ = false;
@@ -82,6 +88,8 @@ private:
     KeyDecoder decoder_ = KeyDecoder::for_console();
     Frame shown_{};
     bool shown_known_ = false;
+    // A frame was cut short, perhaps inside an escape sequence.
+    bool frame_cut_ = false;
     bool drew_anything_ = false;
     std::int64_t last_present_ms_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,17 +12,17 @@
 
 namespace plebix {
 
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::size_t limit) {
     // O_NONBLOCK so that a FIFO given by mistake cannot hang the open.
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) return std::nullopt;
     struct stat status {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    bytes.reserve(std::min(static_cast<std::size_t>(status.st_size), limit));
     char block[16384];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), block, sizeof block);
+    while (bytes.size() < limit) {
+        const ssize_t got = ::read(file.get(), block, std::min(sizeof block, limit - bytes.size()));
         if (got == 0) return bytes;
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -29,6 +30,7 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
         }
         bytes.append(block, static_cast<std::size_t>(got));
     }
+    return bytes;
 }
 
 std::string why_unreadable(const std::filesystem::path& path) {

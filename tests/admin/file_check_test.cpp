@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -242,6 +243,35 @@ TEST_F(CheckFinds, ProblemsInGarbageFilesThatRepairCanSettle) {
     ASSERT_EQ(left.size(), 2u);
     for (const std::string& line : left)
         EXPECT_TRUE(line.ends_with("is the same caller as record 1")) << line;
+}
+
+// A file that says it is longer than it is, so that a read of its records fails part-way
+// with ENODATA: a sysfs attribute, a page long whatever it holds. Empty when none is found.
+std::filesystem::path short_reading_file() {
+    for (const char* path : {"/sys/kernel/uevent_seqnum", "/sys/devices/system/cpu/online",
+                             "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error) &&
+            std::filesystem::file_size(path, error) >= kTopicRecordSize && !error) {
+            return path;
+        }
+    }
+    return {};
+}
+
+TEST_F(CheckFinds, AFileThatCannotBeReadNamedWithTheReason) {
+    const std::filesystem::path unreadable = short_reading_file();
+    if (unreadable.empty()) GTEST_SKIP() << "no sysfs file to read";
+    for (const std::string name : {"VOTES.DAT", "USER_IDX.DAT"}) {
+        SCOPED_TRACE(name);
+        // The link of the last round goes first, or the board would be written through it.
+        std::filesystem::remove(scratch.path() / "VOTES.DAT");
+        std::filesystem::remove(scratch.path() / "USER_IDX.DAT");
+        write(BoardFiles{});
+        std::filesystem::remove(scratch.path() / name);
+        std::filesystem::create_symlink(unreadable, scratch.path() / name);
+        EXPECT_EQ(check(), std::vector<std::string>{name + " could not be read: No data available"});
+    }
 }
 
 }  // namespace

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
 
 #include "admin/admin_fixture.hpp"
+#include "support/case_name.hpp"
+#include "support/foreign_files.hpp"
 
 namespace plebix::testing {
 namespace {
@@ -123,6 +128,50 @@ TEST_F(Repair, RefusesATopicFileWithoutAWholeRecord) {
     EXPECT_EQ(result.err, "VOTES.DAT: holds no whole record; nothing repaired\n");
     EXPECT_EQ(file_bytes("USER_IDX.DAT"), users);
 }
+
+// ---- A VOTES.DAT that is not a whole number of topic records --------------------------
+
+struct PartRecordCase {
+    const char* name;
+    bool linked = false;  // VOTES.DAT is a symlink to the file
+    bool board = false;   // the board itself with a part record and a count to fix, else passwd_like()
+};
+
+void PrintTo(const PartRecordCase& part, std::ostream* out) { *out << part.name; }
+
+class RepairOfPartRecords : public Repair, public ::testing::WithParamInterface<PartRecordCase> {};
+
+// The door writes nothing into such a file, and neither does a repair, into either file.
+TEST_P(RepairOfPartRecords, IsRefusedInOneLineWithNothingWritten) {
+    std::string bytes = passwd_like();
+    if (GetParam().board) {
+        TopicRecord colour = topic_at(0);
+        colour.total_votes = 9;
+        write_topics({{0, colour}, {2, topic_at(2)}});
+        bytes = file_bytes("VOTES.DAT") + std::string(100, '\x01');
+    }
+    const std::string target = GetParam().linked ? "elsewhere" : "VOTES.DAT";
+    scratch.write(target, bytes);
+    if (GetParam().linked) {
+        std::filesystem::remove(scratch.path() / "VOTES.DAT");
+        std::filesystem::create_symlink(scratch.path() / target, scratch.path() / "VOTES.DAT");
+    }
+    const std::string users = file_bytes("USER_IDX.DAT");
+
+    const AdminRun result = run({"repair"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "VOTES.DAT could not be written: its " + std::to_string(bytes.size()) +
+                              " bytes are not a whole number of 3409-byte topic records; nothing repaired\n");
+    EXPECT_EQ(file_bytes(target), bytes);
+    EXPECT_EQ(file_bytes("USER_IDX.DAT"), users);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RepairOfPartRecords,
+                         ::testing::Values(PartRecordCase{"SymlinkToAPasswdLikeFile", true},
+                                           PartRecordCase{"APasswdLikeFile"},
+                                           PartRecordCase{"ABoardWithAPartRecord", false, true}),
+                         CaseName{});
 
 }  // namespace
 }  // namespace plebix::testing

@@ -1,9 +1,5 @@
 #include "admin/waiting_hooks.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,30 +8,12 @@
 
 #include "admin/admin_fixture.hpp"
 #include "support/case_name.hpp"
+#include "support/held_lock.hpp"
 
 namespace plebix::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Another process's hold on a data file: the same lock, on a descriptor of its own.
-class HeldLock {
-public:
-    explicit HeldLock(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0)
-            throw std::runtime_error("cannot lock " + path.string());
-    }
-    ~HeldLock() { release(); }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-    void release() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // The tool's hooks, telling the test when the tool starts waiting.
 class ObservedHooks : public StorageHooks {
@@ -47,7 +25,7 @@ public:
         }
         std::call_once(first_wait_, [this] { waiting_.set_value(); });
     }
-    void wait_before_retry(int milliseconds) override { hooks_.wait_before_retry(milliseconds); }
+    void still_waiting() override { hooks_.still_waiting(); }
 
     std::future<void> waiting() { return waiting_.get_future(); }
     std::string messages() {

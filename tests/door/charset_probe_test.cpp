@@ -35,7 +35,7 @@ TEST_P(AskCallerCharset, PicksTheCharsetAndKeepsWhatWasTyped) {
     std::string typed;
     while (line.byte_waiting()) typed.push_back(static_cast<char>(line.receive()));
     EXPECT_EQ(typed, answer.typed);
-    line.flush();
+    line.flush_within(0);
     EXPECT_EQ(below.take(), "\r\xc3\xa9\x1b[6n\r\x1b[K") << "the question, and the line erased";
 }
 

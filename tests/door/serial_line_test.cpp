@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "door/signal_watch.hpp"
+#include "util/same_terminal.hpp"
 #include "support/case_name.hpp"
 
 namespace plebix {
@@ -35,6 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 // No wait in these tests is meant to take this long; reaching it means the test failed.
 constexpr auto kWaitLimit = 5s;
+constexpr int kStallLimitMs = 5000;
 constexpr std::size_t kScreenFileSize = 100 * 1024;
 
 void check(int result, const char* what) {
@@ -273,7 +275,7 @@ TEST(SerialLinePtyTest, RawModePassesEveryByteBothWaysUnchanged) {
 
     const std::string sent = "\n\r" + every_byte_value();
     send_all(line, sent);
-    line.flush();
+    line.flush_within(kStallLimitMs);
     EXPECT_EQ(read_far(ends.far_read(), sent.size()), sent);
 }
 
@@ -318,7 +320,7 @@ TEST_P(SerialLineEndTest, PutsBackTheModesFoundBeforeTheFirstChange) {
     const termios found = modes_of(ends.line_in());
     auto line = std::make_unique<SerialLine>(ends.line_in(), ends.line_out(), -1);
     ASSERT_TRUE(line->original_modes().has_value());
-    EXPECT_EQ(line->terminal_fd(), ends.line_in());
+    EXPECT_TRUE(same_terminal(line->terminal_fd(), ends.line_in()));
     expect_same_modes(*line->original_modes(), found);
 
     line->set_line_parameters(0xA3);
@@ -345,7 +347,7 @@ TEST_P(SerialLineEndTest, SendsWhatIsQueuedAndNothingAfter) {
     if (GetParam() == LineEnd::kDeinit) {
         line->deinit();
         send_all(*line, "late");
-        line->flush();
+        line->flush_within(kStallLimitMs);
     }
     line.reset();
     ends.close_line();
@@ -378,7 +380,7 @@ TEST(SerialLineNonTerminalTest, LineParametersLeaveAPipeAsItIs) {
     line.set_line_parameters(0xA3);
     EXPECT_TRUE(line.carrier_detect());
     send_all(line, "\n\r");
-    line.flush();
+    line.flush_within(kStallLimitMs);
     EXPECT_EQ(read_far(ends.far_read(), 2), "\n\r");
 }
 
@@ -394,11 +396,29 @@ TEST_P(SerialLineTransferTest, AScreenFileGoesOutBeforeTheFlushAndInOrder) {
 
     const std::string screen = pattern(kScreenFileSize);
     send_all(line, screen);
-    // All but the last part of a block left while the bytes were being queued.
-    EXPECT_TRUE(reader.wait_for(screen.size() - SerialLine::kFlushThreshold));
-    line.flush();
+    // What the line took while the bytes were being queued left without a flush.
+    EXPECT_TRUE(reader.wait_for(1));
+    EXPECT_TRUE(line.flush_within(kStallLimitMs));
     EXPECT_TRUE(reader.wait_for(screen.size()));
     EXPECT_EQ(reader.bytes(), screen);
+}
+
+// A screen file handed over whole goes out as its bytes one by one would: in order,
+// between single bytes, and what the line takes while it is being queued without a flush.
+TEST_P(SerialLineTransferTest, AScreenFileAsOneSpanGoesOutInOrderAndInBlocks) {
+    LineEnds ends(GetParam());
+    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    line.set_line_parameters(0x03);
+    FarReader reader(ends.far_read());
+
+    const std::string screen = pattern(kScreenFileSize);
+    line.send('<');
+    line.send(std::span(reinterpret_cast<const std::uint8_t*>(screen.data()), screen.size()));
+    line.send('>');
+    EXPECT_TRUE(reader.wait_for(1));
+    EXPECT_TRUE(line.flush_within(kStallLimitMs));
+    EXPECT_TRUE(reader.wait_for(screen.size() + 2));
+    EXPECT_EQ(reader.bytes(), "<" + screen + ">");
 }
 
 TEST_P(SerialLineTransferTest, InputComesInOrderAcrossReads) {
@@ -422,7 +442,7 @@ TEST_P(SerialLineTransferTest, LeavesBorrowedDescriptorsOpenAndTheirFlagsAlone) 
         write_all(ends.far_write(), "k");
         EXPECT_EQ(receive_from(line, 1), "k");
         send_all(line, "ok");
-        line.flush();
+        line.flush_within(kStallLimitMs);
     }
     EXPECT_EQ(read_far(ends.far_read(), 2), "ok");
     EXPECT_EQ(fcntl(ends.line_in(), F_GETFL), input_flags);
@@ -454,7 +474,7 @@ TEST_P(SerialLineBlockTest, AScreenFileTakesFewWrites) {
         FarReader reader(fds[1]);
         const std::string screen = pattern(kScreenFileSize);
         send_all(line, screen);
-        line.flush();
+        line.flush_within(kStallLimitMs);
         EXPECT_TRUE(reader.wait_for(screen.size()));
         EXPECT_EQ(reader.bytes(), screen);
         EXPECT_LE(reader.reads(), static_cast<int>(kScreenFileSize / PIPE_BUF) + 1);
@@ -485,7 +505,7 @@ TEST_P(SerialLineHangUpTest, FarSideClosingEndsTheCarrierForGood) {
     EXPECT_FALSE(line.carrier_detect());
     EXPECT_EQ(line.input_fd(), -1);
     send_all(line, pattern(kScreenFileSize));
-    line.flush();
+    line.flush_within(kStallLimitMs);
     EXPECT_FALSE(line.carrier_detect());
     EXPECT_EQ(line.send_nowait('x'), SerialLine::kNotAccepted);
 }
@@ -540,7 +560,7 @@ TEST_P(SerialLineFailedWriteTest, IsAHangUp) {
     SerialLine line(ends.line_in(), ends.line_out(), signals_.wake_fd());
     ends.stop_far_reading();
     send_all(line, "lost");
-    line.flush();
+    line.flush_within(kStallLimitMs);
     EXPECT_EQ(line.input_fd(), -1);
 }
 
@@ -597,7 +617,7 @@ TEST_P(SerialLineWakeTest, AFlushWaitingForAStalledReaderEndsAtTheSignal) {
     {
         LateSigterm sigterm(ends.far_read());
         send_all(line, flood);
-        line.flush();
+        line.flush_within(kStallLimitMs);
     }
     EXPECT_LT(Clock::now() - start, 3s);
     EXPECT_TRUE(signals.termination_requested());
@@ -631,7 +651,7 @@ TEST(SerialLineDeviceTest, OpensAPtyByPathAndClosesItAtTheEnd) {
 
     line->set_line_parameters(0xE3);
     send_all(*line, "\n\r");
-    line->flush();
+    line->flush_within(kStallLimitMs);
     EXPECT_EQ(read_far(ends.far_read(), 2), "\n\r");
     write_all(ends.far_write(), "y");
     EXPECT_EQ(receive_from(*line, 1), "y");
@@ -688,7 +708,7 @@ TEST(SerialLineOperationsTest, PurgesDropWhatIsHeldOnEachSide) {
     send_all(line, "unsent");
     line.purge_output();
     send_all(line, "sent");
-    line.flush();
+    line.flush_within(kStallLimitMs);
     EXPECT_EQ(read_far(ends.far_read(), 64, 200ms), "sent");
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <stdexcept>
 #include <string>
@@ -76,6 +77,22 @@ TEST(SignalWatchTest, PutsBackTheHandlersItFound) {
     EXPECT_EQ(after.sa_handler, count_signal);
     sigaction(SIGTERM, &saved_term, nullptr);
     sigaction(SIGPIPE, &saved_pipe, nullptr);
+}
+
+TEST(SignalWatchTest, KeepsItsHandlersToTheEndOfTheProcessWhenAsked) {
+    constexpr std::array<int, 4> kKept = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+    std::array<struct sigaction, kKept.size()> saved{};
+    for (std::size_t i = 0; i < kKept.size(); ++i) sigaction(kKept[i], nullptr, &saved[i]);
+    { SignalWatch watch(SignalWatch::AtEnd::kKeepHandlers); }
+    // A signal that comes after the run, while the process ends, neither kills it nor
+    // does anything else.
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) raise(signal_number);
+    struct sigaction after {};
+    sigaction(SIGPIPE, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    for (std::size_t i = 0; i < kKept.size(); ++i) sigaction(kKept[i], &saved[i], nullptr);
+    SignalWatch later;
+    EXPECT_FALSE(later.termination_requested());
 }
 
 TEST(SignalWatchTest, OnlyOneAtATimeAndTheNextStartsClear) {

@@ -66,7 +66,7 @@ TEST_F(TcpLine, ConnectsAndCarriesBytesBothWays) {
     while (!line->byte_waiting()) ::usleep(1000);
     EXPECT_EQ(line->receive(), 'k');
     line->send('v');
-    line->flush();
+    line->flush_within(5000);
     char byte = 0;
     ASSERT_EQ(::read(far_end, &byte, 1), 1);
     EXPECT_EQ(byte, 'v');

@@ -52,7 +52,7 @@ TEST_P(TelnetInput, GivesTheDoorTheDataAloneWhereverTheReadsSplitIt) {
         std::string data = read_all(telnet);
         line.incoming = exchange.from_caller.substr(split);
         data += read_all(telnet);
-        line.flush();
+        line.flush_within(0);
         EXPECT_EQ(data, exchange.to_door) << "split after " << split;
         EXPECT_EQ(line.take(), kStartRequests + exchange.answers) << "split after " << split;
     }
@@ -88,18 +88,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TelnetOutput, DoublesFFAndSendsCrAsCrNulUntilTheCallerTakesBinary) {
     FakeCallerLine line;
     TelnetLine telnet(line);
-    line.flush();
+    line.flush_within(0);
     line.take();
     for (const char c : std::string("\xff\n\r")) telnet.send(static_cast<std::uint8_t>(c));
-    line.flush();
+    line.flush_within(0);
     EXPECT_EQ(line.take(), "\xff\xff\n\r" + std::string(1, '\0'));
 
     line.incoming = kDo + kBinary;
     read_all(telnet);
     EXPECT_TRUE(telnet.door_option_on(TelnetLine::kBinary));
     for (const char c : std::string("\n\r\xff")) telnet.send(static_cast<std::uint8_t>(c));
-    line.flush();
+    line.flush_within(0);
     EXPECT_EQ(line.take(), "\n\r\xff\xff");
+
+    // A screen file goes as one span, and is changed all the same.
+    const std::string screen = "\xff\xc9\xff";
+    telnet.send(std::span(reinterpret_cast<const std::uint8_t*>(screen.data()), screen.size()));
+    line.flush_within(0);
+    EXPECT_EQ(line.take(), "\xff\xff\xc9\xff\xff");
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(RemoteRun, CarrierLossWritesNoCarrierOnTheConsoleAloneAndEndsWith1) {
     runtime.out.send_string("before");
     line().carrier = false;
     EXPECT_EQ(exit_code_of([&] { runtime.out.send_string("after"); }), 1);
-    line().flush();
+    line().flush_within(0);
     EXPECT_EQ(line().take(), "beforeafter");  // what was already on its way, nothing more
     EXPECT_TRUE(line().deinitialised);
     EXPECT_EQ(runtime.console.row_text(13).substr(29, 10), "NO CARRIER");
@@ -195,7 +195,7 @@ TEST_F(RemoteRun, AnAutomaticCharsetIsAskedBeforeTheFirstScreenAndUsedFromThenOn
     const int column = frame.cursor_column;
     const int row = frame.cursor_row;
     runtime.out.send_char(0xB0);
-    line().flush();
+    line().flush_within(0);
     EXPECT_EQ(line().take(), "\u2591");
     EXPECT_EQ(frame.at(column, row).glyph, 0xB0) << "the console keeps CP437";
 }

@@ -6,7 +6,6 @@
 #include "e2e/lunch_board.hpp"
 #include "e2e/remote_run.hpp"
 #include "e2e/status_clock.hpp"
-#include "e2e/vterm_view.hpp"
 
 #include <gtest/gtest.h>
 
@@ -203,69 +202,46 @@ TEST_F(Keys, LeftAndDeleteEraseTheLastCharacter) {
 
 // --- Every screen from the top ----------------------------------------------------
 
-// The caller's screen rendered by a terminal emulator that keeps the cursor where it was
-// on ESC [ 2 J, as xterm, tmux and PuTTY do.
-class EmulatedCaller {
-public:
-    explicit EmulatedCaller(RemoteRun& run) : run_(run), view_(80, 25, ScreenEncoding::cp437) {}
-
-    // Waits until the screen shows the text on the row; throws with the screen when not.
-    void await_row(int row, std::string_view text) {
-        const bool shown = run_.door().wait_for(
-            [&] {
-                take_output();
-                return view_.row_text(row).find(text) != std::string::npos;
-            },
-            kScreenTimeout);
-        if (!shown) {
-            throw std::runtime_error("\"" + std::string(text) + "\" is not on row " + std::to_string(row) +
-                                     " of the emulated screen:\n" + view_.dump());
-        }
+// Waits until the caller's screen shows the text on the row; throws with the screen when
+// not.
+void await_row(RemoteRun& run, int row, std::string_view text) {
+    const auto shown = [&](const ScreenReader& screen) { return screen.row_text(row).find(text) != std::string::npos; };
+    if (!run.door().wait_until(run.caller_end(), shown, kScreenTimeout)) {
+        throw std::runtime_error("\"" + std::string(text) + "\" is not on row " + std::to_string(row) +
+                                 " of the caller's screen:\n" + run.caller_end().screen().dump());
     }
-
-private:
-    void take_output() {
-        const std::string& raw = run_.caller_end().raw_output();
-        view_.feed(std::string_view(raw).substr(fed_));
-        fed_ = raw.size();
-    }
-
-    RemoteRun& run_;
-    VtermView view_;
-    std::size_t fed_ = 0;
-};
+}
 
 TEST_F(Keys, EveryScreenStartsOnTheTopRowOfATerminalThatDoesNotHomeOnErase) {
     RemoteRun run(board, caller);
     PtySession& door = run.door();
-    EmulatedCaller screen(run);
     const std::string menu_top = "╔═══";
 
-    screen.await_row(1, menu_top);
+    await_row(run, 1, menu_top);
     answer(door, kMenuPrompt, "L\r");
-    screen.await_row(1, "Topics open for voting");
-    screen.await_row(4, "Lunch");
+    await_row(run, 1, "Topics open for voting");
+    await_row(run, 4, "Lunch");
     answer(door, "Press any key to continue...", " ");
 
-    screen.await_row(1, menu_top);
+    await_row(run, 1, menu_top);
     answer(door, kMenuPrompt, "R1\r");
-    screen.await_row(1, "Lunch  -Jane Caller");
-    screen.await_row(2, "Votes   %  No. Choice");
+    await_row(run, 1, "Lunch  -Jane Caller");
+    await_row(run, 2, "Votes   %  No. Choice");
     answer(door, "Press any key to continue...", " ");
 
-    screen.await_row(1, menu_top);
+    await_row(run, 1, menu_top);
     answer(door, kMenuPrompt, "1\r");
-    screen.await_row(1, "Plebix voting");
+    await_row(run, 1, "Plebix voting");
     answer(door, "Your choice :", "1\r");
     answer(door, "See results?", "N");
 
-    screen.await_row(1, menu_top);
+    await_row(run, 1, menu_top);
     answer(door, kMenuPrompt, "A\r");
-    screen.await_row(1, "Plebix voting addition");
+    await_row(run, 1, "Plebix voting addition");
     answer(door, "Topic:", "\r");
     answer(door, "Are you sure?", "N");
 
-    screen.await_row(1, menu_top);
+    await_row(run, 1, menu_top);
     answer(door, kMenuPrompt, "Q\r");
     EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();
 }

@@ -47,6 +47,9 @@ struct RemoteCaller {
     std::vector<std::string> options;
     // A console pty named by PLEBIX_CONSOLE; without it the run is headless.
     bool console = true;
+    // The console's reader stopped reading before the door started: its buffer is full
+    // and the test never reads it.
+    bool console_stalled = false;
     // The console's size; the door draws its 80x25 at the top left of a larger one.
     int console_rows = 25;
     // PLEBIX_LINE names this in place of the line's own device (for a line that cannot
@@ -88,7 +91,11 @@ public:
         if (caller.console) {
             console_.emplace(ScreenEncoding::utf8, 80, caller.console_rows);
             options.environment.push_back("PLEBIX_CONSOLE=" + console_->device_path());
-            options.other_ends.push_back(&*console_);
+            if (caller.console_stalled) {
+                console_->fill_output_buffer();
+            } else {
+                options.other_ends.push_back(&*console_);
+            }
         }
         std::string line_device = caller.line_device;
         switch (caller.line) {

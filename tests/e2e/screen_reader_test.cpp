@@ -1,3 +1,7 @@
+// The tests' terminal (libvterm behind ScreenReader) shows what the terminals most callers
+// and sysops use today show: the erase does not home, CP437 reads as a BBS terminal reads
+// it, and bytes may come in any pieces.
+
 #include "e2e/screen_reader.hpp"
 
 #include <gtest/gtest.h>
@@ -62,6 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UnknownSequenceIsSkippedWhole", "\x1b[5iA\x1b" "ZB", {"AB"}, 3, 1}),
     [](const ::testing::TestParamInfo<TextCase>& param_info) { return std::string(param_info.param.name); });
 
+TEST(ScreenReader, EraseKeepsTheCursorWhereItWas) {
+    ScreenReader screen;
+    screen.feed("\x1b[12;30Hmark\x1b[2J");
+    EXPECT_EQ(screen.find_row("mark"), 0);
+    EXPECT_EQ(screen.cursor_row(), 12);
+    EXPECT_EQ(screen.cursor_column(), 34);
+    screen.feed("\x1b[H");
+    EXPECT_EQ(screen.cursor_row(), 1);
+    EXPECT_EQ(screen.cursor_column(), 1);
+}
+
 TEST(ScreenReader, PiecesSplitInsideSequencesAndCharactersJoinUp) {
     ScreenReader screen;
     for (const char* piece : {"\x1b", "[1", ";5", "H", "\xe2", "\x94", "\x80", "\x1b[3", "2mG"}) {
@@ -70,6 +85,19 @@ TEST(ScreenReader, PiecesSplitInsideSequencesAndCharactersJoinUp) {
     EXPECT_EQ(screen.cell(5, 1).text, "─");
     EXPECT_EQ(screen.cell(6, 1).text, "G");
     EXPECT_EQ(screen.cell(6, 1).foreground, kAnsiGreen);
+}
+
+// Wherever a feed ends, even inside a character that follows other text, the row shows
+// what the bytes in one piece would.
+TEST(ScreenReader, ACharacterCutByTheEndOfAFeedIsStillOneCharacter) {
+    const std::string bytes = "ab\xe2\x95\x91\xf0\x9f\x82\xa1" "cd\xc3\xa9";  // "ab║🂡cdé"
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        ScreenReader screen;
+        screen.feed(bytes.substr(0, cut));
+        screen.feed(bytes.substr(cut));
+        EXPECT_EQ(screen.row_text(1), "ab║🂡cdé") << "cut after byte " << cut;
+        EXPECT_EQ(screen.cursor_column(), 8) << "cut after byte " << cut;
+    }
 }
 
 // A caller's terminal shows one glyph per byte: the bytes that would start UTF-8 sequences
@@ -96,6 +124,20 @@ TEST(ScreenReader, KeepsTheColoursOfEachCell) {
     EXPECT_EQ(screen.cell(4, 1).background, kDefaultColor);
     EXPECT_FALSE(screen.cell(4, 1).bold);
     EXPECT_EQ(screen.cell(5, 1).foreground, 9);
+}
+
+TEST(ScreenReader, ReadAsCp437KeepsTheColoursAndBoldOfEachGlyph) {
+    ScreenReader screen(80, 25, ScreenEncoding::cp437);
+    screen.feed("\x1b[1;33m\x1b[44m\xC4\xB2" "a\x1b[0;32mb");
+    EXPECT_EQ(screen.row_text(1), "─▓ab");
+    const ScreenCell first = screen.cell(1, 1);
+    EXPECT_EQ(first.foreground, 3);
+    EXPECT_TRUE(first.bold);
+    EXPECT_EQ(first.background, 4);
+    const ScreenCell last = screen.cell(4, 1);
+    EXPECT_EQ(last.foreground, kAnsiGreen);
+    EXPECT_FALSE(last.bold);
+    EXPECT_EQ(last.background, kDefaultColor);
 }
 
 TEST(ScreenReader, ErasedCellsTakeTheCurrentBackground) {
@@ -125,12 +167,39 @@ TEST(ScreenReader, LeavingTheAlternateScreenBringsBackTheMainOne) {
     EXPECT_EQ(screen.cursor_column(), 5);
 }
 
-TEST(ScreenReader, RemembersWhatItSkipped) {
+
+TEST(ScreenReader, CountsBells) {
     ScreenReader screen;
-    screen.feed("\x1b[1;24r\x1b[4h\x1b(0");
-    EXPECT_EQ(screen.unknown_sequences(), (std::vector<std::string>{"[1;24r", "[4h", "(0"}));
-    screen.feed("\x1b(B\x1b[2J\x1b[?25l");
-    EXPECT_EQ(screen.unknown_sequences().size(), 3u);
+    screen.feed("a\a\a");
+    screen.feed("\a");
+    EXPECT_EQ(screen.bells(), 3u);
+}
+
+// The readers of the tests' connections are moved into place; what the terminal reports
+// must still reach the moved reader.
+TEST(ScreenReader, AMovedReaderGoesOnWhereItStood) {
+    ScreenReader first(20, 5);
+    first.feed("abc\a\x1b[?1049h");
+    ScreenReader moved(std::move(first));
+    moved.feed("\a\x1b[?1049l\xe2\x95");
+    ScreenReader assigned;
+    assigned = std::move(moved);
+    assigned.feed("\x91");
+    EXPECT_EQ(assigned.columns(), 20);
+    EXPECT_EQ(assigned.bells(), 2u);
+    EXPECT_FALSE(assigned.alternate_screen_active());
+    EXPECT_EQ(assigned.row_text(1), "abc║");
+}
+
+// A wide character takes two cells, the second empty, so that columns stay cells.
+TEST(ScreenReader, AWideCharacterTakesTwoCells) {
+    ScreenReader screen;
+    screen.feed("a\xe6\x97\xa5" "b");  // "a日b"
+    EXPECT_EQ(screen.cell(2, 1).text, "日");
+    EXPECT_EQ(screen.cell(3, 1).text, "");
+    EXPECT_EQ(screen.row_text(1), "a日b");
+    EXPECT_EQ(screen.find_column(1, "b"), 4);
+    EXPECT_EQ(screen.cursor_column(), 5);
 }
 
 TEST(ScreenReader, FindsTextByRowAndCellColumn) {

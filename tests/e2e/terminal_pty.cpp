@@ -10,6 +10,7 @@
 #include <iterator>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace plebix {
@@ -63,6 +64,20 @@ TerminalPty::TerminalPty(Pair pair, ScreenReader screen)
 }
 
 TerminalPty::~TerminalPty() { close(terminal_fd_); }
+
+void TerminalPty::fill_output_buffer() {
+    // Through a description of its own, so the terminal side stays blocking for the program.
+    const int writer = open(device_path_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) fail("open " + device_path_);
+    const std::string filler(1024, 'f');
+    // Full means full even after the kernel has moved what it can to the reading side.
+    do {
+        while (write(writer, filler.data(), filler.size()) > 0) {
+        }
+        usleep(50'000);
+    } while (write(writer, filler.data(), 1) > 0);
+    close(writer);
+}
 
 TerminalModes TerminalPty::modes_now() const {
     termios settings{};

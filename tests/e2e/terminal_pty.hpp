@@ -43,6 +43,10 @@ public:
     // The terminal side, close-on-exec.
     int terminal_fd() const { return terminal_fd_; }
 
+    // Fills what the terminal holds for its reader, as a program writing to it would: for
+    // a test of a terminal whose reader stopped reading (the test then never reads it).
+    void fill_output_buffer();
+
     // The terminal's modes when the pty was made, and now. Throws once the pty is hung up:
     // a hung-up terminal answers no questions.
     const TerminalModes& modes_at_start() const { return modes_at_start_; }

@@ -8,6 +8,7 @@
 
 #include "store/store_fixture.hpp"
 #include "support/case_name.hpp"
+#include "support/foreign_files.hpp"
 
 namespace plebix::testing {
 namespace {
@@ -112,12 +113,6 @@ struct ForeignTopicFile {
     std::string bytes;  // of the file VOTES.DAT is, or links to
     bool linked = false;
 };
-
-std::string passwd_like() {
-    std::string text;
-    while (text.size() < 4000) text += "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1:daemon:/usr/sbin:/bin/sh\n";
-    return text;
-}
 
 void PrintTo(const ForeignTopicFile& foreign, std::ostream* out) { *out << foreign.name; }
 

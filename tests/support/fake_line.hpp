@@ -26,10 +26,14 @@ public:
     }
     bool carrier_detect() override { return carrier; }
     void set_line_parameters(std::uint8_t parameter_byte) override { parameters.push_back(parameter_byte); }
-    void flush() override { sent += std::exchange(queued, {}); }
+    bool flush_within(int) override {
+        sent += std::exchange(queued, {});
+        return true;
+    }
+    void drop_unsent() override { queued.clear(); }
     int input_fd() const override { return -1; }
     void deinit() override {
-        flush();
+        flush_within(kFinalStallMs);
         deinitialised = true;
     }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "e2e/vterm_view.hpp"
+#include "e2e/screen_reader.hpp"
 #include "support/terminal_parts.hpp"
 #include "util/cp437.hpp"
 #include "util/utf8.hpp"
@@ -28,16 +28,16 @@ protected:
     // A screen the door might have drawn: a box rule in colour, text in several colours,
     // a full bottom row, and the cursor left in the middle of a prompt.
     void draw_sample() {
-        out.set_color(14, 9);
+        out.set_color(PcColor::yellow, PcBackground::blue);
         out.clear_screen();
         out.send_string("\xC9\xCD\xCD\xBB Plebix");
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.goto_xy(10, 12);
         out.send_string("Topic: ");
-        out.set_color(15, 8);
+        out.set_color(PcColor::white, PcBackground::black);
         out.send_string("Half a li");
         out.goto_xy(1, 24);
-        out.set_color(12, 15);
+        out.set_color(PcColor::light_red, PcBackground::light_grey);
         out.send_string(std::string(79, '\xB1'));
         out.goto_xy(26, 12);
     }
@@ -49,7 +49,7 @@ protected:
 TEST_F(ScreenPictureTest, RepaintShowsEveryCellOfThePictureOnARealTerminal) {
     draw_sample();
     const Frame& frame = console.frame();
-    VtermView caller(80, 25, ScreenEncoding::cp437);
+    ScreenReader caller(80, 25, ScreenEncoding::cp437);
     caller.feed("\x1b[31;47m" + std::string(25 * 80, '#') + "\x1b[2;2H");
 
     caller.feed(repaint_bytes(frame, 1, 24, 15, 0));
@@ -57,7 +57,7 @@ TEST_F(ScreenPictureTest, RepaintShowsEveryCellOfThePictureOnARealTerminal) {
     for (int row = 1; row <= 24; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = frame.at(column, row);
-            const VtermCell shown = caller.cell(column, row);
+            const ScreenCell shown = caller.cell(column, row);
             ASSERT_EQ(shown.text, glyph_text(cell.glyph)) << column << "," << row << "\n" << caller.dump();
             ASSERT_EQ(shown.background, kAnsiOfPc[cell.background]) << column << "," << row;
             if (cell.glyph == ' ') continue;
@@ -72,9 +72,9 @@ TEST_F(ScreenPictureTest, RepaintShowsEveryCellOfThePictureOnARealTerminal) {
 
 TEST_F(ScreenPictureTest, RepaintLeavesTheGivenPenForWhatComesNext) {
     draw_sample();
-    VtermView caller(80, 25, ScreenEncoding::cp437);
+    ScreenReader caller(80, 25, ScreenEncoding::cp437);
     caller.feed(repaint_bytes(console.frame(), 1, 24, 10, 1) + "ne");
-    const VtermCell typed = caller.cell(26, 12);
+    const ScreenCell typed = caller.cell(26, 12);
     EXPECT_EQ(typed.text, "n");
     EXPECT_EQ(typed.foreground, 2);
     EXPECT_TRUE(typed.bold);
@@ -95,13 +95,13 @@ TEST_F(ScreenPictureTest, ControlGlyphsGoOutAsSpaces) {
 
 TEST_F(ScreenPictureTest, RestoringPutsTheModelThePenAndTheColourStateBack) {
     draw_sample();
-    out.set_color(10, 8);
+    out.set_color(PcColor::light_green, PcBackground::black);
     const Frame before = console.frame();
     const ScreenPicture picture = take_picture(out);
     const std::string status_row = console.row_text(25);
     line.take();
 
-    out.set_color(7, 12);
+    out.set_color(PcColor::light_grey, PcBackground::red);
     out.clear_screen();
     out.send_string("chat");
     restore_picture(out, picture);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -183,23 +184,37 @@ TEST_F(PtyTest, AGoneTerminalIsNeitherDrawnNorReadNorPolled) {
     EXPECT_EQ(console.input_fd(), -1);
 }
 
-TEST_F(PtyTest, AStalledTerminalCostsAFrameNotTheRunAndIsRedrawnInFull) {
+TEST_F(PtyTest, AStalledTerminalCostsFramesNotTheRunAndIsRedrawnInFull) {
     TtyConsole console(slave_, slave_, clock);
-    fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+    // Filled through a description of its own: the console's stays blocking, as a
+    // terminal handed to the door is.
+    const int filler_fd = open(("/proc/self/fd/" + std::to_string(slave_)).c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(filler_fd, 0);
     const std::string filler(1024, 'f');
     // Full means full even after the kernel has moved what it can to the reading side.
     do {
-        while (write(slave_, filler.data(), filler.size()) > 0) {
+        while (write(filler_fd, filler.data(), filler.size()) > 0) {
         }
         std::this_thread::sleep_for(50ms);
-    } while (write(slave_, filler.data(), 1) > 0);
-    const Frame frame = frame_with("stalled");
+    } while (write(filler_fd, filler.data(), 1) > 0);
+    close(filler_fd);
+    // Should a frame wait for the terminal after all, the terminal reads again after
+    // this, so that the test fails instead of hanging.
+    std::atomic<bool> presented{false};
+    std::thread rescue([&] {
+        const auto limit = std::chrono::steady_clock::now() + 5s;
+        while (!presented && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(10ms);
+        if (!presented) screen_bytes();
+    });
     const auto start = std::chrono::steady_clock::now();
-    console.present(frame);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    for (const char* text : {"stalled", "still stalled", "stalled again"}) console.present(frame_with(text));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    presented = true;
+    rescue.join();
 
     while (!screen_bytes().empty()) {
     }
+    const Frame frame = frame_with("reading again");
     console.present(frame);
     // The kernel may still hand over the tail of the filler (or of a frame cut short by
     // the stall) after the drain went quiet; what matters is that a full draw follows.

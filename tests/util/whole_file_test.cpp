@@ -20,6 +20,18 @@ TEST(WholeFile, ReadsEveryByte) {
     EXPECT_EQ(read_whole_file("EMPTY"), "");
 }
 
+TEST(WholeFile, ALimitReadsNoMoreThanTheStartOfTheFile) {
+    ScratchDirectory scratch;
+    scratch.write("DATA.BIN", "0123456789");
+    EXPECT_EQ(read_whole_file("DATA.BIN", 4), "0123");
+    EXPECT_EQ(read_whole_file("DATA.BIN", 10), "0123456789");
+    EXPECT_EQ(read_whole_file("DATA.BIN", 70'000), "0123456789");
+    EXPECT_EQ(read_whole_file("DATA.BIN", 0), "");
+    // A sparse file far larger than memory: only the start is read, or even reserved.
+    std::filesystem::resize_file("DATA.BIN", std::uintmax_t{100} << 30);
+    EXPECT_EQ(read_whole_file("DATA.BIN", 12), std::string("0123456789\0\0", 12));
+}
+
 TEST(WholeFile, AnythingButAReadablePlainFileIsNothing) {
     ScratchDirectory scratch;
     std::filesystem::create_directory("DIR");
