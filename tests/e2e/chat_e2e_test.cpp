@@ -202,6 +202,8 @@ TEST_F(Chat, EscapeFromTheCallerPutsBothScreensBackAndTheMenuGoesOn) {
     ChatRun chat(board, jane());
     PtySession& door = chat.door();
     await_prompt(door, kMenuPrompt);
+    // The console is drawn when the door waits, a moment after the caller's screen.
+    ASSERT_TRUE(door.wait_for_text(chat.console(), kMenuPrompt, kScreenTimeout)) << door.describe();
     const ShownPicture caller_before = ShownPicture::of(chat.caller().screen());
     const ShownPicture console_before = ShownPicture::of(chat.console().screen());
 
@@ -225,6 +227,7 @@ TEST_F(Chat, AltCDuringAHalfTypedTopicLeavesTheScreensAndTheLineAsTheyWere) {
     answer(door, kMenuPrompt, "A\r");
     answer(door, "Topic:", "Tea");
     await_text(door, "Topic: Tea");
+    ASSERT_TRUE(door.wait_for_text(chat.console(), "Topic: Tea", kScreenTimeout)) << door.describe();
     const ShownPicture caller_before = ShownPicture::of(chat.caller().screen());
     const ShownPicture console_before = ShownPicture::of(chat.console().screen());
 
