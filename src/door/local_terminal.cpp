@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace plebix {
 
 LocalTerminal::LocalTerminal(int input_fd, int output_fd, SignalWatch& signals)
     : signals_(signals), tty_(input_fd, output_fd) {
+    if (tty_.raw_mode().refused()) {
+        std::fprintf(stderr, "plebix: no console: the terminal did not take raw mode: %s\n",
+                     tty_.raw_mode().why().c_str());
+    }
     if (const auto modes = tty_.original_modes()) signals_.protect_terminal(tty_.output_fd(), *modes);
 }
 
