@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "term/presenter.hpp"
+#include "term/locale_glyphs.hpp"
 #include "util/private_description.hpp"
 #include "util/same_terminal.hpp"
 
@@ -45,7 +45,8 @@ bool readable_now(int fd, short& revents) {
 TtyConsole::TtyConsole(int input_fd, int output_fd)
     : input_fd_(input_fd),
       draw_fd_(same_terminal(input_fd, output_fd) ? reopen_nonblocking(output_fd) : -1),
-      modes_(input_fd) {
+      modes_(input_fd),
+      glyphs_(glyphs_for_locale()) {
     if (!same_terminal(input_fd, output_fd)) return;
     raw_mode_ = modes_.make_raw({.read_minimum = 1, .speed = std::nullopt});
     if (!raw_mode_.applied()) {
@@ -98,7 +99,7 @@ void TtyConsole::read_available() {
 void TtyConsole::present(const Frame& frame) {
     last_present_ms_ = monotonic_ms();
     if (!terminal_ || !output_open_) return;
-    const std::string drawn = render_frame(shown_known_ ? &shown_ : nullptr, frame);
+    const std::string drawn = render_frame(shown_known_ ? &shown_ : nullptr, frame, glyphs_);
     if (drawn.empty()) return;
     drew_anything_ = true;
     const std::string bytes = frame_cut_ ? std::string(kCancelSequence) + drawn : drawn;

@@ -9,6 +9,7 @@
 #include "term/console.hpp"
 #include "term/key_decoder.hpp"
 #include "term/local_keyboard.hpp"
+#include "term/presenter.hpp"
 #include "term/terminal_modes.hpp"
 #include "util/unique_fd.hpp"
 
@@ -27,6 +28,9 @@ namespace plebix {
 // modes found, resets the colours, shows the cursor and leaves it below the drawn area,
 // so the last frame stays readable on the normal screen. Once the terminal is gone (a
 // failed write, a hang-up on input) it stops drawing or reading, without error.
+//
+// It draws CP437 glyphs as Unicode when the locale of the door's environment is UTF-8 and
+// as ASCII stand-ins otherwise (glyphs_for_locale), as found at construction.
 //
 // It draws through a private non-blocking description of the terminal, so a terminal
 // that stops reading never holds the door: what it does not take at once is dropped with
@@ -87,6 +91,7 @@ private:
     TerminalModes modes_;
     ModeChange raw_mode_{ModeChange::Outcome::kNoTerminal};
 
+    GlyphSet glyphs_;
     KeyDecoder decoder_ = KeyDecoder::for_console();
     Frame shown_{};
     bool shown_known_ = false;
