@@ -58,7 +58,7 @@ void show_menu(AppContext& context) {
     Output& out = context.door.out;
     out.clear_screen();
     out.show_ansi_file(context.door.info.local_mode ? "SYSOP.MNU" : "USER.MNU");
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     out.send_string("\n\r                            Menu Command : ");
 }
 
@@ -80,7 +80,7 @@ int run_voting_mode(AppContext& context) {
     context.active_idx = context.store.build_active_idx();
     for (bool running = true; running;) {
         show_menu(context);
-        context.door.out.set_color(15, 8);
+        context.door.out.set_color(PcColor::white, PcBackground::black);
         const std::int16_t code = read_menu_command(context);
         running = run_menu_command(context, static_cast<std::int16_t>(std::toupper(code)));
     }
