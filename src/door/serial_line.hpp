@@ -13,7 +13,7 @@
 
 #include "door/caller_line.hpp"
 #include "door/dcd_watch.hpp"
-#include "term/terminal_modes.hpp"
+#include "term/tty_modes.hpp"
 #include "util/unique_fd.hpp"
 
 namespace plebix {
@@ -150,7 +150,7 @@ private:
     DcdWatch dcd_;
 
     // After device_, so that the modes are put back before our own device closes.
-    TerminalModes modes_;
+    TtyModes modes_;
 
     std::vector<std::uint8_t> output_;
     // send() writes what the line takes once the queue is this long.

@@ -10,7 +10,7 @@
 #include "term/key_decoder.hpp"
 #include "term/local_keyboard.hpp"
 #include "term/presenter.hpp"
-#include "term/terminal_modes.hpp"
+#include "term/tty_modes.hpp"
 #include "util/unique_fd.hpp"
 
 namespace plebix {
@@ -88,7 +88,7 @@ private:
     bool terminal_ = false;
     bool input_open_ = false;
     bool output_open_ = false;
-    TerminalModes modes_;
+    TtyModes modes_;
     ModeChange raw_mode_{ModeChange::Outcome::kNoTerminal};
 
     GlyphSet glyphs_;

@@ -45,12 +45,12 @@ termios raw_modes(termios modes, const RawModeRequest& request);
 // at construction are put back by restore() and by the destructor, once anything was
 // changed. Every change is read back, as picocom does, because tcsetattr succeeds when
 // the terminal took any part of it.
-class TerminalModes {
+class TtyModes {
 public:
-    explicit TerminalModes(int fd);
-    ~TerminalModes();
-    TerminalModes(const TerminalModes&) = delete;
-    TerminalModes& operator=(const TerminalModes&) = delete;
+    explicit TtyModes(int fd);
+    ~TtyModes();
+    TtyModes(const TtyModes&) = delete;
+    TtyModes& operator=(const TtyModes&) = delete;
 
     // The modes found; none when the descriptor is no terminal.
     const std::optional<termios>& original() const { return original_; }

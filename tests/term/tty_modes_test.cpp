@@ -1,4 +1,4 @@
-#include "term/terminal_modes.hpp"
+#include "term/tty_modes.hpp"
 
 #include <pty.h>
 #include <unistd.h>
@@ -70,7 +70,7 @@ class RawModeTest : public ::testing::TestWithParam<RawCase> {};
 TEST_P(RawModeTest, IsReadBackAsAskedWithTheModemControlFound) {
     Pty pty;
     pty.set_modes(cooked_with_modem_control(pty));
-    TerminalModes modes(pty.slave());
+    TtyModes modes(pty.slave());
 
     EXPECT_TRUE(modes.make_raw(GetParam().request).applied());
     const termios raw = pty.modes();
@@ -99,13 +99,13 @@ std::string put_back_name(const ::testing::TestParamInfo<PutBack>& info) {
     return info.param == PutBack::kRestore ? "Restore" : "Destructor";
 }
 
-class TerminalModesRestoreTest : public ::testing::TestWithParam<PutBack> {};
+class TtyModesRestoreTest : public ::testing::TestWithParam<PutBack> {};
 
-TEST_P(TerminalModesRestoreTest, PutsBackExactlyTheModesFound) {
+TEST_P(TtyModesRestoreTest, PutsBackExactlyTheModesFound) {
     Pty pty;
     const termios found = cooked_with_modem_control(pty);
     pty.set_modes(found);
-    auto modes = std::make_unique<TerminalModes>(pty.slave());
+    auto modes = std::make_unique<TtyModes>(pty.slave());
     ASSERT_TRUE(modes->original().has_value());
     EXPECT_TRUE(same_modes(*modes->original(), pty.modes()));
 
@@ -123,12 +123,12 @@ TEST_P(TerminalModesRestoreTest, PutsBackExactlyTheModesFound) {
     EXPECT_TRUE(same_modes(pty.modes(), found));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, TerminalModesRestoreTest, ::testing::Values(PutBack::kRestore, PutBack::kDestructor),
+INSTANTIATE_TEST_SUITE_P(Ways, TtyModesRestoreTest, ::testing::Values(PutBack::kRestore, PutBack::kDestructor),
                          put_back_name);
 
-TEST(TerminalModesTest, ModesNeverChangedAreNotWrittenBack) {
+TEST(TtyModesTest, ModesNeverChangedAreNotWrittenBack) {
     Pty pty;
-    TerminalModes modes(pty.slave());
+    TtyModes modes(pty.slave());
     // Someone else changes the terminal meanwhile; a restore with nothing to undo leaves it.
     termios theirs = pty.modes();
     theirs.c_lflag &= ~ECHO;
@@ -137,9 +137,9 @@ TEST(TerminalModesTest, ModesNeverChangedAreNotWrittenBack) {
     EXPECT_TRUE(same_modes(pty.modes(), theirs));
 }
 
-TEST(TerminalModesTest, APartNotTakenIsReportedAsReadBackOtherwise) {
+TEST(TtyModesTest, APartNotTakenIsReportedAsReadBackOtherwise) {
     Pty pty;
-    TerminalModes modes(pty.slave());
+    TtyModes modes(pty.slave());
     // glibc's termios has more control-character slots than the kernel keeps: tcsetattr
     // succeeds, and the last slot reads back empty.
     termios extra = pty.modes();
@@ -150,9 +150,9 @@ TEST(TerminalModesTest, APartNotTakenIsReportedAsReadBackOtherwise) {
     EXPECT_EQ(change.why(), "read back otherwise");
 }
 
-TEST(TerminalModesTest, FramingAPtyCannotHaveIsRefused) {
+TEST(TtyModesTest, FramingAPtyCannotHaveIsRefused) {
     Pty pty;
-    TerminalModes modes(pty.slave());
+    TtyModes modes(pty.slave());
     // A pty always has eight data bits without parity. Kernels differ in how they say
     // no: an error, or the framing read back as it was.
     termios seven_even = pty.modes();
@@ -161,9 +161,9 @@ TEST(TerminalModesTest, FramingAPtyCannotHaveIsRefused) {
     EXPECT_EQ(pty.modes().c_cflag & (CSIZE | PARENB), tcflag_t{CS8});
 }
 
-TEST(TerminalModesTest, AHungUpTerminalRefusesWithTheError) {
+TEST(TtyModesTest, AHungUpTerminalRefusesWithTheError) {
     Pty pty;
-    TerminalModes modes(pty.slave());
+    TtyModes modes(pty.slave());
     pty.close_master();
     const ModeChange change = modes.make_raw({.read_minimum = 1, .speed = std::nullopt});
     EXPECT_EQ(change.outcome, ModeChange::Outcome::kRefused);
@@ -171,11 +171,11 @@ TEST(TerminalModesTest, AHungUpTerminalRefusesWithTheError) {
     EXPECT_EQ(change.error, EIO);
 }
 
-TEST(TerminalModesTest, ADescriptorThatIsNoTerminalHasNoModes) {
+TEST(TtyModesTest, ADescriptorThatIsNoTerminalHasNoModes) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     {
-        TerminalModes modes(fds[0]);
+        TtyModes modes(fds[0]);
         EXPECT_FALSE(modes.original().has_value());
         const ModeChange change = modes.make_raw({.read_minimum = 1, .speed = std::nullopt});
         EXPECT_EQ(change.outcome, ModeChange::Outcome::kNoTerminal);

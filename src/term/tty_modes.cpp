@@ -1,4 +1,4 @@
-#include "term/terminal_modes.hpp"
+#include "term/tty_modes.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -32,36 +32,36 @@ bool same_modes(const termios& a, const termios& b) {
            cfgetospeed(&a) == cfgetospeed(&b);
 }
 
-TerminalModes::TerminalModes(int fd) : fd_(fd), original_(current()) {}
+TtyModes::TtyModes(int fd) : fd_(fd), original_(current()) {}
 
-TerminalModes::~TerminalModes() { restore(); }
+TtyModes::~TtyModes() { restore(); }
 
-std::optional<termios> TerminalModes::current() const {
+std::optional<termios> TtyModes::current() const {
     termios modes{};
     if (tcgetattr(fd_, &modes) != 0) return std::nullopt;
     return modes;
 }
 
-ModeChange TerminalModes::apply(const termios& modes) {
+ModeChange TtyModes::apply(const termios& modes) {
     if (!original_) return {ModeChange::Outcome::kNoTerminal};
     changed_ = true;
     return set(modes, TCSANOW);
 }
 
-ModeChange TerminalModes::make_raw(const RawModeRequest& request) {
+ModeChange TtyModes::make_raw(const RawModeRequest& request) {
     if (!original_) return {ModeChange::Outcome::kNoTerminal};
     const std::optional<termios> now = current();
     if (!now) return {ModeChange::Outcome::kRefused, errno};
     return apply(raw_modes(*now, request));
 }
 
-ModeChange TerminalModes::restore(int when) {
+ModeChange TtyModes::restore(int when) {
     if (!changed_) return {};
     changed_ = false;
     return set(*original_, when);
 }
 
-ModeChange TerminalModes::set(const termios& modes, int when) {
+ModeChange TtyModes::set(const termios& modes, int when) {
     if (tcsetattr(fd_, when, &modes) != 0) return {ModeChange::Outcome::kRefused, errno};
     const std::optional<termios> taken = current();
     if (!taken) return {ModeChange::Outcome::kRefused, errno};
