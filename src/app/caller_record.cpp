@@ -10,8 +10,8 @@ void read_user_idx(AppContext& context) {
     const DoorInfo& info = context.door.info;
     // The names key the caller's record and become the creator of the caller's topics:
     // no control byte from a drop file gets that far.
-    UserLookup lookup = context.store.read_user_idx(without_control_bytes(info.caller_first_name),
-                                                    without_control_bytes(info.caller_last_name));
+    UserLookup lookup = context.store.find_or_add_caller(without_control_bytes(info.caller_first_name),
+                                                         without_control_bytes(info.caller_last_name));
     if (lookup.problem.empty()) {
         context.current_user = std::move(lookup.caller);
         return;

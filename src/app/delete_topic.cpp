@@ -24,7 +24,7 @@ TopicRecord as_chosen(AppContext& context, const ActiveIdxEntry& entry) {
 bool delete_entry(AppContext& context, const ActiveIdxEntry& entry) {
     context.door.out.set_color(15, 8);
     context.door.out.send_string("\n\rWorking...");
-    const DeleteOutcome outcome = context.store.delete_topic(entry.slot, as_chosen(context, entry));
+    const DeleteOutcome outcome = context.store.store_topic_deletion(entry.slot, as_chosen(context, entry));
     report_unstored_change_and_wait(context, outcome.result, outcome.problem);
     return outcome.result == ChangeResult::stored;
 }

@@ -93,7 +93,7 @@ public:
     // The caller's record, found by name or appended (all votes 0) under one lock, the
     // file created when it does not exist. A new record goes right after the last whole
     // record, over a part record a broken write may have left there.
-    UserLookup read_user_idx(std::string_view first_name, std::string_view last_name);
+    UserLookup find_or_add_caller(std::string_view first_name, std::string_view last_name);
 
     // The caller's vote for choice (1-based) on the topic in slot, which the caller saw as
     // as_shown. With new_choice the choice is first added after the topic's defined
@@ -115,7 +115,7 @@ public:
     // Frees the slot of the topic the sysop saw as as_shown (in_use 0, the rest of the
     // record left) and clears every caller's vote for it, the votes first. A USER_IDX.DAT
     // that cannot be written leaves the topic and its votes in place and gives file_problem.
-    DeleteOutcome delete_topic(int slot, const TopicRecord& as_shown);
+    DeleteOutcome store_topic_deletion(int slot, const TopicRecord& as_shown);
 
     // The same topic: in use, with the same text and creator as when it was shown.
     static bool same_topic(const TopicRecord& stored, const TopicRecord& as_shown);

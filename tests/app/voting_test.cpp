@@ -370,7 +370,7 @@ TEST_F(VotingMeanwhileTest, TopicDeletedMeanwhileStoresNothingAndSaysSo) {
     start(kEditors);
     std::string after_deletion;
     const std::string sent = vote_with("2\rn", [&](VoteStore& store) {
-        ASSERT_EQ(store.delete_topic(kSlot, kEditors).result, ChangeResult::stored);
+        ASSERT_EQ(store.store_topic_deletion(kSlot, kEditors).result, ChangeResult::stored);
         after_deletion = files();
     });
     EXPECT_EQ(sent, kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(15) +
