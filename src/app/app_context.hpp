@@ -18,8 +18,6 @@ struct AppContext {
     UserRecord current_user{};
     // The topics in use at the last rebuild; a typed topic number n is entry n - 1.
     std::vector<ActiveIdxEntry> active_idx{};
-    // The number typed with the last non-empty command line.
-    std::int16_t menu_number = 0;
 };
 
 }  // namespace plebix

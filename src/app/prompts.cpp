@@ -48,9 +48,9 @@ std::optional<std::int16_t> ask_topic_number(AppContext& context, std::string_vi
         out.send_string("?");
         out.set_color(2, 8);
         out.send_string("=List) : ");
-        const std::int16_t code = read_menu_command(context);
-        if (code == kNumberCommand) return context.menu_number;
-        if (code != kListCommand) return std::nullopt;
+        const MenuCommand command = read_menu_command(context);
+        if (command.code == kNumberCommand) return command.number;
+        if (command.code != kListCommand) return std::nullopt;
         show_list_header(context);
         show_topic_rows(context);
     }

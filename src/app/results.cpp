@@ -93,9 +93,9 @@ void show_results(AppContext& context, const TopicRecord& topic) {
     out.send_string("\n\r");
 }
 
-void results_command(AppContext& context) {
-    if (is_topic_number(context, context.menu_number)) {
-        show_topic_results(context, context.menu_number);
+void results_command(AppContext& context, std::int16_t number) {
+    if (is_topic_number(context, number)) {
+        show_topic_results(context, number);
         return;
     }
     if (context.active_idx.empty()) {
@@ -103,8 +103,8 @@ void results_command(AppContext& context) {
         return;
     }
     // A number out of range ends the prompt without a word, as an empty line does.
-    const std::optional<std::int16_t> number = ask_topic_number(context, "Results of which topic");
-    if (number && is_topic_number(context, *number)) show_topic_results(context, *number);
+    const std::optional<std::int16_t> typed = ask_topic_number(context, "Results of which topic");
+    if (typed && is_topic_number(context, *typed)) show_topic_results(context, *typed);
 }
 
 }  // namespace plebix
