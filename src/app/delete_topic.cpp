@@ -22,8 +22,8 @@ TopicRecord as_chosen(AppContext& context, const ActiveIdxEntry& entry) {
 
 // true when the topic was deleted.
 bool delete_entry(AppContext& context, const ActiveIdxEntry& entry) {
-    context.door.out.set_color(15, 8);
-    context.door.out.send_string("\n\rWorking...");
+    context.out.set_color(15, 8);
+    context.out.send_string("\n\rWorking...");
     const DeleteOutcome outcome = context.store.store_topic_deletion(entry.slot, as_chosen(context, entry));
     report_unstored_change_and_wait(context, outcome.result, outcome.problem);
     return outcome.result == ChangeResult::stored;

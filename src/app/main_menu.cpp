@@ -8,7 +8,6 @@
 #include "app/results.hpp"
 #include "app/topic_editing.hpp"
 #include "app/voting.hpp"
-#include "door/door_startup.hpp"
 #include "term/input.hpp"
 #include "util/decimal.hpp"
 #include "util/string_helpers.hpp"
@@ -28,14 +27,14 @@ bool run_menu_command(AppContext& context, const MenuCommand& command) {
         }
         return true;
     case '#':
-        context.door.out.send_string("\n\rEnter the number of the topic to vote on.\n\r");
+        context.out.send_string("\n\rEnter the number of the topic to vote on.\n\r");
         press_any_key(context, "Press any key to continue...");
         return true;
     case 'A':
         add_topic(context);
         return true;
     case 'D':
-        if (context.door.info.local_mode) delete_topic(context);
+        if (context.local_mode()) delete_topic(context);
         return true;
     case 'L':
         list_topics(context);
@@ -56,15 +55,15 @@ bool run_menu_command(AppContext& context, const MenuCommand& command) {
 }  // namespace
 
 void show_menu(AppContext& context) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     out.clear_screen();
-    out.show_ansi_file(context.door.info.local_mode ? "SYSOP.MNU" : "USER.MNU");
+    out.show_ansi_file(context.local_mode() ? "SYSOP.MNU" : "USER.MNU");
     out.set_color(2, 8);
     out.send_string("\n\r                            Menu Command : ");
 }
 
 MenuCommand read_menu_command(AppContext& context) {
-    std::string line = context.door.in.input_line(3);
+    std::string line = context.input_line(3);
     if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
         return {kNumberCommand, wrap_to_int16(parse_leading_integer(strip_non_digits(line)))};
     }
@@ -79,12 +78,12 @@ int run_voting_mode(AppContext& context) {
     context.active_idx = context.store.build_active_idx();
     for (bool running = true; running;) {
         show_menu(context);
-        context.door.out.set_color(15, 8);
+        context.out.set_color(15, 8);
         MenuCommand command = read_menu_command(context);
         command.code = static_cast<std::int16_t>(std::toupper(command.code));
         running = run_menu_command(context, command);
     }
-    door_exit(context.door);
+    context.door_exit();
     return 0;
 }
 

@@ -8,21 +8,21 @@
 namespace plebix {
 
 void press_any_key(AppContext& context, std::string_view text) {
-    context.door.out.send_string(text);
-    context.door.in.get_key();
+    context.out.send_string(text);
+    context.get_key();
 }
 
 void no_more_questions(AppContext& context) {
-    context.door.out.set_color(15, 8);
+    context.out.set_color(15, 8);
     press_any_key(context, "\n\r\n\r            No more questions left.  Press any key to continue...");
 }
 
 bool ask_yes_no(AppContext& context, std::string_view question) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     out.set_color(2, 8);
     out.send_string(question);
     out.set_color(15, 8);
-    const bool yes = context.door.in.yes_no() == 'Y';
+    const bool yes = context.yes_no() == 'Y';
     out.send_string(yes ? "Yes\n\r" : "No\n\r");
     return yes;
 }
@@ -32,7 +32,7 @@ bool is_topic_number(const AppContext& context, int number) {
 }
 
 std::optional<std::int16_t> ask_topic_number(AppContext& context, std::string_view question) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     for (;;) {
         out.set_color(2, 8);
         out.send_string("\n\r" + std::string(question) + " (");

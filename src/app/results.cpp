@@ -45,12 +45,12 @@ int show_choice_row(Output& out, const TopicRecord& topic, int number) {
 }  // namespace
 
 void show_list_header(AppContext& context) {
-    context.door.out.clear_screen();
-    context.door.out.show_ansi_file("LIST.HDR");
+    context.out.clear_screen();
+    context.out.show_ansi_file("LIST.HDR");
 }
 
 void show_topic_rows(AppContext& context) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     std::int16_t position = 0;
     for (const ActiveIdxEntry& entry : context.active_idx) {
         ++position;
@@ -65,14 +65,14 @@ void show_topic_rows(AppContext& context) {
 void list_topics(AppContext& context) {
     show_list_header(context);
     show_topic_rows(context);
-    context.door.out.set_color(2, 8);
+    context.out.set_color(2, 8);
     press_any_key(context, "\n\r                     Press any key to continue...");
 }
 
-void show_results_header(AppContext& context) { context.door.out.show_ansi_file("RESULT.HDR"); }
+void show_results_header(AppContext& context) { context.out.show_ansi_file("RESULT.HDR"); }
 
 void show_results(AppContext& context, const TopicRecord& topic) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     int lines_on_page = kLinesBeforeFirstChoice;
     out.clear_screen();
     out.set_color(15, 8);

@@ -464,7 +464,7 @@ TEST_F(VotingTest, MissingUserFileStoresNothingAndNamesTheFile) {
 // A store over the same files whose file calls fail as the faults say.
 struct FaultyContext {
     FaultyContext(DoorHarness& door, std::vector<testing::InjectedFault> faults)
-        : calls(std::move(faults)), context{.door = door.runtime, .store = VoteStore(".", door.runtime, calls)} {
+        : calls(std::move(faults)), context(door.runtime, VoteStore(".", door.runtime, calls)) {
         context.current_user = door.context.current_user;
         context.active_idx = door.context.active_idx;
     }

@@ -41,7 +41,7 @@ struct DoorHarness {
     FakeClock clock;
     ScriptedConsole device;
     DoorRuntime runtime{device, clock};
-    AppContext context{.door = runtime, .store = VoteStore(".", runtime)};
+    AppContext context{runtime, VoteStore(".", runtime)};
     CapturingLine line;
 };
 
