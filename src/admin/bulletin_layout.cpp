@@ -2,18 +2,17 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "admin/text_wrap.hpp"
 #include "util/cp437.hpp"
+#include "util/pc_color.hpp"
 #include "util/utf8.hpp"
 
 namespace plebix {
 namespace {
-
-// PC text colours, as the door's own screens use them.
-enum Colour : int { kGreen = 2, kDarkGrey = 8, kLightGreen = 10, kYellow = 14, kWhite = 15 };
 
 constexpr std::string_view kFullBlock = "\u2588";   // CP437 0xDB
 constexpr std::string_view kLeftHalf = "\u258C";    // CP437 0xDD
@@ -46,10 +45,10 @@ std::string repeated(std::string_view piece, std::size_t times) {
 
 // "ESC [ 0 ; 1 ; 3n m" for a PC colour: the PC's order of the eight base colours differs
 // from ANSI's.
-std::string sgr(int colour) {
+std::string sgr(PcColor colour) {
     static constexpr std::array<int, 8> kAnsiOrder{0, 4, 2, 6, 1, 5, 3, 7};
-    return std::string("\x1B[0;") + (colour >= 8 ? "1;" : "") + "3" +
-           std::to_string(kAnsiOrder[static_cast<std::size_t>(colour & 7)]) + "m";
+    return std::string("\x1B[0;") + (code(colour) >= 8 ? "1;" : "") + "3" +
+           std::to_string(kAnsiOrder[static_cast<std::size_t>(code(colour) & 7)]) + "m";
 }
 
 // Collects the bulletin in UTF-8, colour changes only where the colour changes.
@@ -57,7 +56,7 @@ class BulletinText {
 public:
     explicit BulletinText(bool ansi) : ansi_(ansi) {}
 
-    BulletinText& put(int colour, std::string_view text) {
+    BulletinText& put(PcColor colour, std::string_view text) {
         if (ansi_ && colour != colour_ && !text.empty()) {
             text_ += sgr(colour);
             colour_ = colour;
@@ -73,7 +72,7 @@ public:
 
 private:
     bool ansi_;
-    int colour_ = -1;
+    std::optional<PcColor> colour_;
     std::string text_;
 };
 
@@ -100,18 +99,18 @@ void put_bar(BulletinText& out, int percent, std::size_t width, bool ansi) {
     const auto share = static_cast<std::size_t>(percent);
     if (!ansi) {
         const std::size_t filled = share * width / 100;
-        out.put(kLightGreen, repeated("#", filled)).put(kDarkGrey, repeated(".", width - filled));
+        out.put(PcColor::light_green, repeated("#", filled)).put(PcColor::dark_grey, repeated(".", width - filled));
         return;
     }
     // Half cells: twice the resolution of whole ones.
     const std::size_t halves = share * width * 2 / 100;
-    out.put(kLightGreen, repeated(kFullBlock, halves / 2) + repeated(kLeftHalf, halves % 2));
-    out.put(kDarkGrey, repeated(kLightShade, width - halves / 2 - halves % 2));
+    out.put(PcColor::light_green, repeated(kFullBlock, halves / 2) + repeated(kLeftHalf, halves % 2));
+    out.put(PcColor::dark_grey, repeated(kLightShade, width - halves / 2 - halves % 2));
 }
 
 void put_figures(BulletinText& out, const ExportedChoice& choice, const Columns& columns, bool ansi) {
     put_bar(out, choice.percent, columns.bar, ansi);
-    out.put(kLightGreen,
+    out.put(PcColor::light_green,
             " " + right_aligned(choice.votes, kCountColumns) + " " + right_aligned(choice.percent, 3) + "%");
     out.end_line();
 }
@@ -122,20 +121,20 @@ void put_choice(BulletinText& out, const ExportedChoice& choice, const Columns& 
     if (lines.empty()) lines.emplace_back();
     const std::string indent(kNumberColumns, ' ');
 
-    out.put(kWhite, right_aligned(choice.number, kNumberColumns - 2) + ". ");
+    out.put(PcColor::white, right_aligned(choice.number, kNumberColumns - 2) + ". ");
     if (columns.stacked) {
-        out.put(kGreen, lines.front());
+        out.put(PcColor::green, lines.front());
         out.end_line();
     } else {
-        out.put(kGreen, left_aligned(lines.front(), columns.label + kLabelGap));
+        out.put(PcColor::green, left_aligned(lines.front(), columns.label + kLabelGap));
         put_figures(out, choice, columns, ansi);
     }
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        out.put(kGreen, indent + lines[i]);
+        out.put(PcColor::green, indent + lines[i]);
         out.end_line();
     }
     if (columns.stacked) {
-        out.put(kGreen, indent);
+        out.put(PcColor::green, indent);
         put_figures(out, choice, columns, ansi);
     }
 }
@@ -145,21 +144,21 @@ void put_topic(BulletinText& out, const ExportedTopic& topic, const Columns& col
     const std::size_t indent = text_columns(label);
     std::vector<std::string> lines = wrap_text(topic.text, columns.usable - indent);
     if (lines.empty()) lines.emplace_back();
-    out.put(kYellow, label).put(kWhite, lines.front());
+    out.put(PcColor::yellow, label).put(PcColor::white, lines.front());
     out.end_line();
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        out.put(kWhite, std::string(indent, ' ') + lines[i]);
+        out.put(PcColor::white, std::string(indent, ' ') + lines[i]);
         out.end_line();
     }
     if (topic.choices.empty()) {
-        out.put(kGreen, std::string(kNumberColumns, ' ') + "No choices yet.");
+        out.put(PcColor::green, std::string(kNumberColumns, ' ') + "No choices yet.");
         out.end_line();
         return;
     }
     for (const ExportedChoice& choice : topic.choices) put_choice(out, choice, columns, ansi);
     const std::size_t before_count = kNumberColumns + (columns.stacked ? 0 : columns.label + kLabelGap) + columns.bar + 1;
-    out.put(kGreen, left_aligned(std::string(kNumberColumns, ' ') + "Total", before_count));
-    out.put(kWhite, right_aligned(topic.total_votes, kCountColumns));
+    out.put(PcColor::green, left_aligned(std::string(kNumberColumns, ' ') + "Total", before_count));
+    out.put(PcColor::white, right_aligned(topic.total_votes, kCountColumns));
     out.end_line();
 }
 
@@ -182,12 +181,12 @@ std::string render_bulletin(const std::vector<ExportedTopic>& topics, const Snap
     const Columns columns = columns_for(options.width);
     BulletinText out(ansi);
     for (const std::string& line : wrap_text("Voting results as of " + taken.shown, columns.usable)) {
-        out.put(kWhite, line);
+        out.put(PcColor::white, line);
         out.end_line();
     }
     if (topics.empty()) {
         out.end_line();
-        out.put(kGreen, "No topics in use.");
+        out.put(PcColor::green, "No topics in use.");
         out.end_line();
     }
     for (const ExportedTopic& topic : topics) {

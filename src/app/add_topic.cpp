@@ -33,19 +33,19 @@ std::int16_t read_choices(AppContext& context, TopicRecord& record) {
     Output& out = context.out;
     std::int16_t filled = 0;
     while (filled < kMaxChoices) {
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string("Choice ");
-        out.set_color(10, 8);
+        out.set_color(PcColor::light_green, PcBackground::black);
         out.door_printf("%s", pad_number(static_cast<std::int16_t>(filled + 1), 2).c_str());
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string(": ");
-        out.set_color(15, 8);
+        out.set_color(PcColor::white, PcBackground::black);
         ChoiceEntry& choice = record.choices[filled];
         choice.line1 = typed_text(context, kChoiceLineLength);
         if (choice.line1.empty()) break;
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string("         : ");
-        out.set_color(15, 8);
+        out.set_color(PcColor::white, PcBackground::black);
         choice.line2 = typed_text(context, kChoiceLineLength);
         ++filled;
     }
@@ -79,32 +79,32 @@ void add_topic(AppContext& context) {
     Output& out = context.out;
     TopicRecord record = blank_topic_record();
     if (!context.store.has_free_topic_slot()) {
-        out.set_color(15, 8);
+        out.set_color(PcColor::white, PcBackground::black);
         send_limit_lines(out);
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string("Press any key to continue.");
         context.get_key();
         return;
     }
 
     out.clear_screen();
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     out.send_string("Plebix voting addition\n\r\n\r");
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     out.send_string("Topic: ");
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     record.topic_text = typed_text(context, kTopicTextLength);
     if (!ask_yes_no(context, "\n\rAre you sure? ")) return;
     record.allow_add = ask_yes_no(context, "\n\rAllow other users to add choices? ") ? 1 : 0;
 
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     out.send_string("\n\rNow enter the choices.  You have up to two lines for each\n\r");
     out.send_string("choice.  Press [Enter] on a blank first choice line to end.\n\r\n\r");
     record.choice_count = read_choices(context, record);
     record.creator = creator_name(context.current_user);
 
     if (!ask_yes_no(context, "\n\rAdd this topic? ")) return;
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     out.send_string("\n\rWorking...");
     record.in_use = 1;
     store_topic(context, record);

@@ -58,7 +58,7 @@ void show_menu(AppContext& context) {
     Output& out = context.out;
     out.clear_screen();
     out.show_ansi_file(context.local_mode() ? "SYSOP.MNU" : "USER.MNU");
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     out.send_string("\n\r                            Menu Command : ");
 }
 
@@ -78,7 +78,7 @@ int run_voting_mode(AppContext& context) {
     context.active_idx = context.store.build_active_idx();
     for (bool running = true; running;) {
         show_menu(context);
-        context.out.set_color(15, 8);
+        context.out.set_color(PcColor::white, PcBackground::black);
         MenuCommand command = read_menu_command(context);
         command.code = static_cast<std::int16_t>(std::toupper(command.code));
         running = run_menu_command(context, command);

@@ -13,15 +13,15 @@ void press_any_key(AppContext& context, std::string_view text) {
 }
 
 void no_more_questions(AppContext& context) {
-    context.out.set_color(15, 8);
+    context.out.set_color(PcColor::white, PcBackground::black);
     press_any_key(context, "\n\r\n\r            No more questions left.  Press any key to continue...");
 }
 
 bool ask_yes_no(AppContext& context, std::string_view question) {
     Output& out = context.out;
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     out.send_string(question);
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     const bool yes = context.yes_no() == 'Y';
     out.send_string(yes ? "Yes\n\r" : "No\n\r");
     return yes;
@@ -34,19 +34,19 @@ bool is_topic_number(const AppContext& context, int number) {
 std::optional<std::int16_t> ask_topic_number(AppContext& context, std::string_view question) {
     Output& out = context.out;
     for (;;) {
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string("\n\r" + std::string(question) + " (");
-        out.set_color(15, 8);
+        out.set_color(PcColor::white, PcBackground::black);
         out.send_string("1");
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string("-");
-        out.set_color(15, 8);
+        out.set_color(PcColor::white, PcBackground::black);
         out.door_printf("%d", static_cast<int>(context.active_idx.size()));
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string(",");
-        out.set_color(15, 8);
+        out.set_color(PcColor::white, PcBackground::black);
         out.send_string("?");
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string("=List) : ");
         const MenuCommand command = read_menu_command(context);
         if (command.code == kNumberCommand) return command.number;

@@ -27,14 +27,14 @@ void show_topic_results(AppContext& context, std::int16_t number) {
 // Returns the number of lines the choice took.
 int show_choice_row(Output& out, const TopicRecord& topic, int number) {
     const ChoiceEntry& choice = topic.choices[static_cast<std::size_t>(number - 1)];
-    out.set_color(10, 8);
+    out.set_color(PcColor::light_green, PcBackground::black);
     out.door_printf("%s", pad_number(choice.votes, 3).c_str());
     out.door_printf("   %s", pad_number(vote_percentage(topic.total_votes, choice.votes), 3).c_str());
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     out.door_printf("  %s.", pad_number(static_cast<std::int16_t>(number), 2).c_str());
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     out.send_string(" " + without_control_bytes(choice.line1) + "\n\r");
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     // A second line of nothing but control bytes shows as nothing, so it is no line.
     const std::string second_line = without_control_bytes(choice.line2);
     if (second_line.empty()) return 1;
@@ -54,10 +54,10 @@ void show_topic_rows(AppContext& context) {
     std::int16_t position = 0;
     for (const ActiveIdxEntry& entry : context.active_idx) {
         ++position;
-        out.set_color(10, 8);
+        out.set_color(PcColor::light_green, PcBackground::black);
         out.door_printf(" %s  ", pad_number(position, 3).c_str());
         out.door_printf(" %s   ", pad_number(entry.votes, 3).c_str());
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string(without_control_bytes(entry.topic_text) + "\n\r");
     }
 }
@@ -65,7 +65,7 @@ void show_topic_rows(AppContext& context) {
 void list_topics(AppContext& context) {
     show_list_header(context);
     show_topic_rows(context);
-    context.out.set_color(2, 8);
+    context.out.set_color(PcColor::green, PcBackground::black);
     press_any_key(context, "\n\r                     Press any key to continue...");
 }
 
@@ -75,7 +75,7 @@ void show_results(AppContext& context, const TopicRecord& topic) {
     Output& out = context.out;
     int lines_on_page = kLinesBeforeFirstChoice;
     out.clear_screen();
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     out.door_printf_centered(1, "%s  -%s\n\r", without_control_bytes(topic.topic_text).c_str(),
                              without_control_bytes(topic.creator).c_str());
     show_results_header(context);
@@ -83,12 +83,12 @@ void show_results(AppContext& context, const TopicRecord& topic) {
         lines_on_page += show_choice_row(out, topic, number);
         if (lines_on_page > kLinesPerPage) {
             lines_on_page = 1;
-            out.set_color(2, 8);
+            out.set_color(PcColor::green, PcBackground::black);
             press_any_key(context, "                         Press any key to continue...");
             out.send_string("\n\r");
         }
     }
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     press_any_key(context, "\n\r                         Press any key to continue...");
     out.send_string("\n\r");
 }

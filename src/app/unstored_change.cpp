@@ -26,7 +26,7 @@ void report_unstored_change(AppContext& context, ChangeResult result, std::strin
         line = std::string(problem) + "; your change could not be stored. Please tell your sysop.";
         break;
     }
-    context.out.set_color(15, 8);
+    context.out.set_color(PcColor::white, PcBackground::black);
     context.out.send_string("\n\r" + line + "\n\r");
 }
 

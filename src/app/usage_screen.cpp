@@ -1,5 +1,7 @@
 #include "app/usage_screen.hpp"
 
+#include "util/pc_color.hpp"
+
 namespace plebix {
 
 void show_usage(Console& console) {
@@ -15,8 +17,8 @@ void show_usage(Console& console) {
         "\n\r",
         "Exiting...\n\r",
     };
-    console.set_text_color(15);
-    console.set_background(0);
+    console.set_text_color(code(PcColor::white));
+    console.set_background(code(PcColor::black));
     console.clear_window();
     for (const char* line : kLines) console.write_text(line);
 }

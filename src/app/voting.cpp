@@ -17,7 +17,7 @@ namespace {
 constexpr int kChoiceLineLength = 60;
 
 void send_working(Output& out) {
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     out.send_string("\n\rWorking...");
 }
 
@@ -26,19 +26,19 @@ void send_working(Output& out) {
 // a first line of nothing else counts as empty.
 std::optional<ChoiceEntry> ask_new_choice(AppContext& context, const TopicRecord& topic) {
     Output& out = context.out;
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     out.send_string("\n\rChoice ");
-    out.set_color(10, 8);
+    out.set_color(PcColor::light_green, PcBackground::black);
     out.send_string(pad_number(static_cast<std::int16_t>(topic.defined_choices() + 1), 2));
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     out.send_string(": ");
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     ChoiceEntry entry;
     entry.line1 = without_control_bytes(context.input_line(kChoiceLineLength));
     if (entry.line1.empty()) return std::nullopt;
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     out.send_string("         : ");
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     entry.line2 = without_control_bytes(context.input_line(kChoiceLineLength));
     return entry;
 }
@@ -104,19 +104,19 @@ void vote_on_topic(AppContext& context, int topic_number) {
 
     std::optional<TopicRecord> results;
     if (present_choice == 0) {
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string("\n\rYour choice : ");
-        out.set_color(15, 8);
+        out.set_color(PcColor::white, PcBackground::black);
         results = take_choice(context, slot, *shown, true);
     } else {
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string("\n\rChange your vote? ");
         if (context.yes_no() != 'Y') return;
-        out.set_color(15, 8);
+        out.set_color(PcColor::white, PcBackground::black);
         out.send_string("Yes\n\r");
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string("Your choice : ");
-        out.set_color(15, 8);
+        out.set_color(PcColor::white, PcBackground::black);
         results = take_choice(context, slot, *shown, false);
     }
     if (results) offer_results(context, *results);

@@ -25,19 +25,19 @@ bool takes_new_choice(const TopicRecord& topic) {
 void show_voting_screen(AppContext& context, const TopicRecord& topic, int present_choice) {
     Output& out = context.out;
     out.clear_screen();
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     out.send_string("Plebix voting\n\r\n\r");
-    out.set_color(2, 8);
+    out.set_color(PcColor::green, PcBackground::black);
     out.door_printf("%s\n\r", without_control_bytes(topic.topic_text).c_str());
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     out.door_printf("     -%s\n\r\n\r", without_control_bytes(topic.creator).c_str());
 
     int lines = kLinesBeforeChoices;
     for (int number = 1; number <= topic.defined_choices(); ++number) {
         const ChoiceEntry& choice = topic.choices[number - 1];
-        out.set_color(10, 8);
+        out.set_color(PcColor::light_green, PcBackground::black);
         out.send_string(numbered(number));
-        out.set_color(number == present_choice ? 4 : 2, 8);
+        out.set_color(number == present_choice ? PcColor::red : PcColor::green, PcBackground::black);
         out.door_printf("%s\n\r", without_control_bytes(choice.line1).c_str());
         ++lines;
         const std::string second_line = without_control_bytes(choice.line2);
@@ -46,7 +46,7 @@ void show_voting_screen(AppContext& context, const TopicRecord& topic, int prese
             ++lines;
         }
         if (lines > kLastLineOfPage) {
-            out.set_color(15, 8);
+            out.set_color(PcColor::white, PcBackground::black);
             out.send_string("Press any key to continue...");
             context.get_key();
             out.send_string("\n\r");
@@ -55,9 +55,9 @@ void show_voting_screen(AppContext& context, const TopicRecord& topic, int prese
     }
 
     if (takes_new_choice(topic)) {
-        out.set_color(10, 8);
+        out.set_color(PcColor::light_green, PcBackground::black);
         out.send_string(numbered(topic.defined_choices() + 1));
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.send_string("< Choose this one to add a new choice. >\n\r");
     }
 }

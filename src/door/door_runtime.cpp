@@ -9,6 +9,7 @@
 #include "term/key_codes.hpp"
 #include "term/sysop_chat.hpp"
 #include "util/end_of_run.hpp"
+#include "util/pc_color.hpp"
 
 namespace plebix {
 namespace {
@@ -23,10 +24,10 @@ constexpr int kTimeUpExitCode = 0;
 // Alt-F5 and Alt-F6 move the end of the caller's time by five minutes.
 constexpr std::int64_t kTimeStepSeconds = 300;
 
-constexpr int kYellow = 14;
-constexpr int kBlue = 1;
-constexpr int kBrightWhite = 15;
-constexpr int kBlack = 0;
+// The time-up notice gives set_color the PC numbers of black and blue as its background:
+// outside the codes 8-15 they send the caller nothing and colour the local copy only.
+constexpr PcBackground kLocalOnlyBlack = static_cast<PcBackground>(PcColor::black);
+constexpr PcBackground kLocalOnlyBlue = static_cast<PcBackground>(PcColor::blue);
 
 }  // namespace
 
@@ -170,16 +171,16 @@ void DoorRuntime::wait_before_retry(int milliseconds) {
 
 void DoorRuntime::carrier_lost_exit() {
     ColorState& colors = out.color_state();
-    console.set_background(kBlack);
+    console.set_background(code(PcColor::black));
     console.clear_window();
-    colors.foreground = kYellow;
-    console.set_text_color(kYellow);
-    console.set_background(kBlue);
+    colors.foreground = code(PcColor::yellow);
+    console.set_text_color(code(PcColor::yellow));
+    console.set_background(code(PcColor::blue));
     console.move_cursor(30, 13);
     console.write_text("NO CARRIER");
-    console.set_background(kBlack);
-    colors.foreground = kBrightWhite;
-    console.set_text_color(kBrightWhite);
+    console.set_background(code(PcColor::black));
+    colors.foreground = code(PcColor::white);
+    console.set_text_color(code(PcColor::white));
     if (line_ != nullptr) line_->deinit();
     throw EndOfRun{kCarrierLostExitCode};
 }
@@ -199,12 +200,12 @@ void DoorRuntime::leave_with_notice(std::string_view notice) {
     const bool files_held = !line_waits_allowed_;
     // A caller who stopped reading must not hold the end of the run.
     line_waits_allowed_ = false;
-    out.set_color(out.color_state().foreground, kBlack);
+    out.set_color(static_cast<PcColor>(out.color_state().foreground), kLocalOnlyBlack);
     out.clear_screen();
-    out.set_color(kYellow, kBlue);
+    out.set_color(PcColor::yellow, kLocalOnlyBlue);
     out.goto_xy(30, 13);
     out.send_string(notice);
-    out.set_color(kBrightWhite, kBlack);
+    out.set_color(PcColor::white, kLocalOnlyBlack);
     if (files_held && line_ != nullptr) {
         line_->flush_within(0);
         line_->drop_unsent();

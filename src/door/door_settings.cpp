@@ -53,12 +53,12 @@ bool apply_charset(DoorSettings& settings, std::string_view value) {
         const char* name;
         CallerCharset charset;
     };
-    constexpr Name names[] = {{"cp437", CallerCharset::cp437},
+    constexpr Name kNames[] = {{"cp437", CallerCharset::cp437},
                               {"utf-8", CallerCharset::utf8},
                               {"utf-8-input", CallerCharset::utf8_input},
                               {"auto", CallerCharset::automatic}};
     const std::string lower = lower_case(value);
-    for (const Name& name : names) {
+    for (const Name& name : kNames) {
         if (lower == name.name) {
             settings.charset = name.charset;
             return true;

@@ -31,7 +31,7 @@ void door_init(DoorRuntime& runtime, DoorPlatform& platform) {
     open_line(runtime, platform);
     if (runtime.info.status_line) draw_status_line(runtime.console, runtime.out.color_state(), runtime.info);
     runtime.out.clear_screen();
-    runtime.out.set_color(7, 8);
+    runtime.out.set_color(PcColor::light_grey, PcBackground::black);
     if (runtime.show_kit_banner) {
         runtime.out.send_string("Plebix door runtime\n\r");
         runtime.out.send_string("Local and remote callers alike\n\r");

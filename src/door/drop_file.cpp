@@ -83,9 +83,9 @@ bool is_inherited_descriptor(std::int64_t handle) {
     return flags >= 0 && (flags & FD_CLOEXEC) == 0;
 }
 
-constexpr std::int16_t door32_local = 0;
-constexpr std::int16_t door32_telnet = 2;
-constexpr int last_standard_descriptor = STDERR_FILENO;
+constexpr std::int16_t kDoor32Local = 0;
+constexpr std::int16_t kDoor32Telnet = 2;
+constexpr int kLastStandardDescriptor = STDERR_FILENO;
 
 }  // namespace
 
@@ -143,17 +143,17 @@ void read_chain_txt(DoorInfo& info, const std::string& directory, const Clock& c
 }
 
 void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& clock) {
-    const DropLines lines(open_drop_file(resolve_dos_name(directory, "DOOR32.SYS")), 11, door32_line_max);
+    const DropLines lines(open_drop_file(resolve_dos_name(directory, "DOOR32.SYS")), 11, kDoor32LineMax);
     turn_checks_on(info);
     const std::int16_t comm_type = number_value(lines.line(1));
-    info.local_mode = comm_type == door32_local;
+    info.local_mode = comm_type == kDoor32Local;
     const std::int64_t handle = parse_leading_integer(lines.line(2));
     // Standard input and output are the line already; a package that runs its doors on a
     // pty of its own names them (Mystic says 1) and speaks telnet to the caller itself.
     const bool handed_over =
-        !info.local_mode && handle > last_standard_descriptor && is_inherited_descriptor(handle);
+        !info.local_mode && handle > kLastStandardDescriptor && is_inherited_descriptor(handle);
     info.inherited_line = handed_over ? static_cast<int>(handle) : -1;
-    info.telnet_line = handed_over && comm_type == door32_telnet;
+    info.telnet_line = handed_over && comm_type == kDoor32Telnet;
     info.speed = speed_value(lines.line(3));
     info.bbs_name = lines.line(4);
     split_name(lines.line(6).empty() ? lines.line(7) : lines.line(6), info.caller_first_name,

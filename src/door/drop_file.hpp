@@ -30,7 +30,7 @@ void read_chain_txt(DoorInfo& info, const std::string& directory, const Clock& c
 
 // DOOR32.SYS: comm type (0 local, 1 serial, 2 telnet), comm handle, speed, BBS name,
 // user record, real name, handle, security level, minutes left, emulation, node, each
-// line kept up to door32_line_max characters. The name is the real name, or the handle
+// line kept up to kDoor32LineMax characters. The name is the real name, or the handle
 // when that is empty, split as DOOR.SYS splits its line 10. Comm type 0 is a local run
 // with the status line and the time limit. A comm handle that is a descriptor inherited
 // from the BBS becomes inherited_line, and with comm type 2 a telnet line; -1, 0 to 2

@@ -5,7 +5,7 @@
 namespace plebix {
 namespace {
 
-constexpr char end_of_file_mark = '\x1a';
+constexpr char kEndOfFileMark = '\x1a';
 
 }  // namespace
 
@@ -13,7 +13,7 @@ std::string read_drop_line(DropFileText& file, std::size_t max) {
     std::string line;
     while (file.position < file.bytes.size()) {
         const char c = file.bytes[file.position++];
-        if (c == end_of_file_mark) {
+        if (c == kEndOfFileMark) {
             file.position = file.bytes.size();
             break;
         }

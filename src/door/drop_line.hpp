@@ -7,10 +7,10 @@
 namespace plebix {
 
 // The most characters of one drop-file line that are kept.
-inline constexpr std::size_t drop_line_max = 36;
+inline constexpr std::size_t kDropLineMax = 36;
 // The same for DOOR32.SYS, whose lines carry no such limit: enough for any name or BBS
 // name a package writes, and a bound on what a broken file can make the door hold.
-inline constexpr std::size_t door32_line_max = 255;
+inline constexpr std::size_t kDoor32LineMax = 255;
 
 // The bytes of a drop file and how far they have been read.
 struct DropFileText {
@@ -22,13 +22,13 @@ struct DropFileText {
 // feed ends the line, a Ctrl-Z ends the file. At most max characters are kept; the rest
 // of a longer line is skipped, so the next call starts on the next line. At the end of
 // the file the line is empty, on this call and every later one.
-std::string read_drop_line(DropFileText& file, std::size_t max = drop_line_max);
+std::string read_drop_line(DropFileText& file, std::size_t max = kDropLineMax);
 
 // The first lines of a drop file, addressed by the 1-based line numbers of its layout. A
 // file with fewer lines gives empty ones for those missing.
 class DropLines {
 public:
-    DropLines(DropFileText file, int count, std::size_t line_max = drop_line_max);
+    DropLines(DropFileText file, int count, std::size_t line_max = kDropLineMax);
 
     // REQUIRES: 1 <= number <= count.
     const std::string& line(int number) const;

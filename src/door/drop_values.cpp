@@ -8,8 +8,8 @@
 namespace plebix {
 namespace {
 
-constexpr std::int64_t highest_speed = 38400;
-constexpr std::size_t com_prefix_length = 3;
+constexpr std::int64_t kHighestSpeed = 38400;
+constexpr std::size_t kComPrefixLength = 3;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ std::int16_t number_value(std::string_view line) { return clamp_to_int16(parse_l
 std::uint16_t speed_value(std::string_view line) {
     const std::size_t digits = std::min(line.find_first_not_of("0123456789"), line.size());
     const std::int64_t speed = parse_leading_integer(line.substr(0, digits));
-    return static_cast<std::uint16_t>(std::min(speed, highest_speed));
+    return static_cast<std::uint16_t>(std::min(speed, kHighestSpeed));
 }
 
 bool yes_no_value(std::string_view line) {
@@ -27,7 +27,7 @@ bool yes_no_value(std::string_view line) {
 
 void apply_com_port(DoorInfo& info, std::string_view line) {
     const std::int16_t com_number =
-        line.size() > com_prefix_length ? number_value(line.substr(com_prefix_length)) : 0;
+        line.size() > kComPrefixLength ? number_value(line.substr(kComPrefixLength)) : 0;
     info.local_mode = com_number == 0;
     if (!info.local_mode) info.port = zero_based_port(com_number);
 }

@@ -17,19 +17,19 @@ void load_dropfile(DoorInfo& info, std::int16_t type, std::int16_t node, std::st
     if (path.empty() || path.back() != '/') append_char(path, '/');
     info.node = node;
     switch (type) {
-    case dropfile_dorinfo:
+    case kDropfileDorinfo:
         read_dorinfo(info, node, path, clock);
         break;
-    case dropfile_door_sys:
+    case kDropfileDoorSys:
         read_door_sys(info, path, clock);
         break;
-    case dropfile_chain_txt:
+    case kDropfileChainTxt:
         read_chain_txt(info, path, clock);
         break;
-    case dropfile_door32:
+    case kDropfileDoor32:
         read_door32_sys(info, path, clock);
         break;
-    case dropfile_local:
+    case kDropfileLocal:
         local_defaults(info, clock);
         break;
     default:

@@ -9,11 +9,11 @@
 namespace plebix {
 
 // Drop-file types as the command line names them.
-inline constexpr std::int16_t dropfile_dorinfo = 0;
-inline constexpr std::int16_t dropfile_door_sys = 1;
-inline constexpr std::int16_t dropfile_chain_txt = 2;
-inline constexpr std::int16_t dropfile_local = 10;
-inline constexpr std::int16_t dropfile_door32 = 32;
+inline constexpr std::int16_t kDropfileDorinfo = 0;
+inline constexpr std::int16_t kDropfileDoorSys = 1;
+inline constexpr std::int16_t kDropfileChainTxt = 2;
+inline constexpr std::int16_t kDropfileLocal = 10;
+inline constexpr std::int16_t kDropfileDoor32 = 32;
 
 // Fills info for the run: sets node, then reads the drop file of the given type from the
 // directory path ("/" is appended when it does not end in one; an empty path is "/"; a

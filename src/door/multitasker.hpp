@@ -28,6 +28,8 @@ struct MultitaskerProbes {
 };
 
 // The first probe in the order DESQview, Windows, OS/2 2.0, OS/2 2.1 that answers yes.
+// Kept: nothing in the door calls it, since no probe answers on Linux, but the design
+// keeps the decision table as a pure function of the probe answers, with its tests.
 MultitaskerKind detect_multitasker(const MultitaskerProbes& probes);
 
 }  // namespace plebix

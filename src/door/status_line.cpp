@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "util/control_bytes.hpp"
+#include "util/pc_color.hpp"
 
 namespace plebix {
 namespace {
@@ -12,8 +13,6 @@ constexpr int kStatusRow = kScreenRows;
 constexpr int kDoorBottomRow = kScreenRows - 1;
 constexpr int kNameColumn = 5;
 constexpr int kClockColumn = 65;
-constexpr int kBlack = 0;
-constexpr int kLightGrey = 7;
 
 // Writing the last cell of the screen would wrap and scroll the whole screen up, and a
 // control byte in a name would move the cursor: the row takes only printable text, cut
@@ -32,8 +31,8 @@ void on_status_row(Console& console, const ColorState& colors, int text_color, D
     const int column = console.cursor_column();
     const int row = console.cursor_row();
     console.set_window(1, 1, kScreenColumns, kScreenRows);
-    console.set_text_color(kBlack);
-    console.set_background(kLightGrey);
+    console.set_text_color(code(PcColor::black));
+    console.set_background(code(PcColor::light_grey));
     draw();
     console.set_window(1, 1, kScreenColumns, kDoorBottomRow);
     console.move_cursor(column, row);

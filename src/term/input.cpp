@@ -94,7 +94,7 @@ Key Input::wait_text_key() {
     }
 }
 
-std::string Input::edit_line(int max, std::optional<char> mask, std::string_view line_end) {
+std::string Input::input_line(int max) {
     const auto limit = static_cast<std::size_t>(std::clamp(max, 0, kLongestLine));
     std::string line;
     for (;;) {
@@ -107,79 +107,22 @@ std::string Input::edit_line(int max, std::optional<char> mask, std::string_view
                 output_.send_char(kBackspace);
             }
         } else if (key == character_key(kEnter)) {
-            output_.send_string(line_end);
+            output_.send_string("\n\r");
             hooks_.door_watchdog();
             return line;
         } else if (types_text(key) && line.size() < limit) {
             line.push_back(static_cast<char>(key.code));
-            output_.send_char(mask ? static_cast<std::uint8_t>(*mask) : key.code);
+            output_.send_char(key.code);
         }
         hooks_.door_watchdog();
     }
 }
-
-std::string Input::input_line(int max) { return edit_line(max, std::nullopt, "\n\r"); }
 
 std::int16_t Input::input_number() {
     return wrap_to_int16(parse_leading_integer(strip_non_digits(input_line(5))));
 }
 
 char Input::yes_no() { return upper(wait_text_key().code) == 'Y' ? 'Y' : 'N'; }
-
-char Input::input_hotkey(std::string_view allowed) {
-    std::string allowed_upper(allowed);
-    std::transform(allowed_upper.begin(), allowed_upper.end(), allowed_upper.begin(),
-                   [](char c) { return upper(static_cast<std::uint8_t>(c)); });
-    for (;;) {
-        hooks_.door_watchdog();
-        const char key = upper(wait_text_key().code);
-        if (key != '\0' && allowed_upper.find(key) != std::string::npos) {
-            hooks_.door_watchdog();
-            return key;
-        }
-    }
-}
-
-std::string Input::input_masked(char mask, int max) { return edit_line(max, mask, "\n"); }
-
-std::string Input::input_spinner(int max) {
-    // The frames turn from the second one on; the fourth completes the turn.
-    static constexpr char kFrames[4] = {'/', '-', '|', '\\'};
-    constexpr int kFrameDelayMs = 45;
-    const auto limit = static_cast<std::size_t>(std::clamp(max - 1, 0, kLongestLine));
-    auto erase_one = [this] {
-        output_.send_string("\b");
-        output_.send_char(' ');
-        output_.send_string("\b");
-    };
-    std::string text;
-    std::size_t frame = 0;
-    output_.send_char(' ');
-    for (bool done = false; !done;) {
-        erase_one();
-        // A sysop key is no key for the line, and the mark turns on while none comes.
-        if (const std::optional<Key> waiting = key_if_waiting()) {
-            const Key key = *waiting;
-            if (is_erase(key)) {
-                if (!text.empty()) {
-                    erase_one();
-                    text.pop_back();
-                }
-            } else if (key == character_key(kEnter)) {
-                output_.send_char('\n');
-                done = true;
-            } else if (types_text(key) && text.size() < limit) {
-                text.push_back(static_cast<char>(key.code));
-                output_.send_char(key.code);
-            }
-        }
-        frame = (frame + 1) % 4;
-        output_.send_char(static_cast<std::uint8_t>(kFrames[frame]));
-        hooks_.delay_ms(kFrameDelayMs);
-        hooks_.door_watchdog();
-    }
-    return text;
-}
 
 std::string strip_non_digits(std::string_view text) {
     std::string digits;

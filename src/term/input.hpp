@@ -50,12 +50,6 @@ public:
     std::int16_t input_number();
     // 'Y' for y or Y, 'N' for any other character; no echo.
     char yes_no();
-    // Waits for a key of the set (compared in upper case) and returns it upper-cased.
-    char input_hotkey(std::string_view allowed);
-    // Echoes the mask character for every character kept; Enter echoes a lone line feed.
-    std::string input_masked(char mask, int max);
-    // At most max - 1 characters, with a turning mark after the text while it waits.
-    std::string input_spinner(int max);
 
 private:
     // One key for a line editor: the idle passes run the watchdog.
@@ -65,9 +59,6 @@ private:
     // The next key if one is there, once the sysop's command keys ahead of it have done
     // their work; none when no other key is waiting.
     std::optional<Key> key_if_waiting();
-    // The line editor under input_line and input_masked: echoes each character kept, or
-    // the mask in its place, and line_end for Enter.
-    std::string edit_line(int max, std::optional<char> mask, std::string_view line_end);
 
     Output& output_;
     LocalKeyboard& keyboard_;

@@ -38,11 +38,6 @@ void Output::send_char(std::uint8_t c) {
     if (line_->backlogged()) hooks_.door_watchdog();
 }
 
-int Output::send_char_nowait(std::uint8_t c) {
-    send_char(c);
-    return 0;
-}
-
 void Output::send_string(std::string_view text) {
     for (const char c : text) send_char(static_cast<std::uint8_t>(c));
     hooks_.door_watchdog();
@@ -69,11 +64,11 @@ void Output::door_printf_centered(int row, const char* format, ...) {
     hooks_.door_watchdog();
 }
 
-void Output::set_color(int fg, int bg) {
+void Output::set_color(PcColor fg, PcBackground bg) {
     colors_.foreground = static_cast<std::int16_t>(fg);
     colors_.background = static_cast<std::int16_t>(bg);
-    if (fg >= 0 && fg <= 15) send_string(foreground_sequence(fg));
-    if (bg >= 8 && bg <= 15) send_string(background_sequence(bg - 8));
+    if (code(fg) >= 0 && code(fg) <= 15) send_string(foreground_sequence(code(fg)));
+    if (code(bg) >= 8 && code(bg) <= 15) send_string(background_sequence(code(bg) - 8));
     hooks_.door_watchdog();
 }
 

@@ -10,6 +10,7 @@
 #include "term/console.hpp"
 #include "term/door_hooks.hpp"
 #include "term/remote_link.hpp"
+#include "util/pc_color.hpp"
 
 namespace plebix {
 
@@ -17,8 +18,8 @@ namespace plebix {
 // send_char: the local interpreter draws it first, then it goes to the caller's line
 // unless there is none (local mode). Colours, cursor moves and clears are ANSI sequences
 // in the same stream, so both screens get identical bytes. Every routine except
-// send_char and send_char_nowait ends with the watchdog; those two run it only when the
-// caller's line is backlogged, so that it can catch up.
+// send_char ends with the watchdog; send_char runs it only when the caller's line is
+// backlogged, so that it can catch up.
 class Output {
 public:
     Output(Console& console, DoorHooks& hooks);
@@ -28,8 +29,6 @@ public:
     RemoteLink* line() const { return line_; }
 
     void send_char(std::uint8_t c);
-    // 0 when the byte was taken. The line buffers without limit, so it always is.
-    int send_char_nowait(std::uint8_t c);
     void send_string(std::string_view text);
     void door_printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The text starts at column 40 - length / 2 of the row, 0 at the least.
@@ -37,7 +36,7 @@ public:
 
     // fg 0-15 and bg 8-15 are the PC colour codes; a half outside its range sends nothing
     // but is still stored in the colour state.
-    void set_color(int fg, int bg);
+    void set_color(PcColor fg, PcBackground bg);
     void goto_xy(int column, int row);
     void clear_screen();
     void clear_eol();

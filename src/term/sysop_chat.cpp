@@ -102,7 +102,7 @@ void show_name_row(Output& out, int row, std::string_view first, std::string_vie
 }
 
 void draw_frame(Output& out, const ChatNames& names) {
-    out.set_color(15, 8);
+    out.set_color(PcColor::white, PcBackground::black);
     out.clear_screen();
     draw_hline(out, 1, kSysopNameRow, kLineWidth, 0xB2);
     draw_hline(out, 1, kDividerRow, kLineWidth, 0xC4);

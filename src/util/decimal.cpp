@@ -23,18 +23,18 @@ std::int64_t parse_leading_integer(std::string_view text) {
         ++at;
     }
     // Accumulated on the negative side, which holds one more value than the positive.
-    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
     std::int64_t value = 0;
     for (; at < text.size() && is_digit(text[at]); ++at) {
         const int digit = text[at] - '0';
-        if (value < (lowest + digit) / 10) {
-            value = lowest;
+        if (value < (kLowest + digit) / 10) {
+            value = kLowest;
             break;
         }
         value = value * 10 - digit;
     }
     if (negative) return value;
-    return value == lowest ? std::numeric_limits<std::int64_t>::max() : -value;
+    return value == kLowest ? std::numeric_limits<std::int64_t>::max() : -value;
 }
 
 std::int16_t wrap_to_int16(std::int64_t value) {

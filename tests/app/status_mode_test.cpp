@@ -17,16 +17,19 @@ using testing::topic;
 using testing::topic_bytes;
 using testing::user;
 using testing::user_bytes;
+// The colours of the expected bytes by name.
+using enum PcColor;
 
 std::string rule() {
     const std::string five(5, '\xC4');
-    return color(8) + five + color(7) + five + color(15) + std::string(58, '\xC4') + color(7) + five + color(8) +
-           five + "\n\r";
+    return color(dark_grey) + five + color(light_grey) + five + color(white) + std::string(58, '\xC4') +
+           color(light_grey) + five + color(dark_grey) + five + "\n\r";
 }
 
 std::string banner() {
-    return "\x1B[2J\x1B[H" + rule() + color(2) + "   Plebix v1.0 " + color(10) + "\xC4" + color(2) +
-           " by the Plebix developers " + color(10) + "\xC4" + color(2) + " Every vote counted\n\r" + rule();
+    return "\x1B[2J\x1B[H" + rule() + color(green) + "   Plebix v1.0 " + color(light_green) + "\xC4" + color(green) +
+           " by the Plebix developers " + color(light_green) + "\xC4" + color(green) + " Every vote counted\n\r" +
+           rule();
 }
 
 TEST(StatusMode, BannerIsThreeRowsOf78BoxCharactersAndText) {
@@ -63,8 +66,8 @@ TEST_P(StatusReportTest, TellsTheCountAndExitsForTheLogonScript) {
     DoorHarness door;
     door.device.type("x");
     EXPECT_EQ(run_status_mode(door.context), c.exit_code);
-    EXPECT_EQ(door.line.take(),
-              banner() + color(15) + c.line + color(2) + "                         Press any key to continue...");
+    EXPECT_EQ(door.line.take(), banner() + color(white) + c.line + color(green) +
+                                    "                         Press any key to continue...");
 }
 
 INSTANTIATE_TEST_SUITE_P(

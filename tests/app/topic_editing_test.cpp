@@ -29,9 +29,9 @@ using testing::topic_bytes;
 using testing::user;
 using testing::user_bytes;
 
-const std::string kGreen = color(2);
-const std::string kLightGreen = color(10);
-const std::string kWhite = color(15);
+const std::string kGreen = color(PcColor::green);
+const std::string kLightGreen = color(PcColor::light_green);
+const std::string kWhite = color(PcColor::white);
 
 const std::string kLimitLines =
     "\n\r\n\rThere is a maximum of 50 voting questions at one time.  Please\n\r"

@@ -28,15 +28,16 @@ using testing::topic;
 using testing::topic_bytes;
 using testing::user;
 using testing::user_bytes;
+// The colours of the expected bytes by name.
+using enum PcColor;
 
-const std::string kWorking = color(15) + "\n\rWorking...";
-const std::string kYourChoice = color(2) + "\n\rYour choice : " + color(15);
-const std::string kChangeVote = color(2) + "\n\rChange your vote? ";
-const std::string kChangeYes = color(15) + "Yes\n\r" + color(2) + "Your choice : " + color(15);
-const std::string kResultsNo = color(2) + "\n\rSee results? " + color(15) + "No\n\r";
-const std::string kResultsYes = color(2) + "\n\rSee results? " + color(15) + "Yes\n\r";
-const std::string kNoMore =
-    color(15) + "\n\r\n\r            No more questions left.  Press any key to continue...";
+const std::string kWorking = color(white) + "\n\rWorking...";
+const std::string kYourChoice = color(green) + "\n\rYour choice : " + color(white);
+const std::string kChangeVote = color(green) + "\n\rChange your vote? ";
+const std::string kChangeYes = color(white) + "Yes\n\r" + color(green) + "Your choice : " + color(white);
+const std::string kResultsNo = color(green) + "\n\rSee results? " + color(white) + "No\n\r";
+const std::string kResultsYes = color(green) + "\n\rSee results? " + color(white) + "Yes\n\r";
+const std::string kNoMore = color(white) + "\n\r\n\r            No more questions left.  Press any key to continue...";
 
 std::string two_columns(int number) { return (number < 10 ? " " : "") + std::to_string(number); }
 
@@ -44,26 +45,26 @@ std::string two_columns(int number) { return (number < 10 ? " " : "") + std::to_
 // pauses_after, the add line for add_number when it is not 0.
 std::string screen(const TopicRecord& shown, int present, const std::set<int>& pauses_after = {},
                    int add_number = 0) {
-    std::string bytes = "\x1B[2J\x1B[H" + color(15) + "Plebix voting\n\r\n\r" + color(2) + shown.topic_text +
-                        "\n\r" + color(15) + "     -" + shown.creator + "\n\r\n\r";
+    std::string bytes = "\x1B[2J\x1B[H" + color(white) + "Plebix voting\n\r\n\r" + color(green) + shown.topic_text +
+                        "\n\r" + color(white) + "     -" + shown.creator + "\n\r\n\r";
     for (int number = 1; number <= shown.choice_count; ++number) {
         const ChoiceEntry& choice = shown.choices[number - 1];
-        bytes += color(10) + " " + two_columns(number) + "." + color(number == present ? 4 : 2) +
+        bytes += color(light_green) + " " + two_columns(number) + "." + color(number == present ? red : green) +
                  choice.line1 + "\n\r";
         if (!choice.line2.empty()) bytes += "    " + choice.line2 + "\n\r";
-        if (pauses_after.count(number) != 0) bytes += color(15) + "Press any key to continue...\n\r";
+        if (pauses_after.count(number) != 0) bytes += color(white) + "Press any key to continue...\n\r";
     }
     if (add_number != 0) {
-        bytes += color(10) + " " + two_columns(add_number) + "." + color(2) +
+        bytes += color(light_green) + " " + two_columns(add_number) + "." + color(green) +
                  "< Choose this one to add a new choice. >\n\r";
     }
     return bytes;
 }
 
 std::string new_choice_prompt(int number) {
-    return color(2) + "\n\rChoice " + color(10) + two_columns(number) + color(2) + ": " + color(15);
+    return color(green) + "\n\rChoice " + color(light_green) + two_columns(number) + color(green) + ": " + color(white);
 }
-const std::string kSecondLinePrompt = color(2) + "         : " + color(15);
+const std::string kSecondLinePrompt = color(green) + "         : " + color(white);
 
 // What show_results sends for the record, with one key for its closing pause.
 std::string results_of(const TopicRecord& record) {
@@ -157,11 +158,12 @@ TEST_F(VotingTest, FirstVoteIsCountedStoredAndTheIndexAndCallerRefreshed) {
     start(kEditors);
     door.device.type("2\rn");
     vote_on_topic(door.context, kNumber);
-    EXPECT_EQ(door.line.take(),
-              kWorking + "\x1B[2J\x1B[H" + color(15) + "Plebix voting\n\r\n\r" + color(2) + "Which editor?\n\r" +
-                  color(15) + "     -Ann Lee\n\r\n\r" + color(10) + "  1." + color(2) + "vi\n\r" + color(10) +
-                  "  2." + color(2) + "Emacs\n\r" + color(10) + "  3." + color(2) + "nano\n\r" + color(10) +
-                  "  4." + color(2) + "ed\n\r" + kYourChoice + "2\n\r" + kWorking + kResultsNo);
+    EXPECT_EQ(door.line.take(), kWorking + "\x1B[2J\x1B[H" + color(white) + "Plebix voting\n\r\n\r" + color(green) +
+                                    "Which editor?\n\r" + color(white) + "     -Ann Lee\n\r\n\r" + color(light_green) +
+                                    "  1." + color(green) + "vi\n\r" + color(light_green) + "  2." + color(green) +
+                                    "Emacs\n\r" + color(light_green) + "  3." + color(green) + "nano\n\r" +
+                                    color(light_green) + "  4." + color(green) + "ed\n\r" + kYourChoice + "2\n\r" +
+                                    kWorking + kResultsNo);
     const TopicRecord stored = counted(kEditors, 0, 2);
     expect_files(stored, 2);
     EXPECT_EQ(door.context.current_user.vote[kSlot], 2);
@@ -373,9 +375,8 @@ TEST_F(VotingMeanwhileTest, TopicDeletedMeanwhileStoresNothingAndSaysSo) {
         ASSERT_EQ(store.store_topic_deletion(kSlot, kEditors).result, ChangeResult::stored);
         after_deletion = files();
     });
-    EXPECT_EQ(sent, kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(15) +
-                        "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r" +
-                        kResultsNo);
+    EXPECT_EQ(sent, kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(white) +
+                        "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r" + kResultsNo);
     EXPECT_EQ(files(), after_deletion);
     EXPECT_EQ(door.context.current_user, caller);
 }
@@ -388,9 +389,9 @@ TEST_F(VotingMeanwhileTest, TopicReplacedMeanwhileStoresNothing) {
         after_replacing = files();
     });
     // The results are those of the topic as it was shown.
-    EXPECT_EQ(sent, kWorking + screen(kEditors, 0) + kYourChoice + "1\n\r" + kWorking + color(15) +
-                        "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r" +
-                        kResultsYes + results_of(kEditors));
+    EXPECT_EQ(sent, kWorking + screen(kEditors, 0) + kYourChoice + "1\n\r" + kWorking + color(white) +
+                        "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r" + kResultsYes +
+                        results_of(kEditors));
     EXPECT_EQ(files(), after_replacing);
 }
 
@@ -440,7 +441,7 @@ TEST_F(VotingMeanwhileTest, NewChoiceTheTopicNoLongerTakesIsRefused) {
         after_bob = files();
     });
     EXPECT_EQ(sent, kWorking + screen(editors, 0, {14}, 25) + kYourChoice + "25\n\r" + new_choice_prompt(25) +
-                        "Mine\n\r" + kSecondLinePrompt + "\n\r" + kWorking + color(15) +
+                        "Mine\n\r" + kSecondLinePrompt + "\n\r" + kWorking + color(white) +
                         "\n\rThis topic takes no such choice now; nothing was stored.\n\r" + kResultsNo);
     EXPECT_EQ(files(), after_bob);
     EXPECT_EQ(door.context.current_user, caller);
@@ -451,11 +452,10 @@ TEST_F(VotingTest, MissingUserFileStoresNothingAndNamesTheFile) {
     std::filesystem::remove(scratch.path() / "USER_IDX.DAT");
     door.device.type("2\rn");
     vote_on_topic(door.context, kNumber);
-    EXPECT_EQ(door.line.take(),
-              kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(15) +
-                  "\n\rUSER_IDX.DAT could not be opened: No such file or directory; nothing was "
-                  "stored.\n\r" +
-                  kResultsNo);
+    EXPECT_EQ(door.line.take(), kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(white) +
+                                    "\n\rUSER_IDX.DAT could not be opened: No such file or directory; nothing was "
+                                    "stored.\n\r" +
+                                    kResultsNo);
     EXPECT_EQ(scratch.read("VOTES.DAT"), topic_bytes(topics));
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "USER_IDX.DAT"));
     EXPECT_EQ(door.context.current_user, caller);
@@ -474,7 +474,7 @@ struct FaultyContext {
 
 // What the caller sees of a first vote for choice 2 that was not stored, told in the line.
 std::string unstored_vote(const std::string& line) {
-    return kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(15) + "\n\r" + line + "\n\r" +
+    return kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(white) + "\n\r" + line + "\n\r" +
            kResultsNo;
 }
 
@@ -533,10 +533,9 @@ TEST_P(VotingGoneTest, SaysSoAndNeverShowsAFreeRecord) {
     // One key to read the line by, since whatever comes next clears the screen.
     door.device.type("x");
     vote_on_topic(door.context, kNumber);
-    EXPECT_EQ(door.line.take(),
-              kWorking + color(15) +
-                  "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r" + color(2) +
-                  "Press any key to continue...");
+    EXPECT_EQ(door.line.take(), kWorking + color(white) +
+                                    "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r" +
+                                    color(green) + "Press any key to continue...");
     EXPECT_FALSE(door.device.key_waiting());
     EXPECT_EQ(files(), before);
 }
@@ -596,11 +595,10 @@ TEST_F(VoteAllUnvotedTest, ATopicGoneSinceTheIndexWasBuiltIsPassedOver) {
     scratch.write("VOTES.DAT", topic_bytes({testing::free_topic(), testing::free_topic(), kEditors}));
     door.device.type(" 1\rnx");
     vote_all_unvoted(door.context);
-    EXPECT_EQ(door.line.take(),
-              kWorking + color(15) +
-                  "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r" + color(2) +
-                  "Press any key to continue..." + kWorking + screen(kEditors, 0) + kYourChoice + "1\n\r" +
-                  kWorking + kResultsNo + kNoMore);
+    EXPECT_EQ(door.line.take(), kWorking + color(white) +
+                                    "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r" +
+                                    color(green) + "Press any key to continue..." + kWorking + screen(kEditors, 0) +
+                                    kYourChoice + "1\n\r" + kWorking + kResultsNo + kNoMore);
     EXPECT_EQ(scratch.read("VOTES.DAT"),
               topic_bytes({testing::free_topic(), testing::free_topic(), counted(kEditors, 0, 1)}));
 }

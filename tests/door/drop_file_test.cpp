@@ -19,7 +19,7 @@
 namespace plebix {
 namespace {
 
-constexpr std::int64_t now = 1'700'000'000;
+constexpr std::int64_t kNow = 1'700'000'000;
 
 // A drop file's lines, changed line by line from a sample and written with a chosen line end.
 class DropFileLines {
@@ -101,7 +101,7 @@ protected:
     }
 
     testing::ScratchDirectory scratch;
-    testing::FakeClock clock{now};
+    testing::FakeClock clock{kNow};
     DoorInfo info;
 };
 
@@ -130,7 +130,7 @@ TEST_F(DropFileTest, DorinfoFillsEveryFieldOfItsLayout) {
     EXPECT_EQ(info.graphics, 1);
     EXPECT_EQ(info.security_level, 50);
     EXPECT_EQ(info.minutes_allowed, 45);
-    EXPECT_EQ(info.end_time, now + 45 * 60);
+    EXPECT_EQ(info.end_time, kNow + 45 * 60);
     EXPECT_EQ(info.title, "Plebix - V1.0");
     EXPECT_EQ(info.door_sys_line_12, "");
     EXPECT_EQ(info.last_clock_second, 0);
@@ -196,7 +196,7 @@ TEST_F(DropFileTest, AFileCutShortStillLoadsWithEmptyNamesAndZeroNumbers) {
     EXPECT_EQ(info.caller_location, "");
     EXPECT_EQ(info.security_level, 0);
     EXPECT_EQ(info.minutes_allowed, 0);
-    EXPECT_EQ(info.end_time, now) << "the time is up at the first check";
+    EXPECT_EQ(info.end_time, kNow) << "the time is up at the first check";
 }
 
 TEST_F(DropFileTest, ACtrlZEndsTheFileWhereItStands) {
@@ -216,11 +216,11 @@ TEST_F(DropFileTest, MinutesBecomeAnEndTimeInSixtyFourBits) {
         std::int64_t end_time;
     };
     const Case cases[] = {
-        {"1440", 1440, now + 86'400},
-        {"-5", -5, now - 300},
-        {"0", 0, now},
-        {"40000", 32767, now + 32767LL * 60},
-        {"-40000", -32768, now - 32768LL * 60},
+        {"1440", 1440, kNow + 86'400},
+        {"-5", -5, kNow - 300},
+        {"0", 0, kNow},
+        {"40000", 32767, kNow + 32767LL * 60},
+        {"-40000", -32768, kNow - 32768LL * 60},
     };
     for (const Case& c : cases) {
         dorinfo(sample_dorinfo().set(12, c.line));
@@ -292,7 +292,7 @@ TEST_F(DropFileTest, DoorSysFillsEveryFieldOfItsLayout) {
     EXPECT_EQ(info.door_sys_line_14, "555-5678");
     EXPECT_EQ(info.security_level, 100);
     EXPECT_EQ(info.minutes_allowed, 60);
-    EXPECT_EQ(info.end_time, now + 3600);
+    EXPECT_EQ(info.end_time, kNow + 3600);
     EXPECT_EQ(info.sysop_first_name, "Jane");
     EXPECT_EQ(info.sysop_last_name, "Operator");
     EXPECT_EQ(info.graphics, 1);
@@ -373,7 +373,7 @@ TEST_F(DropFileTest, ChainTxtFillsEveryFieldOfItsLayout) {
     EXPECT_EQ(info.caller_last_name, "QPublic");
     EXPECT_EQ(info.security_level, 100);
     EXPECT_EQ(info.minutes_allowed, 60);
-    EXPECT_EQ(info.end_time, now + 3600);
+    EXPECT_EQ(info.end_time, kNow + 3600);
     EXPECT_EQ(info.speed, 19200);
     EXPECT_FALSE(info.local_mode);
     EXPECT_EQ(info.port, 1);
@@ -396,7 +396,7 @@ TEST_F(DropFileTest, ChainTxtSecondsBecomeWholeMinutes) {
     for (const Case& c : cases) {
         chain_txt(sample_chain_txt().set(16, c.line));
         EXPECT_EQ(info.minutes_allowed, c.minutes) << c.line;
-        EXPECT_EQ(info.end_time, now + std::int64_t{c.minutes} * 60) << c.line;
+        EXPECT_EQ(info.end_time, kNow + std::int64_t{c.minutes} * 60) << c.line;
     }
 }
 
@@ -458,7 +458,7 @@ TEST_F(DropFileTest, Door32SysFillsEveryFieldOfItsLayout) {
     EXPECT_EQ(info.caller_last_name, "QPublic");
     EXPECT_EQ(info.security_level, 100);
     EXPECT_EQ(info.minutes_allowed, 45);
-    EXPECT_EQ(info.end_time, now + 45 * 60);
+    EXPECT_EQ(info.end_time, kNow + 45 * 60);
     EXPECT_EQ(info.graphics, 1);
     EXPECT_EQ(info.node, 7);
     EXPECT_EQ(info.inherited_line, -1);
@@ -519,7 +519,7 @@ TEST_F(DropFileTest, Door32SysCases) {
         EXPECT_EQ(read.caller_last_name, c.last_name) << c.name;
         EXPECT_EQ(read.node, c.node) << c.name;
         EXPECT_EQ(read.minutes_allowed, c.minutes) << c.name;
-        EXPECT_EQ(read.end_time, now + c.minutes * 60) << c.name;
+        EXPECT_EQ(read.end_time, kNow + c.minutes * 60) << c.name;
     }
 }
 

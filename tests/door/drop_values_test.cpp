@@ -58,24 +58,24 @@ TEST(ApplyComPort, PortZeroIsLocalModeAndAnyOtherIsTheLineToThatPort) {
         bool local_mode;
         std::int16_t port;
     };
-    constexpr std::int16_t untouched = 7;
+    constexpr std::int16_t kUntouched = 7;
     const Case cases[] = {
-        {"COM0", true, untouched},
-        {"COM0:", true, untouched},
+        {"COM0", true, kUntouched},
+        {"COM0:", true, kUntouched},
         {"COM1", false, 0},
         {"COM1:", false, 0},
         {"COM2", false, 1},
         {"COM12:", false, 11},
         {"XYZ3", false, 2},
-        {"COM", true, untouched},
-        {"", true, untouched},
-        {"COMx", true, untouched},
+        {"COM", true, kUntouched},
+        {"", true, kUntouched},
+        {"COMx", true, kUntouched},
         {"COM-32768", false, -32768},
     };
     for (const Case& c : cases) {
         for (const bool was_local : {false, true}) {
             DoorInfo info;
-            info.port = untouched;
+            info.port = kUntouched;
             info.local_mode = was_local;
             apply_com_port(info, c.line);
             EXPECT_EQ(info.local_mode, c.local_mode) << '"' << c.line << '"';

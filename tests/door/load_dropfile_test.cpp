@@ -11,7 +11,7 @@
 namespace plebix {
 namespace {
 
-constexpr std::int64_t now = 1'700'000'000;
+constexpr std::int64_t kNow = 1'700'000'000;
 
 // DOOR.SYS of a caller on node 3, COM2 at 2400, with 20 minutes.
 std::string door_sys_of_node_3() {
@@ -30,7 +30,7 @@ protected:
     }
 
     testing::ScratchDirectory scratch;
-    testing::FakeClock clock{now};
+    testing::FakeClock clock{kNow};
     DoorInfo info;
 };
 
@@ -38,7 +38,7 @@ TEST_F(LoadDropfileTest, TheDirectoryWorksWithOrWithoutItsTrailingSlash) {
     scratch.write("DOOR.SYS", door_sys_of_node_3());
     for (const std::string& path : {scratch.path().string(), scratch.path().string() + "/"}) {
         DoorInfo read;
-        load_dropfile(read, dropfile_door_sys, 1, path, clock);
+        load_dropfile(read, kDropfileDoorSys, 1, path, clock);
         EXPECT_EQ(read.caller_first_name, "Ann") << path;
         EXPECT_EQ(read.speed, 2400) << path;
     }
@@ -46,7 +46,7 @@ TEST_F(LoadDropfileTest, TheDirectoryWorksWithOrWithoutItsTrailingSlash) {
 
 TEST_F(LoadDropfileTest, APathThatNamesTheDropFileStandsForItsDirectory) {
     scratch.write("door.sys", door_sys_of_node_3());
-    load_dropfile(info, dropfile_door_sys, 1, scratch.path().string() + "/door.sys", clock);
+    load_dropfile(info, kDropfileDoorSys, 1, scratch.path().string() + "/door.sys", clock);
     EXPECT_EQ(info.caller_first_name, "Ann");
 }
 
@@ -54,7 +54,7 @@ TEST_F(LoadDropfileTest, AnEmptyPathIsTheRootDirectoryNotTheCurrentOne) {
     if (std::filesystem::exists("/DOOR.SYS") || std::filesystem::exists("/door.sys")) GTEST_SKIP();
     scratch.write("DOOR.SYS", door_sys_of_node_3());  // in the current directory
     ::testing::internal::CaptureStderr();
-    EXPECT_THROW(load_dropfile(info, dropfile_door_sys, 1, "", clock), EndOfRun);
+    EXPECT_THROW(load_dropfile(info, kDropfileDoorSys, 1, "", clock), EndOfRun);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\n");
 }
 
@@ -70,9 +70,9 @@ TEST_F(LoadDropfileTest, EachReaderTakesTheNodeItsOwnWay) {
         std::int16_t node_after;
     };
     const Case cases[] = {
-        {dropfile_dorinfo, 4, 4},
-        {dropfile_door_sys, 6, 3},
-        {dropfile_chain_txt, 6, 6},
+        {kDropfileDorinfo, 4, 4},
+        {kDropfileDoorSys, 6, 3},
+        {kDropfileChainTxt, 6, 6},
     };
     for (const Case& c : cases) {
         DoorInfo read;
@@ -88,7 +88,7 @@ TEST_F(LoadDropfileTest, LocalModeFillsTheDefaultsWhateverTheNode) {
     info.bbs_name = "from before";
     info.sysop_last_name = "from before";
     info.carrier_check = info.time_check = info.status_line = true;
-    load_dropfile(info, dropfile_local, 5, "/nowhere", clock);
+    load_dropfile(info, kDropfileLocal, 5, "/nowhere", clock);
 
     EXPECT_FALSE(info.carrier_check);
     EXPECT_FALSE(info.time_check);
@@ -106,7 +106,7 @@ TEST_F(LoadDropfileTest, LocalModeFillsTheDefaultsWhateverTheNode) {
     EXPECT_EQ(info.graphics, 2);
     EXPECT_EQ(info.security_level, 999);
     EXPECT_EQ(info.minutes_allowed, 30);
-    EXPECT_EQ(info.end_time, now + 1800);
+    EXPECT_EQ(info.end_time, kNow + 1800);
 
     EXPECT_EQ(info.title, "Plebix - V1.0");
     EXPECT_EQ(info.last_clock_second, 77);

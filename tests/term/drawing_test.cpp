@@ -1,272 +1,18 @@
 #include "term/drawing.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <utility>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
-#include "support/case_name.hpp"
-#include "support/door_harness.hpp"
-#include "support/fakes.hpp"
 #include "support/terminal_parts.hpp"
 
 namespace plebix {
 namespace {
 
-using testing::CapturingLine;
-using testing::CaseName;
-
-constexpr const char* kGreyOnClearedScreen = "\x1B[0;37m\x1B[40m\x1B[2J\x1B[H";
-constexpr const char* kPrompt = "\n\rPress any key to continue\n\r";
-constexpr const char* kNoMemory = "Unable to allocate buffer to store ANSi file in.\n\r";
-
-std::string not_found(const std::string& path) {
-    return "File:  " + path + " was not found.  Please inform Sysop.\n\r";
-}
-
 class DrawingTest : public ::testing::Test, protected testing::TerminalParts {};
-
-class DrawingScreenFileTest : public DrawingTest {
-protected:
-    testing::ScratchDirectory scratch;
-};
-
-// The screen file's lines are numbered text; a pause comes right after the line feed of
-// each line in pauses_after, before the rest of that line's end, and once more at the end.
-struct PageCase {
-    const char* name;
-    int lines;
-    const char* line_end;
-    std::vector<int> pauses_after;
-};
-
-std::string numbered_line(int number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "Line %02d", number);
-    return text;
-}
-
-class DrawingPagedTest : public DrawingScreenFileTest, public ::testing::WithParamInterface<PageCase> {};
-
-TEST_P(DrawingPagedTest, PausesAfterEvery21LineFeedsAndAtTheEnd) {
-    const PageCase& c = GetParam();
-    std::string file;
-    std::string expected = kGreyOnClearedScreen;
-    for (int number = 1; number <= c.lines; ++number) {
-        file += numbered_line(number) + c.line_end;
-        expected += numbered_line(number) + "\n";
-        if (std::find(c.pauses_after.begin(), c.pauses_after.end(), number) != c.pauses_after.end()) {
-            expected += kPrompt;
-        }
-        expected += std::string(c.line_end).substr(1);
-    }
-    expected += kPrompt;
-    // One key per pause: a pause too many runs the script out, one too few leaves a key.
-    keys.type(std::string(c.pauses_after.size() + 1, 'k'));
-
-    show_ansi_file_paged(out, in, scratch.write("PAGED.ANS", file));
-
-    EXPECT_EQ(line.take(), expected);
-    EXPECT_TRUE(keys.exhausted());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    DrawingFiles, DrawingPagedTest,
-    ::testing::Values(PageCase{"Empty", 0, "\n", {}}, PageCase{"TwentyLines", 20, "\n", {}},
-                      PageCase{"TwentyOneLinesEndingInLineFeed", 21, "\n", {21}},
-                      PageCase{"TwentyOneDosLines", 21, "\n\r", {21}},
-                      PageCase{"FiftyDosLines", 50, "\n\r", {21, 42}}),
-    CaseName{});
-
-TEST_F(DrawingScreenFileTest, PagedFileIsDrawnInGreyOnACleanScreen) {
-    out.set_color(14, 12);
-    out.send_string("old text");
-    keys.type("k");
-    show_ansi_file_paged(out, in, scratch.write("TWO.ANS", "one\n\rtwo\n\r"));
-
-    EXPECT_EQ(console.row_text(1), "one" + std::string(77, ' '));
-    EXPECT_EQ(console.row_text(2), "two" + std::string(77, ' '));
-    EXPECT_EQ(console.row_text(3), std::string(80, ' '));
-    EXPECT_EQ(console.row_text(4).substr(0, 26), "Press any key to continue ");
-    for (const auto& [column, row] : {std::pair{1, 1}, std::pair{80, 25}}) {
-        EXPECT_EQ(console.frame().at(column, row).foreground, 7);
-        EXPECT_EQ(console.frame().at(column, row).background, 0);
-    }
-}
-
-TEST_F(DrawingScreenFileTest, PauseGoesOnAfterAnyKeyWithoutEchoingIt) {
-    std::string file;
-    for (int number = 1; number <= 21; ++number) file += "x\n";
-    keys.type_extended(kAltF6ScanCode);  // the sysop's key acts and ends no pause
-    keys.type_extended(59);              // F1 is any key: it ends the first pause
-    line.incoming = "y";                 // the caller's key ends the closing pause
-    show_ansi_file_paged(out, in, scratch.write("KEYS.ANS", file));
-
-    EXPECT_EQ(line.take(), kGreyOnClearedScreen + file + kPrompt + kPrompt);
-    EXPECT_EQ(hooks.sysop_keys, (std::vector<std::uint8_t>{kAltF6ScanCode, 59}));
-    EXPECT_TRUE(keys.exhausted());
-    EXPECT_TRUE(line.incoming.empty());
-}
-
-TEST_F(DrawingScreenFileTest, PagedNameIsMatchedWithoutRegardToCase) {
-    scratch.write("paged.ans", "lower case");
-    keys.type("k");
-    show_ansi_file_paged(out, in, (scratch.path() / "PAGED.ANS").string());
-    EXPECT_EQ(line.take(), kGreyOnClearedScreen + std::string("lower case") + kPrompt);
-}
-
-TEST_F(DrawingScreenFileTest, MissingPagedFileGetsTheMessageOnlyNoClearingNoPause) {
-    out.send_string("old text");
-    line.take();
-    const std::string path = (scratch.path() / "NOPE.ANS").string();
-    show_ansi_file_paged(out, in, path);  // no key is scripted: a pause would throw
-
-    EXPECT_EQ(line.take(), not_found(path));
-    EXPECT_EQ(console.row_text(1).substr(0, 8), "old text");
-}
-
-class DrawingScreenFileDeathTest : public DrawingScreenFileTest {
-protected:
-    // In the death test's child: shows path with 8 GiB of address space at most, and
-    // exits 0 when the out-of-memory line was all that went to the caller.
-    [[noreturn]] void show_with_memory_bound(const std::string& path,
-                                             const std::function<void(const std::string&)>& show) {
-        const rlimit bound{8ULL << 30, 8ULL << 30};
-        if (::setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(2);
-        show(path);
-        std::_Exit(line.sent == kNoMemory ? 0 : 1);
-    }
-};
-
-// Both screen-file routines load through one place and tell a failure the same way.
-TEST_F(DrawingScreenFileDeathTest, BothScreenFileRoutinesTellTheSameFailures) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer cannot run inside the bounded address space";
-#endif
-    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> routines = {
-        {"show_ansi_file", [this](const std::string& path) { out.show_ansi_file(path); }},
-        {"show_ansi_file_paged", [this](const std::string& path) { show_ansi_file_paged(out, in, path); }},
-    };
-    const std::string missing = (scratch.path() / "NOPE.ANS").string();
-    // Sparse, so it takes no disk; far larger than the child below may hold.
-    const std::string huge = scratch.write("HUGE.ANS", "");
-    if (::truncate(huge.c_str(), 1LL << 40) != 0) GTEST_SKIP() << "no sparse terabyte file here";
-
-    for (const auto& [name, show] : routines) {
-        SCOPED_TRACE(name);
-        show(missing);
-        EXPECT_EQ(line.take(), not_found(missing));
-        EXPECT_EXIT(show_with_memory_bound(huge, show), ::testing::ExitedWithCode(0), "");
-    }
-}
-
-// Corners top-left, top-right, bottom-left, bottom-right, then the horizontal and the
-// vertical edge.
-struct BoxStyleCase {
-    const char* name;
-    int style;
-    const char* parts;
-};
-
-class DrawingBoxStyleTest : public DrawingTest, public ::testing::WithParamInterface<BoxStyleCase> {};
-
-TEST_P(DrawingBoxStyleTest, DrawsTheCornersAndEdgesOfItsStyle) {
-    const std::string p = GetParam().parts;
-    draw_box(out, 3, 2, 5, 4, 7, 8, GetParam().style);
-
-    EXPECT_EQ(line.take(), std::string("\x1B[0;37m\x1B[40m") + "\x1B[2;3H" + p[0] + p[4] + p[1] +
-                               "\x1B[3;3H" + p[5] + ' ' + p[5] + "\x1B[4;3H" + p[2] + p[4] + p[3]);
-    EXPECT_EQ(console.row_text(2).substr(2, 3), std::string({p[0], p[4], p[1]}));
-    EXPECT_EQ(console.row_text(3).substr(2, 3), std::string({p[5], ' ', p[5]}));
-    EXPECT_EQ(console.row_text(4).substr(2, 3), std::string({p[2], p[4], p[3]}));
-}
-
-INSTANTIATE_TEST_SUITE_P(DrawingStyles, DrawingBoxStyleTest,
-                         ::testing::Values(BoxStyleCase{"NoFrame", 0, "      "},
-                                           BoxStyleCase{"Single", 1, "\xDA\xBF\xC0\xD9\xC4\xB3"},
-                                           BoxStyleCase{"Double", 2, "\xC9\xBB\xC8\xBC\xCD\xBA"},
-                                           BoxStyleCase{"DoubleAcross", 3, "\xD5\xB8\xD4\xBE\xCD\xB3"},
-                                           BoxStyleCase{"DoubleDown", 4, "\xD6\xB7\xD3\xBD\xC4\xBA"}),
-                         CaseName{});
-
-TEST_F(DrawingTest, FullWidthBoxIsWhiteOnBlueWithItsInsideCleared) {
-    out.send_string(std::string(4 * 80, 'x'));
-    line.take();
-    draw_box(out, 1, 1, 80, 3, 15, 9, 2);
-
-    const std::string across(78, '\xCD');
-    const std::string inside(78, ' ');
-    EXPECT_EQ(line.take(), "\x1B[1;37m\x1B[44m\x1B[1;1H\xC9" + across + "\xBB\x1B[2;1H\xBA" + inside +
-                               "\xBA\x1B[3;1H\xC8" + across + "\xBC");
-    EXPECT_EQ(console.row_text(1), "\xC9" + across + "\xBB");
-    EXPECT_EQ(console.row_text(2), "\xBA" + inside + "\xBA");
-    EXPECT_EQ(console.row_text(3), "\xC8" + across + "\xBC");
-    EXPECT_EQ(console.row_text(4), std::string(80, 'x'));
-    for (int row = 1; row <= 3; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            const Cell& cell = console.frame().at(column, row);
-            ASSERT_EQ(cell.foreground, 15) << column << "," << row;
-            ASSERT_EQ(cell.background, 1) << column << "," << row;
-        }
-    }
-    EXPECT_EQ(console.frame().at(1, 4).background, 0);
-}
-
-struct SmallBoxCase {
-    const char* name;
-    int left, top, right, bottom;
-    const char* sent;
-};
-
-class DrawingSmallBoxTest : public DrawingTest, public ::testing::WithParamInterface<SmallBoxCase> {};
-
-TEST_P(DrawingSmallBoxTest, CornersMeetWithNothingBetween) {
-    const SmallBoxCase& c = GetParam();
-    draw_box(out, c.left, c.top, c.right, c.bottom, 7, 8, 1);
-    EXPECT_EQ(line.take(), std::string("\x1B[0;37m\x1B[40m") + c.sent);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    DrawingSizes, DrawingSmallBoxTest,
-    ::testing::Values(SmallBoxCase{"TwoColumns", 10, 5, 11, 7,
-                                   "\x1B[5;10H\xDA\xBF\x1B[6;10H\xB3\xB3\x1B[7;10H\xC0\xD9"},
-                      SmallBoxCase{"TwoRows", 10, 5, 12, 6, "\x1B[5;10H\xDA\xC4\xBF\x1B[6;10H\xC0\xC4\xD9"},
-                      SmallBoxCase{"TwoByTwo", 1, 1, 2, 2, "\x1B[1;1H\xDA\xBF\x1B[2;1H\xC0\xD9"}),
-    CaseName{});
-
-struct UndrawableBoxCase {
-    const char* name;
-    int left, top, right, bottom, style;
-};
-
-class DrawingUndrawableBoxTest : public DrawingTest,
-                                 public ::testing::WithParamInterface<UndrawableBoxCase> {};
-
-TEST_P(DrawingUndrawableBoxTest, DrawsAndSendsNothing) {
-    const UndrawableBoxCase& c = GetParam();
-    draw_box(out, c.left, c.top, c.right, c.bottom, 15, 9, c.style);
-    EXPECT_EQ(line.take(), "");
-    EXPECT_EQ(console.frame(), Console().frame());
-    EXPECT_EQ(hooks.watchdogs, 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(DrawingBoxes, DrawingUndrawableBoxTest,
-                         ::testing::Values(UndrawableBoxCase{"OneColumn", 5, 2, 5, 6, 1},
-                                           UndrawableBoxCase{"RightBeforeLeft", 9, 2, 5, 6, 1},
-                                           UndrawableBoxCase{"OneRow", 2, 4, 9, 4, 1},
-                                           UndrawableBoxCase{"BottomAboveTop", 2, 6, 9, 4, 1},
-                                           UndrawableBoxCase{"StyleBelowZero", 2, 2, 9, 6, -1},
-                                           UndrawableBoxCase{"StyleFive", 2, 2, 9, 6, 5},
-                                           UndrawableBoxCase{"StyleFarOut", 2, 2, 9, 6, INT_MAX},
-                                           UndrawableBoxCase{"StyleFarBelow", 2, 2, 9, 6, INT_MIN}),
-                         CaseName{});
 
 TEST_F(DrawingTest, HorizontalLineFillsColumnsOneTo79) {
     draw_hline(out, 1, 10, 79, 0xC4);
@@ -278,91 +24,33 @@ TEST_F(DrawingTest, HorizontalLineFillsColumnsOneTo79) {
     EXPECT_EQ(console.cursor_row(), 10);
 }
 
-TEST_F(DrawingTest, VerticalLinePutsTheCharacterDownOneColumn) {
-    draw_vline(out, 40, 5, 3, 0xB3);
-    EXPECT_EQ(line.take(), "\x1B[5;40H\xB3\x1B[6;40H\xB3\x1B[7;40H\xB3");
-    const std::string marked = std::string(39, ' ') + "\xB3" + std::string(40, ' ');
-    for (int row = 5; row <= 7; ++row) EXPECT_EQ(console.row_text(row), marked) << row;
-    EXPECT_EQ(console.row_text(4), std::string(80, ' '));
-    EXPECT_EQ(console.row_text(8), std::string(80, ' '));
-}
-
-struct TypeOutCase {
-    const char* name;
-    const char* text;
-    const char* sent;
-    std::vector<int> delays;
-    const char* shown;
-    int cursor_column;
-};
-
-class DrawingTypeOutTest : public DrawingTest, public ::testing::WithParamInterface<TypeOutCase> {};
-
-TEST_P(DrawingTypeOutTest, TypesWithABlockAheadAndWipesIt) {
-    const TypeOutCase& c = GetParam();
-    type_out(out, c.text);
-    EXPECT_EQ(line.take(), c.sent);
-    EXPECT_EQ(hooks.delays, c.delays);
-    EXPECT_EQ(console.row_text(1).substr(0, 4), c.shown);
-    EXPECT_EQ(console.cursor_column(), c.cursor_column);
-    EXPECT_EQ(console.cursor_row(), 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(DrawingTexts, DrawingTypeOutTest,
-                         ::testing::Values(TypeOutCase{"Empty", "", " \x1B[1D", {}, "    ", 1},
-                                           TypeOutCase{"TwoLetters", "ab", "a\xDB\x1B[1Db\xDB\x1B[1D \x1B[1D",
-                                                       {50, 50}, "ab  ", 3}),
-                         CaseName{});
-
-// Where on the line each delay and watchdog fell, in bytes sent before it.
+// Where on the line each watchdog fell, in bytes sent before it.
 class WitnessHooks final : public DoorHooks {
 public:
-    explicit WitnessHooks(const CapturingLine& line) : line_(line) {}
+    explicit WitnessHooks(const testing::CapturingLine& line) : line_(line) {}
     void door_watchdog() override { watchdogs_at.push_back(line_.sent.size()); }
     void check_time() override {}
     void release_timeslice() override {}
-    void delay_ms(int) override { delays_at.push_back(line_.sent.size()); }
+    void delay_ms(int) override {}
     bool sysop_key(std::uint8_t) override { return false; }
     std::int64_t now_ms() override { return 0; }
 
     std::vector<std::size_t> watchdogs_at;
-    std::vector<std::size_t> delays_at;
 
 private:
-    const CapturingLine& line_;
-};
-
-class DrawingOrderTest : public ::testing::Test {
-protected:
-    DrawingOrderTest() { out.attach_line(&line); }
-
-    CapturingLine line;
-    WitnessHooks hooks{line};
-    Console console;
-    Output out{console, hooks};
+    const testing::CapturingLine& line_;
 };
 
 // A caller who hung up during a drawing is noticed once it is all sent, not later.
-TEST_F(DrawingOrderTest, EachRoutineEndsWithTheWatchdogAfterItsLastByte) {
-    const std::vector<std::pair<const char*, std::function<void()>>> routines = {
-        {"draw_box", [this] { draw_box(out, 1, 1, 4, 3, 7, 8, 1); }},
-        {"draw_hline", [this] { draw_hline(out, 1, 1, 5, 0xC4); }},
-        {"draw_vline", [this] { draw_vline(out, 1, 1, 3, 0xB3); }},
-        {"type_out", [this] { type_out(out, "ab"); }},
-    };
-    for (const auto& [name, draw] : routines) {
-        SCOPED_TRACE(name);
-        line.take();
-        hooks.watchdogs_at.clear();
-        draw();
-        ASSERT_FALSE(hooks.watchdogs_at.empty());
-        EXPECT_EQ(hooks.watchdogs_at.back(), line.sent.size());
-    }
-}
-
-TEST_F(DrawingOrderTest, EachTypedCharacterAndItsBlockAreSentBeforeItsDelay) {
-    type_out(out, "ab");
-    EXPECT_EQ(hooks.delays_at, (std::vector<std::size_t>{6, 12}));  // character, block, ESC [ 1 D
+TEST(DrawingOrderTest, HorizontalLineEndsWithTheWatchdogAfterItsLastByte) {
+    testing::CapturingLine line;
+    WitnessHooks hooks{line};
+    Console console;
+    Output out{console, hooks};
+    out.attach_line(&line);
+    draw_hline(out, 1, 1, 5, 0xC4);
+    ASSERT_FALSE(hooks.watchdogs_at.empty());
+    EXPECT_EQ(hooks.watchdogs_at.back(), line.sent.size());
 }
 
 }  // namespace

@@ -160,32 +160,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, YesNoTest,
                          ::testing::Values(YesNoCase{"y", 'Y'}, YesNoCase{"Y", 'Y'}, YesNoCase{"n", 'N'},
                                            YesNoCase{"N", 'N'}, YesNoCase{"\r", 'N'}, YesNoCase{"q", 'N'}));
 
-TEST_F(InputTest, HotkeyWaitsForAKeyOfTheSetAndUpperCasesIt) {
-    keys.type("xq1b");
-    EXPECT_EQ(in.input_hotkey("aB"), 'B');
-    EXPECT_EQ(line.take(), "");
-}
-
-TEST_F(InputTest, MaskedInputEchoesTheMaskAndALoneLineFeed) {
-    keys.type("se\bcre\x7Ft\r");
-    EXPECT_EQ(in.input_masked('*', 4), "scrt");
-    EXPECT_EQ(line.take(), "**\b \b***\b \b*\n");
-}
-
-TEST_F(InputTest, MaskedInputDropsKeysPastItsMaximum) {
-    keys.type("abcdef\r");
-    EXPECT_EQ(in.input_masked('#', 3), "abc");
-    EXPECT_EQ(line.take(), "###\n");
-}
-
-TEST_F(InputTest, SpinnerTurnsItsMarkEveryFortyFiveMilliseconds) {
-    keys.type("ab\r");
-    EXPECT_EQ(in.input_spinner(2), "a");  // at most max - 1 characters
-    const std::string erase = "\b \b";
-    EXPECT_EQ(line.take(), " " + erase + "a-" + erase + "|" + erase + "\n\\");
-    EXPECT_EQ(hooks.delays, (std::vector<int>{45, 45, 45}));
-}
-
 // ---- Keys that are no characters ----
 
 // A key sequence as a caller's terminal sends it.
@@ -218,9 +192,8 @@ TEST_P(CallerSequenceTest, TypesNothingIntoALineAndTheKeysAroundItStay) {
 }
 
 TEST_P(CallerSequenceTest, IsNoAnswer) {
-    line.incoming = GetParam().bytes + "y" + GetParam().bytes + "b";
+    line.incoming = GetParam().bytes + "y";
     EXPECT_EQ(in.yes_no(), 'Y');
-    EXPECT_EQ(in.input_hotkey("AB"), 'B');
     EXPECT_EQ(line.take(), "");
 }
 
@@ -308,17 +281,6 @@ TEST_F(InputTest, LocalEscapeTypesNothingEither) {
     keys.type("\x1B" "Doors\r");
     EXPECT_EQ(in.input_line(10), "Doors");
     EXPECT_EQ(line.take(), "Doors\n\r");
-}
-
-TEST_F(InputTest, SpinnerTakesTheSysopsKeysWithoutAFrameOfTheirOwn) {
-    keys.type_extended(kAltF6ScanCode);
-    keys.type("a");
-    keys.type_extended(72);  // up arrow: a frame that types nothing
-    keys.type("\r");
-    EXPECT_EQ(in.input_spinner(5), "a");
-    const std::string erase = "\b \b";
-    EXPECT_EQ(line.take(), " " + erase + "a-" + erase + "|" + erase + "\n\\");
-    EXPECT_EQ(hooks.sysop_keys, (std::vector<std::uint8_t>{kAltF6ScanCode, 72}));
 }
 
 TEST(StripNonDigits, KeepsTheDigitsInOrder) {

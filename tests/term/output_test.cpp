@@ -1,7 +1,10 @@
 #include "term/output.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/door_harness.hpp"
@@ -26,7 +29,7 @@ protected:
 };
 
 struct ColorCase {
-    int fg, bg;
+    int fg, bg;  // raw codes, some outside their ranges
     const char* sent;
     int local_foreground, local_background;
 };
@@ -35,7 +38,7 @@ class SetColorTest : public OutputTest, public ::testing::WithParamInterface<Col
 
 TEST_P(SetColorTest, SendsTheSequencesAndColoursTheLocalCopy) {
     const ColorCase& c = GetParam();
-    out.set_color(c.fg, c.bg);
+    out.set_color(static_cast<PcColor>(c.fg), static_cast<PcBackground>(c.bg));
     out.send_char('x');
     EXPECT_EQ(line.take(), std::string(c.sent) + "x");
     const Cell& cell = console.frame().at(1, 1);
@@ -56,11 +59,11 @@ INSTANTIATE_TEST_SUITE_P(Codes, SetColorTest,
                                            ColorCase{-1, 7, "", 7, 0}));
 
 TEST_F(OutputTest, SetColorLeavesTheColourStateInPcTerms) {
-    out.set_color(14, 8);
+    out.set_color(PcColor::yellow, PcBackground::black);
     EXPECT_EQ(out.color_state().foreground, 6);
     EXPECT_EQ(out.color_state().intensity, 8);
     EXPECT_EQ(out.color_state().background, 0);
-    out.set_color(7, 8);
+    out.set_color(PcColor::light_grey, PcBackground::black);
     EXPECT_EQ(out.color_state().foreground, 7);
     EXPECT_EQ(out.color_state().intensity, 0);
     EXPECT_EQ(out.color_state().background, 0);
@@ -109,8 +112,7 @@ TEST_F(OutputTest, EmptyStringSendsNothingButRunsTheWatchdog) {
 
 TEST_F(OutputTest, SendCharAloneRunsNoWatchdog) {
     out.send_char('a');
-    EXPECT_EQ(out.send_char_nowait('b'), 0);
-    EXPECT_EQ(line.take(), "ab");
+    EXPECT_EQ(line.take(), "a");
     EXPECT_EQ(hooks.watchdogs, 0);
 }
 
@@ -164,6 +166,26 @@ TEST_F(ScreenFileTest, PercentSignsInThePathAreShownNotFormatted) {
     const std::string path = (scratch.path() / "%s%n%d.MNU").string();
     out.show_ansi_file(path);
     EXPECT_EQ(line.take(), "File:  " + path + " was not found.  Please inform Sysop.\n\r");
+}
+
+class ScreenFileDeathTest : public ScreenFileTest {};
+
+TEST_F(ScreenFileDeathTest, FileTooLargeToHoldGetsTheOutOfMemoryLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer cannot run inside the bounded address space";
+#endif
+    // Sparse, so it takes no disk; far larger than the child below may hold.
+    const std::string huge = scratch.write("HUGE.ANS", "");
+    if (::truncate(huge.c_str(), 1LL << 40) != 0) GTEST_SKIP() << "no sparse terabyte file here";
+    // In the child: 8 GiB of address space at most, and exit 0 when the out-of-memory
+    // line was all that went to the caller.
+    auto show_with_memory_bound = [&] {
+        const rlimit bound{8ULL << 30, 8ULL << 30};
+        if (::setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(2);
+        out.show_ansi_file(huge);
+        std::_Exit(line.sent == "Unable to allocate buffer to store ANSi file in.\n\r" ? 0 : 1);
+    };
+    EXPECT_EXIT(show_with_memory_bound(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -28,16 +28,16 @@ protected:
     // A screen the door might have drawn: a box rule in colour, text in several colours,
     // a full bottom row, and the cursor left in the middle of a prompt.
     void draw_sample() {
-        out.set_color(14, 9);
+        out.set_color(PcColor::yellow, PcBackground::blue);
         out.clear_screen();
         out.send_string("\xC9\xCD\xCD\xBB Plebix");
-        out.set_color(2, 8);
+        out.set_color(PcColor::green, PcBackground::black);
         out.goto_xy(10, 12);
         out.send_string("Topic: ");
-        out.set_color(15, 8);
+        out.set_color(PcColor::white, PcBackground::black);
         out.send_string("Half a li");
         out.goto_xy(1, 24);
-        out.set_color(12, 15);
+        out.set_color(PcColor::light_red, PcBackground::light_grey);
         out.send_string(std::string(79, '\xB1'));
         out.goto_xy(26, 12);
     }
@@ -95,13 +95,13 @@ TEST_F(ScreenPictureTest, ControlGlyphsGoOutAsSpaces) {
 
 TEST_F(ScreenPictureTest, RestoringPutsTheModelThePenAndTheColourStateBack) {
     draw_sample();
-    out.set_color(10, 8);
+    out.set_color(PcColor::light_green, PcBackground::black);
     const Frame before = console.frame();
     const ScreenPicture picture = take_picture(out);
     const std::string status_row = console.row_text(25);
     line.take();
 
-    out.set_color(7, 12);
+    out.set_color(PcColor::light_grey, PcBackground::red);
     out.clear_screen();
     out.send_string("chat");
     restore_picture(out, picture);

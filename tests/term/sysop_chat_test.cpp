@@ -97,7 +97,7 @@ protected:
         draw_hline(drawn, 1, 10, 79, 0xC4);
         draw_hline(drawn, 1, 19, 79, 0xB2);
         const std::string names_shown = at(5, 1) + sysop_text + at(5, 19) + caller_text;
-        return testing::color(15) + kClearScreen + rules.sent + names_shown + at(1, 2);
+        return testing::color(PcColor::white) + kClearScreen + rules.sent + names_shown + at(1, 2);
     }
 
     // What the caller received after the frame for the fixture's names, once the frame
@@ -267,10 +267,10 @@ TEST_F(SysopChatTest, CallersCursorKeyIsNoEscape) {
 // the cursor and the pen where they were.
 TEST_F(SysopChatTest, BothScreensArePutBackAsTheyStoodBeforeTheChat) {
     console.set_window(1, 1, kScreenColumns, 24);  // row 25 is the status line's
-    out.set_color(14, 9);
+    out.set_color(PcColor::yellow, PcBackground::blue);
     out.goto_xy(3, 5);
     out.send_string("Topic: Half a li");
-    out.set_color(10, 8);
+    out.set_color(PcColor::light_green, PcBackground::black);
     console.move_cursor(20, 5);
     const Frame before = console.frame();
     const ScreenPicture picture = take_picture(out);

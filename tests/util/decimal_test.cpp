@@ -9,8 +9,8 @@
 namespace plebix {
 namespace {
 
-constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 
 TEST(ParseLeadingInteger, ReadsTheNumberAtTheStartOfTheText) {
     struct Case {
@@ -43,14 +43,14 @@ TEST(ParseLeadingInteger, SaturatesAtBothEndsOfTheRange) {
         std::int64_t value;
     };
     const Case cases[] = {
-        {"9223372036854775807", int64_max},
-        {"9223372036854775808", int64_max},
-        {"99999999999999999999999999", int64_max},
-        {"-9223372036854775807", int64_min + 1},
-        {"-9223372036854775808", int64_min},
-        {"-9223372036854775809", int64_min},
-        {"-99999999999999999999999999", int64_min},
-        {"99999999999999999999999999 and then 5", int64_max},
+        {"9223372036854775807", kInt64Max},
+        {"9223372036854775808", kInt64Max},
+        {"99999999999999999999999999", kInt64Max},
+        {"-9223372036854775807", kInt64Min + 1},
+        {"-9223372036854775808", kInt64Min},
+        {"-9223372036854775809", kInt64Min},
+        {"-99999999999999999999999999", kInt64Min},
+        {"99999999999999999999999999 and then 5", kInt64Max},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_leading_integer(c.text), c.value) << c.text;
 }
@@ -63,7 +63,7 @@ TEST(WrapToInt16, KeepsTheValueModulo65536) {
     const Case cases[] = {
         {0, 0},           {32767, 32767},   {32768, -32768}, {65535, -1},
         {65536, 0},       {70000, 4464},    {-1, -1},        {-32768, -32768},
-        {-32769, 32767},  {int64_max, -1},  {int64_min, 0},
+        {-32769, 32767},  {kInt64Max, -1},  {kInt64Min, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(wrap_to_int16(c.value), c.wrapped) << c.value;
 }
@@ -75,7 +75,7 @@ TEST(ClampToInt16, LimitsTheValueToTheSixteenBitRange) {
     };
     const Case cases[] = {
         {123, 123},         {-123, -123},        {32767, 32767},      {32768, 32767},
-        {-32768, -32768},   {-32769, -32768},    {int64_max, 32767},  {int64_min, -32768},
+        {-32768, -32768},   {-32769, -32768},    {kInt64Max, 32767},  {kInt64Min, -32768},
     };
     for (const Case& c : cases) EXPECT_EQ(clamp_to_int16(c.value), c.clamped) << c.value;
 }
