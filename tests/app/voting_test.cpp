@@ -359,8 +359,10 @@ protected:
     std::string vote_with(const std::string& keys, const std::function<void(VoteStore&)>& change) {
         MeanwhileLine line(keys, [&] { change(other); });
         door.runtime.out.attach_line(&line);
+        door.runtime.in.attach_line(&line);
         vote_on_topic(door.context, kNumber);
         door.runtime.out.attach_line(nullptr);
+        door.runtime.in.attach_line(nullptr);
         return line.sent;
     }
 
@@ -617,8 +619,10 @@ TEST_F(VoteAllUnvotedTest, ATopicAddedByAnotherNodeDuringTheWalkIsWalkedToo) {
     MeanwhileLine line("1\rn2\rnx",
                        [&] { ASSERT_EQ(other.store_new_topic(tea).result, ChangeResult::stored); });
     door.runtime.out.attach_line(&line);
+    door.runtime.in.attach_line(&line);
     vote_all_unvoted(door.context);
     door.runtime.out.attach_line(nullptr);
+    door.runtime.in.attach_line(nullptr);
     EXPECT_EQ(line.sent, kWorking + screen(kTabs, 0) + kYourChoice + "1\n\r" + kWorking + kResultsNo +
                              kWorking + screen(tea, 0) + kYourChoice + "2\n\r" + kWorking + kResultsNo +
                              kNoMore);

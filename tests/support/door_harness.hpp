@@ -36,6 +36,7 @@ struct DoorHarness {
     DoorHarness() {
         local_defaults(runtime.info, clock);
         runtime.out.attach_line(&line);
+        runtime.in.attach_line(&line);
     }
 
     FakeClock clock;
