@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "term/ansi_interpreter.hpp"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr std::size_t kStreamBytes = 4 << 20;
 
+// BM_AnsiScreenStream feeds the bytes one by one, as typed text goes; the span variant
+// hands the stream over whole, as a screen file goes.
+//
 // A screen file as a sysop draws them, repeated to a few megabytes: box-drawing frames,
 // shaded blocks, a colour change every few characters, cursor moves, saves and restores,
 // clears to end of line, and "\n\r" line ends that scroll the window. Lines are 79 columns
@@ -65,6 +69,22 @@ void BM_AnsiScreenStream(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(stream.size()));
 }
 BENCHMARK(BM_AnsiScreenStream)->Unit(benchmark::kMillisecond);
+
+// The same stream handed over whole, as a screen file goes out.
+void BM_AnsiScreenStreamAsSpan(benchmark::State& state) {
+    const std::string stream = synthetic_screen_stream();
+    Console console;
+    console.set_window(1, 1, kScreenColumns, kScreenRows - 1);
+    ColorState colors;
+    AnsiInterpreter ansi(console, colors);
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size());
+    for (auto _ : state) {
+        ansi.ansi_feed(bytes);
+        benchmark::DoNotOptimize(console.frame());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(stream.size()));
+}
+BENCHMARK(BM_AnsiScreenStreamAsSpan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace plebix

@@ -28,7 +28,7 @@ constexpr int kCallersPerStep = 60'000;
 class NoWaitHooks final : public StorageHooks {
 public:
     void waiting_for_file(std::string_view) override {}
-    void wait_before_retry(int) override {}
+    void still_waiting() override {}
 };
 
 // 50 topics of two choices and count callers, in a scratch directory removed with it.

@@ -28,6 +28,7 @@
 
 #include "e2e/dense_art.hpp"
 #include "e2e/remote_run.hpp"
+#include "menu_redraw.hpp"
 
 namespace plebix {
 namespace {
@@ -154,17 +155,7 @@ void big_menu(bool watched) {
     const long long writes_before = write_calls(door.pid());
     const double cpu_before = cpu_seconds(door.pid());
     const BenchClock::time_point started = BenchClock::now();
-    for (int i = 0; i < kMenuRedraws; ++i) {
-        const std::size_t before = received.size();
-        door.send("\r");
-        const bool redrawn = door.wait_for(
-            [&] {
-                return received.size() >= before + menu.size() &&
-                       door.screen().row_text(door.screen().cursor_row()).ends_with(kMenuPrompt);
-            },
-            kScreenTimeout);
-        if (!redrawn) throw std::runtime_error("the menu did not come back; " + door.describe());
-    }
+    for (int i = 0; i < kMenuRedraws; ++i) redraw_menu(door, received, menu.size());
     const double wall = seconds(BenchClock::now() - started) / kMenuRedraws;
     const double cpu = (cpu_seconds(door.pid()) - cpu_before) / kMenuRedraws;
     const double writes = static_cast<double>(write_calls(door.pid()) - writes_before) / kMenuRedraws;

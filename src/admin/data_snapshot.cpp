@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
 
 #include "admin/readable_text.hpp"
 #include "store/file_problem.hpp"
 #include "store/record_block.hpp"
+#include "store/record_scan.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {
@@ -54,11 +56,12 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
     }
     if (files.users) {
         snapshot.user_file = {true, files.users->size()};
-        const std::optional<RecordBlock> block = RecordBlock::read(*files.users, kUserRecordSize, kNoLimit);
-        if (!block) return {std::nullopt, read_problem(kUserFileName)};
-        for (int index = 0; index < block->count(); ++index) {
-            snapshot.users.push_back(decode_user(fixed<kUserRecordSize>(block->record(index))));
-        }
+        RecordScan scan(*files.users, kUserRecordSize, false);
+        const bool read = scan.each([&snapshot](std::int64_t, std::span<const std::uint8_t> record) {
+            snapshot.users.push_back(decode_user(fixed<kUserRecordSize>(record)));
+            return true;
+        });
+        if (!read) return {std::nullopt, read_problem(kUserFileName)};
     }
     return {std::move(snapshot), {}};
 }

@@ -8,12 +8,12 @@
 namespace plebix {
 
 // The tool's side of a wait for a file another process holds: one line to the sysop per
-// wait, then plain sleeps between tries. The sysop ends a wait that never clears with ^C.
+// wait, then nothing more to check. The sysop ends a wait that never clears with ^C.
 class WaitingHooks : public StorageHooks {
 public:
     explicit WaitingHooks(std::ostream& messages) : messages_(messages) {}
     void waiting_for_file(std::string_view file_name) override;
-    void wait_before_retry(int milliseconds) override;
+    void still_waiting() override {}
 
 private:
     std::ostream& messages_;

@@ -17,7 +17,9 @@ std::int16_t AppContext::input_number() { return door_.in.input_number(); }
 
 char AppContext::yes_no() { return door_.in.yes_no(); }
 
-CallerName AppContext::caller_name() const { return {door_.info.caller_first_name, door_.info.caller_last_name}; }
+const std::string& AppContext::caller_first_name() const { return door_.info.caller_first_name; }
+
+const std::string& AppContext::caller_last_name() const { return door_.info.caller_last_name; }
 
 bool AppContext::local_mode() const { return door_.info.local_mode; }
 

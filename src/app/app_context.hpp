@@ -13,12 +13,6 @@ namespace plebix {
 
 class DoorRuntime;
 
-// The caller's name as the drop file gave it.
-struct CallerName {
-    std::string first;
-    std::string last;
-};
-
 // The voting door's own state for the run, and the few things its dialogues ask of the
 // door runtime beneath: the screens to print on, the caller's keys, the caller's name,
 // whether the run is local, a pause, and taking the door down.
@@ -41,7 +35,9 @@ public:
     std::int16_t input_number();
     char yes_no();
 
-    CallerName caller_name() const;
+    // The caller's name as the drop file gave it.
+    const std::string& caller_first_name() const;
+    const std::string& caller_last_name() const;
     // The sysop at the console, no caller on a line.
     bool local_mode() const;
     void delay_ms(int milliseconds);

@@ -6,11 +6,10 @@
 namespace plebix {
 
 void read_user_idx(AppContext& context) {
-    const CallerName name = context.caller_name();
     // The names key the caller's record and become the creator of the caller's topics:
     // no control byte from a drop file gets that far.
-    UserLookup lookup =
-        context.store.find_or_add_caller(without_control_bytes(name.first), without_control_bytes(name.last));
+    UserLookup lookup = context.store.find_or_add_caller(without_control_bytes(context.caller_first_name()),
+                                                         without_control_bytes(context.caller_last_name()));
     if (lookup.problem.empty()) {
         context.current_user = std::move(lookup.caller);
         return;

@@ -1,5 +1,6 @@
 #include "door/charset_line.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 #include "util/cp437.hpp"
@@ -38,6 +39,21 @@ void CharsetLine::send(std::uint8_t byte) {
         return;
     }
     for (const char c : utf8_of_high_byte(byte)) below().send(static_cast<std::uint8_t>(c));
+}
+
+void CharsetLine::send(std::span<const std::uint8_t> bytes) {
+    if (charset_ != CallerCharset::utf8) {
+        below().send(bytes);
+        return;
+    }
+    while (!bytes.empty()) {
+        const auto high = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= kFirstHighByte; });
+        const auto plain = static_cast<std::size_t>(high - bytes.begin());
+        if (plain > 0) below().send(bytes.first(plain));
+        if (plain == bytes.size()) return;
+        send(bytes[plain]);
+        bytes = bytes.subspan(plain + 1);
+    }
 }
 
 bool CharsetLine::byte_waiting() {

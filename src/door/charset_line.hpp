@@ -28,6 +28,8 @@ public:
     CharsetLine(CallerLine& below, CallerCharset charset);
 
     void send(std::uint8_t byte) override;
+    // Runs of bytes the charset leaves as they are go below whole.
+    void send(std::span<const std::uint8_t> bytes) override;
     bool byte_waiting() override;
     std::uint8_t receive() override;
 

@@ -160,12 +160,14 @@ std::int64_t DoorRuntime::now_ms() { return clock_.monotonic_ms(); }
 void DoorRuntime::waiting_for_file(std::string_view) {
     line_waits_allowed_ = false;
     out.send_string("\n\rWaiting for file access.\n\r");
+    // What the line takes at once goes out before the wait blocks; the rest stays queued.
+    flush_line();
+    show_screen();
     line_waits_allowed_ = true;
 }
 
-void DoorRuntime::wait_before_retry(int milliseconds) {
+void DoorRuntime::still_waiting() {
     line_waits_allowed_ = false;
-    delay_ms(milliseconds);
     door_watchdog();
     line_waits_allowed_ = true;
 }

@@ -69,12 +69,12 @@ public:
     bool sysop_key(std::uint8_t scan_code) override;
     std::int64_t now_ms() override;
 
-    // Carrier and time are checked once the message is queued and after every retry, so
-    // a hung-up caller never pins the node to a file another one holds. The store may hold
-    // another data file meanwhile, so neither waits on the caller's line: what it does not
-    // take at once stays queued.
+    // Carrier and time are checked once the message is queued and at every check of the
+    // wait, so a hung-up caller never pins the node to a file another one holds. The store
+    // may hold another data file meanwhile, so neither waits on the caller's line: what it
+    // does not take at once stays queued.
     void waiting_for_file(std::string_view file_name) override;
-    void wait_before_retry(int milliseconds) override;
+    void still_waiting() override;
 
     // The run's ends from inside. Carrier loss writes "NO CARRIER" on the console alone
     // and ends with exit code 1; time up tells the caller "Sorry Your Time is Up!", takes

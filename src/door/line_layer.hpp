@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "door/caller_line.hpp"
 
@@ -8,12 +9,15 @@ namespace plebix {
 
 // A stage on the caller's line between the line itself and the door above it (telnet,
 // the caller's character set): it passes everything to the line below unchanged, and a
-// stage overrides only the part of the road it changes. The line below must outlive it.
+// stage overrides only the part of the road it changes. A stage that changes what is sent
+// overrides both sends (see RemoteLink::send of a span for the byte-wise one). The line
+// below must outlive it.
 class LineLayer : public CallerLine {
 public:
     explicit LineLayer(CallerLine& below) : below_(below) {}
 
     void send(std::uint8_t byte) override { below_.send(byte); }
+    void send(std::span<const std::uint8_t> bytes) override { below_.send(bytes); }
     bool backlogged() const override { return below_.backlogged(); }
     bool byte_waiting() override { return below_.byte_waiting(); }
     std::uint8_t receive() override { return below_.receive(); }

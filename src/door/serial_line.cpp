@@ -81,6 +81,7 @@ struct SerialLine::WriteEnd {
     int private_fd;  // -1 unless opened for the line
     bool socket;
     std::size_t write_limit;
+    bool blocking = false;  // the shared description of the last resort
 };
 
 // A blocking write to a pty can wait with nothing written even after the pty polled
@@ -98,7 +99,7 @@ SerialLine::WriteEnd SerialLine::write_end_for(int output_fd, bool own_device) {
     if (own_device || !may_block) return {output_fd, -1, false, kFlushThreshold};
     const int reopened = reopen_nonblocking(output_fd);
     if (reopened >= 0) return {reopened, reopened, false, kFlushThreshold};
-    if (S_ISFIFO(status.st_mode)) return {output_fd, -1, false, PIPE_BUF};
+    if (S_ISFIFO(status.st_mode)) return {output_fd, -1, false, PIPE_BUF, true};
     return {-1, -1, false, 0};
 }
 
@@ -114,6 +115,7 @@ SerialLine::SerialLine(int input_fd, const WriteEnd& write_end, int wake_fd, int
       terminal_fd_(same_terminal(input_fd, write_end.fd) ? write_end.fd : input_fd),
       output_is_socket_(write_end.socket),
       write_limit_(write_end.write_limit),
+      output_blocks_(write_end.blocking),
       has_modem_lines_(has_modem_lines(input_fd)),
       original_modes_(terminal_modes(input_fd)),
       hung_up_(output_fd_ < 0) {
@@ -138,6 +140,16 @@ void SerialLine::send(std::uint8_t byte) {
     if (output_.size() >= next_write_at_) flush_within(0);
 }
 
+void SerialLine::send(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty() && accepting()) {
+        const std::size_t room = next_write_at_ > output_.size() ? next_write_at_ - output_.size() : 1;
+        const std::span<const std::uint8_t> piece = bytes.first(std::min(bytes.size(), room));
+        output_.insert(output_.end(), piece.begin(), piece.end());
+        bytes = bytes.subspan(piece.size());
+        if (output_.size() >= next_write_at_) flush_within(0);
+    }
+}
+
 bool SerialLine::byte_waiting() {
     if (input_begin_ == input_end_) fill_input();
     return input_begin_ != input_end_;
@@ -159,21 +171,30 @@ void SerialLine::set_line_parameters(std::uint8_t parameter_byte) {
     });
 }
 
+// The write is tried first: a line with room (nearly always) costs one call per block,
+// and only a full one is polled for room. The shared description of a pipe, which
+// blocks, is polled first, so that it is only written when it has room.
 bool SerialLine::flush_within(int stall_ms) {
     std::size_t written = 0;
+    bool poll_first = output_blocks_;
     while (written < output_.size() && !hung_up_) {
-        const Room room = wait_for_room(stall_ms);
-        if (room == Room::kStalled) break;
-        if (room == Room::kGone) {
-            hang_up();
-            break;
+        if (poll_first) {
+            const Room room = wait_for_room(stall_ms);
+            if (room == Room::kStalled) break;
+            if (room == Room::kGone) {
+                hang_up();
+                break;
+            }
         }
         const long count =
             write_some(output_.data() + written, std::min(output_.size() - written, write_limit_));
         if (count > 0) {
             written += static_cast<std::size_t>(count);
+            poll_first = output_blocks_;
         } else if (count == 0 || !would_block_or_interrupted(errno)) {
             hang_up();
+        } else {
+            poll_first = true;  // full: the next try waits for room
         }
     }
     if (hung_up_) return true;
@@ -241,9 +262,9 @@ std::size_t SerialLine::read_block(std::span<std::uint8_t> into) {
 }
 
 std::size_t SerialLine::write_block(std::span<const std::uint8_t> bytes) {
-    std::size_t taken = 0;
-    for (; taken < bytes.size() && accepting(); ++taken) send(bytes[taken]);
-    return taken;
+    if (!accepting()) return 0;
+    send(bytes);
+    return bytes.size();
 }
 
 bool SerialLine::set_break(bool on) { return ioctl(output_fd_, on ? TIOCSBRK : TIOCCBRK) == 0; }

@@ -61,6 +61,9 @@ public:
     SerialLine& operator=(const SerialLine&) = delete;
 
     void send(std::uint8_t byte) override;
+    // Appended a piece at a time and written at the same points as the bytes one by one
+    // would be.
+    void send(std::span<const std::uint8_t> bytes) override;
     bool backlogged() const override { return output_.size() >= kBacklogLimit; }
     bool byte_waiting() override;
     std::uint8_t receive() override;
@@ -137,6 +140,7 @@ private:
     int terminal_fd_;
     bool output_is_socket_ = false;
     std::size_t write_limit_;
+    bool output_blocks_ = false;
     bool has_modem_lines_ = false;
     DcdWatch dcd_;
 

@@ -31,6 +31,8 @@ public:
     explicit TelnetLine(CallerLine& below);
 
     void send(std::uint8_t byte) override;
+    // Byte by byte through the send above, which changes them.
+    void send(std::span<const std::uint8_t> bytes) override { RemoteLink::send(bytes); }
     bool byte_waiting() override;
     std::uint8_t receive() override;
 

@@ -5,9 +5,7 @@
 namespace plebix {
 
 int whole_records(std::uint64_t file_size, std::size_t record_size, int limit) {
-    const std::uint64_t whole = file_size / record_size;
-    if (limit >= 0) return static_cast<int>(std::min<std::uint64_t>(whole, static_cast<std::uint64_t>(limit)));
-    return static_cast<int>(whole);
+    return static_cast<int>(std::min<std::uint64_t>(file_size / record_size, static_cast<std::uint64_t>(limit)));
 }
 
 std::optional<RecordBlock> RecordBlock::read(const SharedFile& file, std::size_t record_size, int limit) {

@@ -34,9 +34,9 @@ private:
 };
 
 // How many whole records of record_size a file of file_size bytes holds, at most limit.
+// The user index is walked with RecordScan instead, whatever its length.
 int whole_records(std::uint64_t file_size, std::size_t record_size, int limit);
 
-inline constexpr int kNoLimit = -1;
 
 template <std::size_t N>
 std::span<const std::uint8_t, N> fixed(std::span<const std::uint8_t> bytes) {

@@ -42,15 +42,6 @@ void encode_choice(const ChoiceEntry& choice, std::span<std::uint8_t> image) {
     patch_int16(image, choice_offset::kVotes, choice.votes);
 }
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-    a = stored_text(a, kNameField);
-    b = stored_text(b, kNameField);
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
-}
-
 }  // namespace
 
 int TopicRecord::defined_choices() const { return std::clamp<int>(choice_count, 0, kMaxChoices); }
@@ -115,9 +106,15 @@ UserImage encode_user(const UserRecord& record) {
     return image;
 }
 
+std::string name_key(std::string_view name) {
+    std::string key(stored_text(name, kNameField));
+    for (char& c : key) c = ascii_upper(c);
+    return key;
+}
+
 bool same_caller(std::string_view first_a, std::string_view last_a, std::string_view first_b,
                  std::string_view last_b) {
-    return same_name(first_a, first_b) && same_name(last_a, last_b);
+    return name_key(first_a) == name_key(first_b) && name_key(last_a) == name_key(last_b);
 }
 
 std::string caller_key(std::string_view first_name, std::string_view last_name) {

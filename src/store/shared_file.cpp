@@ -1,7 +1,6 @@
 #include "store/shared_file.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,16 +9,12 @@
 #include <utility>
 
 #include "store/file_problem.hpp"
+#include "store/lock_wait.hpp"
 #include "util/dos_name.hpp"
 #include "util/unique_fd.hpp"
 
 namespace plebix {
 namespace {
-
-// A waiter retries soon after the holder leaves, yet a long hold costs only a few wake-ups
-// a second. Every hold is one storage routine, a millisecond or so.
-constexpr int kFirstRetryMs = 1;
-constexpr int kLongestRetryMs = 16;
 
 // O_NONBLOCK keeps a FIFO put in a file's place from hanging the open; it changes
 // nothing for a regular file.
@@ -33,21 +28,20 @@ int open_flags(Access access) {
     return O_RDONLY | kAlways;
 }
 
+// Type and size only. A stat that asks for the timestamps makes the file system give the
+// next write a fine-grained new one, and on ext4 each of those puts the inode in the
+// journal, so every fdatasync then commits the journal too: about one more disk write
+// and flush per sync, which made a vote take 1.6 times its two bare syncs.
+int type_and_size(int fd, struct statx& status) {
+    return ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE, &status) == 0 ? 0 : errno;
+}
+
 int open_retrying_eintr(FileCalls& calls, const std::filesystem::path& path, int flags) {
     int fd;
     do {
         fd = calls.open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
-}
-
-// 0 when the lock is had, else the errno of the failed try.
-int try_lock(int fd) {
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
 }
 
 OpenedShared problem(std::string line) {
@@ -90,9 +84,9 @@ SharedFile::~SharedFile() {
 }
 
 std::uint64_t SharedFile::size() const {
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) return 0;
-    return static_cast<std::uint64_t>(status.st_size);
+    struct statx status {};
+    if (type_and_size(fd_, status) != 0) return 0;
+    return status.stx_size;
 }
 
 bool SharedFile::read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
@@ -128,6 +122,18 @@ bool SharedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> by
     return true;
 }
 
+SharedFile::DataStretch SharedFile::next_data(std::uint64_t offset) const {
+    const std::uint64_t end = std::max(offset, size());
+    const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0) {
+        // ENXIO: nothing but holes from offset on. Any other failure (a file system that
+        // cannot tell) reads on as if it were all data.
+        return errno == ENXIO ? DataStretch{end, end} : DataStretch{offset, end};
+    }
+    const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+    return {static_cast<std::uint64_t>(data), hole >= data ? static_cast<std::uint64_t>(hole) : end};
+}
+
 bool SharedFile::sync() {
     int result;
     do {
@@ -140,28 +146,30 @@ bool SharedFile::sync() {
 
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
                          StorageHooks& hooks, FileCalls& calls) {
-    // Creating under the upper-case name makes two nodes that both find no file open the
-    // same inode, and the lock then orders them.
-    const std::filesystem::path path = resolve_dos_name(directory, name);
-    UniqueFd fd(open_retrying_eintr(calls, path, open_flags(access)));
+    // The exact name is opened first, without a stat of the path (see type_and_size); only
+    // when it is missing is the directory searched. Creating under the upper-case name
+    // makes two nodes that both find no file open the same inode, and the lock then
+    // orders them.
+    std::filesystem::path path = directory / name;
+    const int flags = open_flags(access);
+    int opened_fd = open_retrying_eintr(calls, path, flags & ~O_CREAT);
+    if (opened_fd < 0 && errno == ENOENT) {
+        path = resolve_dos_name(directory, name);
+        opened_fd = open_retrying_eintr(calls, path, flags);
+    }
+    UniqueFd fd(opened_fd);
     if (fd.get() < 0) {
         if (errno == ENOENT && access != Access::read_write_create) return {};
         return problem(file_problem_line(name, "opened", errno));
     }
     // A directory opens read-only without complaint; only regular files hold records.
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) return problem(file_problem_line(name, "opened", errno));
-    if (!S_ISREG(status.st_mode)) return problem(file_problem_line(name, "opened", "not a regular file"));
-
-    int error = try_lock(fd.get());
-    if (error == EWOULDBLOCK) {
-        hooks.waiting_for_file(name);
-        int retry_ms = kFirstRetryMs;
-        while ((error = try_lock(fd.get())) == EWOULDBLOCK) {
-            hooks.wait_before_retry(retry_ms);
-            retry_ms = std::min(retry_ms * 2, kLongestRetryMs);
-        }
+    struct statx status {};
+    if (const int error = type_and_size(fd.get(), status); error != 0) {
+        return problem(file_problem_line(name, "opened", error));
     }
+    if (!S_ISREG(status.stx_mode)) return problem(file_problem_line(name, "opened", "not a regular file"));
+
+    const int error = lock_exclusive(fd.get(), name, hooks);
     if (error != 0) return problem(file_problem_line(name, "locked", error));
 
     OpenedShared opened;

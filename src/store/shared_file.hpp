@@ -31,6 +31,14 @@ public:
     bool read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
     // false when not every byte was written.
     bool write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // The next stretch of data at or after offset: [start, end), start being offset
+    // itself unless the file has a hole there (a sparse file), and both the size when
+    // only holes follow.
+    struct DataStretch {
+        std::uint64_t start;
+        std::uint64_t end;
+    };
+    DataStretch next_data(std::uint64_t offset) const;
     // Flushes what was written to the disk; false on failure. The destructor does it too,
     // but only sync() can tell the caller it failed.
     bool sync();
@@ -56,10 +64,9 @@ struct OpenedShared {
 };
 
 // Opens directory/name (found without regard to case; created under its upper-case name
-// with read_write_create). When another holder has the lock: hooks.waiting_for_file once,
-// then tries again with hooks.wait_before_retry between tries until the lock is had. A
-// file that cannot be opened for any other reason never makes it wait. The file is
-// opened, written and synced through calls.
+// with read_write_create). When another holder has the lock it waits as lock_exclusive
+// does. A file that cannot be opened for any other reason never makes it wait. The file
+// is opened, written and synced through calls.
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
                          StorageHooks& hooks, FileCalls& calls = system_file_calls());
 

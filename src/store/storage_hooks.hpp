@@ -10,10 +10,11 @@ namespace plebix {
 class StorageHooks {
 public:
     virtual ~StorageHooks() = default;
-    // Once per wait, before the first retry: the door tells the caller it is waiting.
+    // Once per wait, before it blocks: the door tells the caller it is waiting.
     virtual void waiting_for_file(std::string_view file_name) = 0;
-    // Between two tries: sleeps about this long, keeping carrier and time checked.
-    virtual void wait_before_retry(int milliseconds) = 0;
+    // At least once a second while the wait goes on: the door checks carrier, time,
+    // signals and the caller's inactivity here. It must return soon.
+    virtual void still_waiting() = 0;
 };
 
 }  // namespace plebix

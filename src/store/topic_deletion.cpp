@@ -5,6 +5,7 @@
 
 #include "store/file_problem.hpp"
 #include "store/record_block.hpp"
+#include "store/record_scan.hpp"
 #include "store/undoable_writes.hpp"
 
 namespace plebix {
@@ -20,17 +21,19 @@ DeleteOutcome ending(ChangeResult result, std::string problem = {}) {
 constexpr auto kZero16 = int16_bytes(0);
 
 // Sets vote[slot] to 0 in every whole record that holds a vote there, and syncs; only
-// those two bytes of a record are written. Empty on success, else the line saying what failed.
+// those two bytes of a record are written. A hole holds no votes. Empty on success, else
+// the line saying what failed.
 std::string clear_votes(UndoableWrites& writes, SharedFile& users, int slot) {
-    const std::optional<RecordBlock> block = RecordBlock::read(users, kUserRecordSize, kNoLimit);
-    if (!block) return file_problem_line(kUserFileName, "read", errno);
-    for (int index = 0; index < block->count(); ++index) {
-        const auto vote = block->record(index).subspan(vote_offset(slot), kInt16Size);
-        if (image_int16(vote, 0) == 0) continue;
-        std::string problem =
-            writes.write(users, kUserFileName, user_position(index) + vote_offset(slot), kZero16, vote);
-        if (!problem.empty()) return problem;
-    }
+    RecordScan scan(users, kUserRecordSize, true);
+    std::string problem;
+    const bool read = scan.each([&](std::int64_t index, std::span<const std::uint8_t> record) {
+        const auto vote = record.subspan(vote_offset(slot), kInt16Size);
+        if (image_int16(vote, 0) == 0) return true;
+        problem = writes.write(users, kUserFileName, user_position(index) + vote_offset(slot), kZero16, vote);
+        return problem.empty();
+    });
+    if (!read) return file_problem_line(kUserFileName, "read", errno);
+    if (!problem.empty()) return problem;
     return UndoableWrites::sync(users, kUserFileName);
 }
 

@@ -15,14 +15,6 @@ std::string stored_name(std::string_view name) {
 
 }  // namespace
 
-int find_caller(const RecordBlock& users, std::string_view first_name, std::string_view last_name) {
-    for (int index = 0; index < users.count(); ++index) {
-        const UserRecord record = decode_user(fixed<kUserRecordSize>(users.record(index)));
-        if (same_caller(record.first_name, record.last_name, first_name, last_name)) return index;
-    }
-    return -1;
-}
-
 UserRecord new_user_record(std::string_view first_name, std::string_view last_name) {
     UserRecord record;
     record.first_name = stored_name(first_name);
@@ -39,14 +31,14 @@ UserLookup VoteStore::find_or_add_caller(std::string_view first_name, std::strin
         return lookup;
     }
     SharedFile& file = *opened.file;
-    const std::optional<RecordBlock> users = RecordBlock::read(file, kUserRecordSize, kNoLimit);
-    if (!users) {
+    const FoundCaller found = find_caller(file, CallerName(first_name, last_name));
+    if (found.read_failed) {
         lookup.problem = file_problem_line(kUserFileName, "read", errno);
         return lookup;
     }
-    const int index = find_caller(*users, first_name, last_name);
-    if (index >= 0) {
-        lookup.caller = decode_user(fixed<kUserRecordSize>(users->record(index)));
+    if (found.index >= 0) {
+        lookup.caller = decode_user(found.image);
+        kept_caller_ = found.index;
         return lookup;
     }
     // The new record goes right after the last whole one. A part record left by a write
@@ -54,7 +46,7 @@ UserLookup VoteStore::find_or_add_caller(std::string_view first_name, std::strin
     // is a whole number of records again.
     lookup.caller = new_user_record(first_name, last_name);
     const UserImage image = encode_user(lookup.caller);
-    if (!file.write_at(user_position(users->count()), image)) {
+    if (!file.write_at(user_position(found.records), image)) {
         lookup.problem = file_problem_line(kUserFileName, "written", errno);
         return lookup;
     }
@@ -63,6 +55,7 @@ UserLookup VoteStore::find_or_add_caller(std::string_view first_name, std::strin
         return lookup;
     }
     lookup.created = true;
+    kept_caller_ = found.records;
     return lookup;
 }
 

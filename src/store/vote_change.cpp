@@ -72,16 +72,15 @@ VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const U
                                                       : users_opened.problem);
     }
     SharedFile& users = *users_opened.file;
-    const std::optional<RecordBlock> user_block = RecordBlock::read(users, kUserRecordSize, kNoLimit);
-    if (!user_block) return ending(ChangeResult::file_problem, file_problem_line(kUserFileName, "read", errno));
-    const int index = find_caller(*user_block, caller.first_name, caller.last_name);
-    if (index < 0) {
+    const FoundCaller found = find_caller(users, CallerName(caller.first_name, caller.last_name), kept_caller_);
+    if (found.read_failed) return ending(ChangeResult::file_problem, file_problem_line(kUserFileName, "read", errno));
+    if (found.index < 0) {
         return ending(ChangeResult::file_problem,
                       file_problem_line(kUserFileName, "updated", "it no longer holds your record"));
     }
-    const auto found = user_block->record(index);
-    UserImage user_image;
-    std::copy(found.begin(), found.end(), user_image.begin());
+    kept_caller_ = found.index;
+    const std::int64_t index = found.index;
+    UserImage user_image = found.image;
     const UserImage user_before = user_image;
 
     // The stored vote decides, not the caller's copy: another node may have changed it,

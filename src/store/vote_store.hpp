@@ -92,7 +92,9 @@ public:
 
     // The caller's record, found by name or appended (all votes 0) under one lock, the
     // file created when it does not exist. A new record goes right after the last whole
-    // record, over a part record a broken write may have left there.
+    // record, over a part record a broken write may have left there. The file is read a
+    // bounded chunk at a time, whatever its length; the record's place is kept for
+    // store_vote.
     UserLookup find_or_add_caller(std::string_view first_name, std::string_view last_name);
 
     // The caller's vote for choice (1-based) on the topic in slot, which the caller saw as
@@ -103,7 +105,8 @@ public:
     // the caller's stored vote is the one that counts, not the one in memory, and a stored
     // vote outside the defined choices counts as none. Only the changed fields are
     // rewritten, the caller's record before the topic. choice_refused: choice is not a
-    // defined choice, or the topic no longer takes a new one.
+    // defined choice, or the topic no longer takes a new one. The caller's record is read
+    // at its kept place when the names there are still the caller's, else searched for.
     VoteOutcome store_vote(int slot, const TopicRecord& as_shown, const UserRecord& caller, int choice,
                            const ChoiceEntry* new_choice = nullptr);
 
@@ -142,6 +145,9 @@ private:
     std::filesystem::path directory_;
     StorageHooks& hooks_;
     FileCalls& calls_;
+    // Where find_or_add_caller found or put the caller's record: a vote reads the record there
+    // with one read when it is still the caller's, and searches the file only when not.
+    std::int64_t kept_caller_ = -1;
 };
 
 // The counts of the defined choices (defined_choices()), added in 16-bit arithmetic. The

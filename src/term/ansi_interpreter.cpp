@@ -17,6 +17,39 @@ int at_least_one(int n) { return n == 0 ? 1 : n; }
 
 AnsiInterpreter::AnsiInterpreter(Console& console, ColorState& colors) : console_(console), colors_(colors) {}
 
+void AnsiInterpreter::ansi_feed(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* next = bytes.data();
+    const std::uint8_t* const end = next + bytes.size();
+    while (next != end) {
+        if (mode_ == Mode::Normal && is_glyph(*next)) {
+            const std::uint8_t* run_end = next + 1;
+            while (run_end != end && is_glyph(*run_end)) ++run_end;
+            console_.write_glyphs(std::span(next, run_end));
+            next = run_end;
+        } else if (mode_ == Mode::Normal && *next == kEscape && end - next >= 2 && next[1] == '[') {
+            // The opening of a control sequence, the commonest thing between two runs.
+            params_.clear();
+            mode_ = Mode::Parameters;
+            next += 2;
+        } else if (mode_ == Mode::Parameters) {
+            // The digits and separators of an open sequence in one loop; the byte that
+            // ends them goes the way of every other.
+            for (; next != end; ++next) {
+                if (*next >= '0' && *next <= '9') {
+                    params_.digit(static_cast<std::uint8_t>(*next - '0'));
+                } else if (*next == ';') {
+                    params_.separator();
+                } else {
+                    break;
+                }
+            }
+            if (next != end) sequence_byte(*next++);
+        } else {
+            ansi_feed(*next++);
+        }
+    }
+}
+
 void AnsiInterpreter::feed_other(std::uint8_t c) {
     switch (mode_) {
         case Mode::Normal:
@@ -69,6 +102,11 @@ void AnsiInterpreter::sequence_byte(std::uint8_t c) {
 }
 
 void AnsiInterpreter::run_command(std::uint8_t c) {
+    // A colour change, by far the commonest command, needs no cursor.
+    if (c == 'm') {
+        select_colors();
+        return;
+    }
     const int column = console_.cursor_column();
     const int row = console_.cursor_row();
     const int n = params_.first();
@@ -95,9 +133,6 @@ void AnsiInterpreter::run_command(std::uint8_t c) {
             break;
         case 'K':
             console_.clear_to_eol();
-            break;
-        case 'm':
-            select_colors();
             break;
         case 's':
             saved_column_ = column;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "term/color_state.hpp"
 #include "term/console.hpp"
@@ -38,6 +39,9 @@ public:
             feed_other(c);
         }
     }
+    // The bytes as that many ansi_feed calls would take them: a run of glyphs up to the
+    // next control byte or escape goes to the console in one call.
+    void ansi_feed(std::span<const std::uint8_t> bytes);
 
 private:
     enum class Mode : std::uint8_t { Normal, Escape, Parameters };
@@ -48,6 +52,8 @@ private:
     static bool is_text(std::uint8_t c) {
         return c >= 32 || (c != '\t' && c != '\n' && c != '\f' && c != kEscape);
     }
+    // A byte the console draws as its glyph: text but for the bytes the console moves by.
+    static bool is_glyph(std::uint8_t c) { return c >= 32 || (is_text(c) && Console::draws_glyph(c)); }
 
     void feed_other(std::uint8_t c);
     // REQUIRES: !is_text(c).

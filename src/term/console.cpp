@@ -10,37 +10,72 @@ namespace {
 // Cleared and scrolled-in cells take the current colours, as on a PC text screen.
 Cell blank(std::uint8_t foreground, std::uint8_t background) { return Cell{' ', foreground, background}; }
 
-void fill_row(Frame& frame, int from_column, int to_column, int row, Cell fill) {
-    Cell* first = &frame.at(from_column, row);
-    std::fill(first, first + (to_column - from_column + 1), fill);
-}
-
-// Moves the window's rows up by one and blanks its bottom row. Kept out of line so that
-// drawing a character, the common case, stays a short call.
-[[gnu::noinline, gnu::cold]] void scroll_up(Frame& frame, int left, int top, int right, int bottom, Cell fill) {
-    const int width = right - left + 1;
-    if (width == kScreenColumns) {
-        // Full-width rows lie end to end in the frame, so the whole window moves at once.
-        const auto cells = static_cast<std::size_t>((bottom - top) * kScreenColumns);
-        std::memmove(&frame.at(1, top), &frame.at(1, top + 1), cells * sizeof(Cell));
-    } else {
-        for (int row = top; row < bottom; ++row) {
-            std::memmove(&frame.at(left, row), &frame.at(left, row + 1),
-                         static_cast<std::size_t>(width) * sizeof(Cell));
-        }
+// A cell is three bytes, which a plain fill stores one at a time; copying what is already
+// filled onto the rest doubles the run with each copy, and a scroll at every line feed
+// of a long screen file blanks a row each time.
+void fill_cells(Cell* first, std::size_t count, Cell value) {
+    if (count == 0) return;
+    first[0] = value;
+    for (std::size_t filled = 1; filled < count; filled *= 2) {
+        std::memcpy(first + filled, first, std::min(filled, count - filled) * sizeof(Cell));
     }
-    fill_row(frame, left, right, bottom, fill);
 }
 
 }  // namespace
 
 Console::Console() = default;
 
+Cell* Console::row_cells(int row) const {
+    int stored = row;
+    if (scrolled_ != 0 && row >= top_ && row <= bottom_) {
+        stored = row + scrolled_;
+        if (stored > bottom_) stored -= bottom_ - top_ + 1;
+    }
+    return &frame_.cells[static_cast<std::size_t>((stored - 1) * kScreenColumns)];
+}
+
+void Console::fill_row(int from_column, int to_column, int row) {
+    fill_cells(row_cells(row) + from_column - 1, static_cast<std::size_t>(to_column - from_column + 1),
+               blank(foreground_, background_));
+}
+
+void Console::unscroll() const {
+    if (scrolled_ == 0) return;
+    const auto row_start = [this](int row) {
+        return frame_.cells.begin() + static_cast<std::ptrdiff_t>((row - 1) * kScreenColumns);
+    };
+    std::rotate(row_start(top_), row_start(top_ + scrolled_), row_start(bottom_ + 1));
+    scrolled_ = 0;
+}
+
+void Console::scroll_up() {
+    if (left_ == 1 && right_ == kScreenColumns) {
+        // Full-width rows: the window's first stored row becomes its last one, so a line
+        // feed at the bottom costs one row, not the whole window.
+        if (++scrolled_ == bottom_ - top_ + 1) scrolled_ = 0;
+    } else {
+        const auto width = static_cast<std::size_t>(right_ - left_ + 1);
+        for (int row = top_; row < bottom_; ++row) {
+            std::memmove(row_cells(row) + left_ - 1, row_cells(row + 1) + left_ - 1, width * sizeof(Cell));
+        }
+    }
+    fill_row(left_, right_, bottom_);
+}
+
+void Console::line_feed() {
+    if (frame_.cursor_row < bottom_) {
+        ++frame_.cursor_row;
+    } else {
+        scroll_up();
+    }
+}
+
 void Console::set_window(int left, int top, int right, int bottom) {
     // A bad window would let every later write land outside the frame; a PC console
     // ignores such a request, and so do we.
     if (left < 1 || left > right || right > kScreenColumns) return;
     if (top < 1 || top > bottom || bottom > kScreenRows) return;
+    unscroll();
     left_ = left;
     top_ = top;
     right_ = right;
@@ -65,16 +100,13 @@ void Console::set_text_color(int color) { foreground_ = static_cast<std::uint8_t
 void Console::set_background(int color) { background_ = static_cast<std::uint8_t>(color & 0x07); }
 
 void Console::clear_window() {
-    for (int row = top_; row <= bottom_; ++row) {
-        fill_row(frame_, left_, right_, row, blank(foreground_, background_));
-    }
+    scrolled_ = 0;  // every row of the window is blank alike
+    for (int row = top_; row <= bottom_; ++row) fill_row(left_, right_, row);
     frame_.cursor_column = left_;
     frame_.cursor_row = top_;
 }
 
-void Console::clear_to_eol() {
-    fill_row(frame_, frame_.cursor_column, right_, frame_.cursor_row, blank(foreground_, background_));
-}
+void Console::clear_to_eol() { fill_row(frame_.cursor_column, right_, frame_.cursor_row); }
 
 void Console::write_char(std::uint8_t c) {
     switch (c) {
@@ -94,7 +126,7 @@ void Console::write_char(std::uint8_t c) {
             // and would make the compiler load them all again.
             const int column = frame_.cursor_column;
             const int right = right_;
-            frame_.at(column, frame_.cursor_row) = Cell{c, foreground_, background_};
+            row_cells(frame_.cursor_row)[column - 1] = Cell{c, foreground_, background_};
             if (column < right) {
                 frame_.cursor_column = column + 1;
                 return;
@@ -103,10 +135,30 @@ void Console::write_char(std::uint8_t c) {
             break;
         }
     }
-    if (frame_.cursor_row < bottom_) {
-        ++frame_.cursor_row;
-    } else {
-        scroll_up(frame_, left_, top_, right_, bottom_, blank(foreground_, background_));
+    line_feed();
+}
+
+void Console::write_glyphs(std::span<const std::uint8_t> glyphs) {
+    const std::uint8_t* next = glyphs.data();
+    const std::uint8_t* const end = next + glyphs.size();
+    const Cell colours{0, foreground_, background_};
+    while (next != end) {
+        // As much of the run as the row has room for, then on to the next row as
+        // write_char goes when it draws in the last column.
+        const int column = frame_.cursor_column;
+        const auto room = static_cast<std::ptrdiff_t>(right_ - column + 1);
+        const std::ptrdiff_t count = std::min(room, end - next);
+        Cell* cell = row_cells(frame_.cursor_row) + column - 1;
+        for (const std::uint8_t* const stop = next + count; next != stop; ++next, ++cell) {
+            *cell = colours;
+            cell->glyph = *next;
+        }
+        if (count < room) {
+            frame_.cursor_column = column + static_cast<int>(count);
+            return;
+        }
+        frame_.cursor_column = left_;
+        line_feed();
     }
 }
 
@@ -114,7 +166,10 @@ void Console::write_text(std::string_view text) {
     for (const char c : text) write_char(static_cast<std::uint8_t>(c));
 }
 
-const Frame& Console::frame() const { return frame_; }
+const Frame& Console::frame() const {
+    unscroll();
+    return frame_;
+}
 
 void Console::restore_window(const Frame& earlier) {
     for (int row = top_; row <= bottom_; ++row) {
@@ -126,9 +181,10 @@ void Console::restore_window(const Frame& earlier) {
 }
 
 std::string Console::row_text(int row) const {
+    const Cell* const cells = row_cells(row);
     std::string text(kScreenColumns, ' ');
     for (int column = 1; column <= kScreenColumns; ++column) {
-        text[static_cast<std::size_t>(column - 1)] = static_cast<char>(frame_.at(column, row).glyph);
+        text[static_cast<std::size_t>(column - 1)] = static_cast<char>(cells[column - 1].glyph);
     }
     return text;
 }

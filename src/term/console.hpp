@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -73,7 +74,12 @@ public:
     // byte, 0 included, is drawn as its CP437 glyph.
     void write_char(std::uint8_t c);
     void write_text(std::string_view text);
+    // As write_char of each byte. REQUIRES every byte draws_glyph.
+    void write_glyphs(std::span<const std::uint8_t> glyphs);
+    // Whether write_char draws the byte as its glyph, rather than ringing or moving.
+    static constexpr bool draws_glyph(std::uint8_t c) { return c != 7 && c != 8 && c != 10 && c != 13; }
 
+    // The picture as it stands; a scrolled window's rows are put back in order first.
     const Frame& frame() const;
     // Puts the cells of the window and the cursor back as an earlier frame held them.
     // Cells outside the window and the count of bells stay as they are now.
@@ -83,7 +89,21 @@ public:
     std::string row_text(int row) const;
 
 private:
-    Frame frame_;
+    // The cells of an absolute row (1-25) as they are stored.
+    Cell* row_cells(int row) const;
+    // From from_column to to_column of the row, absolute, in the current colours.
+    void fill_row(int from_column, int to_column, int row);
+    void line_feed();
+    // Moves the window's rows up by one and blanks its bottom row.
+    void scroll_up();
+    // Puts the rows of a window scrolled as a ring back in their order.
+    void unscroll() const;
+
+    // Stored rows: while scrolled_ is not 0, row top_ + k of the full-width window is
+    // stored at top_ + (k + scrolled_) % height. frame() puts them back in order, so
+    // they are mutable for it.
+    mutable Frame frame_;
+    mutable int scrolled_ = 0;
     int left_ = 1, top_ = 1, right_ = kScreenColumns, bottom_ = kScreenRows;
     std::uint8_t foreground_ = 7;
     std::uint8_t background_ = 0;

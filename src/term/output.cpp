@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "term/color_sequences.hpp"
+#include "util/byte_span.hpp"
 #include "util/dos_name.hpp"
 #include "util/whole_file.hpp"
 
@@ -38,8 +39,24 @@ void Output::send_char(std::uint8_t c) {
     if (line_->backlogged()) hooks_.door_watchdog();
 }
 
+void Output::send_bytes(std::span<const std::uint8_t> bytes) {
+    if (line_ == nullptr) {
+        ansi_.ansi_feed(bytes);
+        return;
+    }
+    // A block at a time, so that a line that fell behind gets the watchdog (which lets it
+    // catch up) before much more is queued, as byte by byte.
+    while (!bytes.empty()) {
+        const std::span<const std::uint8_t> block = bytes.first(std::min(bytes.size(), kWatchedBlock));
+        ansi_.ansi_feed(block);
+        line_->send(block);
+        bytes = bytes.subspan(block.size());
+        if (line_->backlogged()) hooks_.door_watchdog();
+    }
+}
+
 void Output::send_string(std::string_view text) {
-    for (const char c : text) send_char(static_cast<std::uint8_t>(c));
+    send_bytes(byte_span(text));
     hooks_.door_watchdog();
 }
 
@@ -89,12 +106,13 @@ void Output::clear_eol() {
 void Output::show_ansi_file(const std::string& path) {
     const std::optional<std::string> bytes = load_screen_file(path);
     if (!bytes) return;
-    // The watchdog runs between blocks too, so a hang-up, a signal or the time limit ends
-    // the run in the middle of a long file, not after its last byte.
-    std::size_t sent = 0;
-    for (const char byte : *bytes) {
-        send_char(static_cast<std::uint8_t>(byte));
-        if (++sent % kWatchedBlock == 0) hooks_.door_watchdog();
+    // A block at a time with the watchdog between, so a hang-up, a signal or the time
+    // limit ends the run in the middle of a long file, not after its last byte.
+    for (std::span<const std::uint8_t> rest = byte_span(*bytes); !rest.empty();) {
+        const std::span<const std::uint8_t> block = rest.first(std::min(rest.size(), kWatchedBlock));
+        send_bytes(block);
+        rest = rest.subspan(block.size());
+        if (!rest.empty()) hooks_.door_watchdog();
     }
     hooks_.door_watchdog();
 }

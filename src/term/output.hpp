@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ public:
     RemoteLink* line() const { return line_; }
 
     void send_char(std::uint8_t c);
+    // The bytes as that many send_char calls would send them, a run at a time.
+    void send_bytes(std::span<const std::uint8_t> bytes);
     void send_string(std::string_view text);
     void door_printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The text starts at column 40 - length / 2 of the row, 0 at the least.

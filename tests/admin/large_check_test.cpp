@@ -36,9 +36,8 @@ constexpr auto kVoteLimit = 60s;
 class BoundedHooks final : public StorageHooks {
 public:
     void waiting_for_file(std::string_view) override { started_ = Clock::now(); }
-    void wait_before_retry(int milliseconds) override {
+    void still_waiting() override {
         if (Clock::now() - started_ > kVoteLimit) throw std::runtime_error("the files were never let go");
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
 
 private:
@@ -50,9 +49,7 @@ class ReportingHooks final : public StorageHooks {
 public:
     explicit ReportingHooks(const ReportPipe& pipe) : pipe_(pipe) {}
     void waiting_for_file(std::string_view) override { pipe_.line("waiting"); }
-    void wait_before_retry(int milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
+    void still_waiting() override {}
 
 private:
     const ReportPipe& pipe_;

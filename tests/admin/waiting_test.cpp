@@ -25,7 +25,7 @@ public:
         }
         std::call_once(first_wait_, [this] { waiting_.set_value(); });
     }
-    void wait_before_retry(int milliseconds) override { hooks_.wait_before_retry(milliseconds); }
+    void still_waiting() override { hooks_.still_waiting(); }
 
     std::future<void> waiting() { return waiting_.get_future(); }
     std::string messages() {

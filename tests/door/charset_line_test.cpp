@@ -18,12 +18,18 @@ std::string read_all(CharsetLine& line) {
     return data;
 }
 
+// What the line below gets, the bytes sent one by one and, checked to be the same, as
+// one span as a screen file goes.
 std::string sent_through(CallerCharset charset, const std::string& bytes) {
     FakeCallerLine below;
     CharsetLine line(below, charset);
     for (const char c : bytes) line.send(static_cast<std::uint8_t>(c));
     line.flush_within(0);
-    return below.take();
+    const std::string by_byte = below.take();
+    line.send(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    line.flush_within(0);
+    EXPECT_EQ(below.take(), by_byte) << "sent as one span";
+    return by_byte;
 }
 
 // CP437 box corner, shade and no-break space, with an escape sequence between them.

@@ -403,6 +403,24 @@ TEST_P(SerialLineTransferTest, AScreenFileGoesOutBeforeTheFlushAndInOrder) {
     EXPECT_EQ(reader.bytes(), screen);
 }
 
+// A screen file handed over whole goes out as its bytes one by one would: in order,
+// between single bytes, and what the line takes while it is being queued without a flush.
+TEST_P(SerialLineTransferTest, AScreenFileAsOneSpanGoesOutInOrderAndInBlocks) {
+    LineEnds ends(GetParam());
+    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    line.set_line_parameters(0x03);
+    FarReader reader(ends.far_read());
+
+    const std::string screen = pattern(kScreenFileSize);
+    line.send('<');
+    line.send(std::span(reinterpret_cast<const std::uint8_t*>(screen.data()), screen.size()));
+    line.send('>');
+    EXPECT_TRUE(reader.wait_for(1));
+    EXPECT_TRUE(line.flush_within(kStallLimitMs));
+    EXPECT_TRUE(reader.wait_for(screen.size() + 2));
+    EXPECT_EQ(reader.bytes(), "<" + screen + ">");
+}
+
 TEST_P(SerialLineTransferTest, InputComesInOrderAcrossReads) {
     LineEnds ends(GetParam());
     SerialLine line(ends.line_in(), ends.line_out(), -1);

@@ -165,7 +165,7 @@ TEST_F(StalledLineTest, TheWaitsForAFileHeldElsewhereNeverWaitOnTheLine) {
     const int exit_code = exit_code_of([&] {
         runtime.out.send_string(screen);
         runtime.waiting_for_file("USER_IDX.DAT");
-        for (int retry = 0; retry < 3; ++retry) runtime.wait_before_retry(100);
+        for (int check = 0; check < 3; ++check) runtime.still_waiting();
     });
     EXPECT_LT(SteadyClock::now() - start, 2s);
     ASSERT_FALSE(caller.stop_rescue()) << "the door waited on the line until it hung up";
@@ -186,7 +186,7 @@ TEST_F(StalledLineTest, TheTimeRunningOutInAWaitForAFileEndsTheRunWithoutWaiting
     const auto start = SteadyClock::now();
     const int exit_code = exit_code_of([&] {
         runtime.waiting_for_file("USER_IDX.DAT");
-        for (int retry = 0; retry < 100; ++retry) runtime.wait_before_retry(1);
+        for (int check = 0; check < 100; ++check) runtime.still_waiting();
     });
     EXPECT_EQ(exit_code, 0) << "the run should end as time up";
     // The line takes nothing, so the store's lock would be held as long as the run waited

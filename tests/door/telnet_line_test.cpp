@@ -100,6 +100,12 @@ TEST(TelnetOutput, DoublesFFAndSendsCrAsCrNulUntilTheCallerTakesBinary) {
     for (const char c : std::string("\n\r\xff")) telnet.send(static_cast<std::uint8_t>(c));
     line.flush_within(0);
     EXPECT_EQ(line.take(), "\n\r\xff\xff");
+
+    // A screen file goes as one span, and is changed all the same.
+    const std::string screen = "\xff\xc9\xff";
+    telnet.send(std::span(reinterpret_cast<const std::uint8_t*>(screen.data()), screen.size()));
+    line.flush_within(0);
+    EXPECT_EQ(line.take(), "\xff\xff\xc9\xff\xff");
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(SharedFileTest, AnUnopenableFileIsAProblemNamingItWithoutAWait) {
         EXPECT_NE(opened.problem.find("VOTES.DAT"), std::string::npos) << opened.problem;
     }
     EXPECT_TRUE(hooks.waited_for.empty());
-    EXPECT_EQ(hooks.retries, 0);
+    EXPECT_EQ(hooks.checks, 0);
 }
 
 TEST_F(SharedFileTest, AFileWithoutRightsIsAProblemWithoutAWait) {
@@ -84,21 +84,26 @@ TEST_F(SharedFileTest, AFileWithoutRightsIsAProblemWithoutAWait) {
 }
 
 // The lock belongs to the open file description, so a second open in this process is
-// another node as far as the lock is concerned.
-TEST_F(SharedFileTest, WaitsWithOneMessageWhileAnotherHolderHasTheLock) {
+// another node as far as the lock is concerned. The wait blocks in the kernel, and the
+// hooks are called back several times a second meanwhile.
+TEST_F(SharedFileTest, WaitsWithOneMessageAndRegularChecksWhileAnotherHolderHasTheLock) {
     write("VOTES.DAT", "x");
     OpenedShared holder = open_votes(dir.path(), hooks);
     ASSERT_TRUE(holder.file);
+    const auto start = std::chrono::steady_clock::now();
     std::thread release([&holder] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         holder.file.reset();
     });
     CountingHooks waiter_hooks;
     const OpenedShared waiter = open_votes(dir.path(), waiter_hooks);
+    const auto waited = std::chrono::steady_clock::now() - start;
     release.join();
     ASSERT_TRUE(waiter.file);
     EXPECT_EQ(waiter_hooks.waited_for, std::vector<std::string>{"VOTES.DAT"});
-    EXPECT_GE(waiter_hooks.retries, 2);
+    EXPECT_GE(waiter_hooks.checks, 2) << "fewer than one check a second";
+    // At most one check per tick, however long the wait took on a loaded machine.
+    EXPECT_LE(waiter_hooks.checks, std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() / 200 + 1);
 }
 
 TEST_F(SharedFileTest, AnUncontendedOpenNeverWaits) {
@@ -110,7 +115,7 @@ TEST_F(SharedFileTest, AnUncontendedOpenNeverWaits) {
 class EndingHooks final : public StorageHooks {
 public:
     void waiting_for_file(std::string_view) override {}
-    void wait_before_retry(int) override { throw EndOfRun{1}; }
+    void still_waiting() override { throw EndOfRun{1}; }
 };
 
 // A hung-up caller ends the wait; the descriptor that waited must not stay behind.

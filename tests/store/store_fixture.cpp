@@ -1,14 +1,6 @@
 #include "store/store_fixture.hpp"
 
-#include <chrono>
-#include <thread>
-
 namespace plebix::testing {
-
-void CountingHooks::wait_before_retry(int milliseconds) {
-    ++retries;
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
 
 TopicRecord topic(std::string text, std::vector<std::pair<std::string, int>> choices, std::string creator,
                   bool allow_add) {

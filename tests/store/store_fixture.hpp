@@ -16,15 +16,14 @@
 
 namespace plebix::testing {
 
-// Counts what the store asked while it waited; the retries really sleep, so a lock held
-// by another descriptor is let go meanwhile.
+// Counts what the store asked while it waited.
 class CountingHooks final : public StorageHooks {
 public:
     void waiting_for_file(std::string_view file_name) override { waited_for.emplace_back(file_name); }
-    void wait_before_retry(int milliseconds) override;
+    void still_waiting() override { ++checks; }
 
     std::vector<std::string> waited_for;
-    int retries = 0;
+    int checks = 0;
 };
 
 // A topic in use: choices given as (first line, votes); total_votes is their sum.

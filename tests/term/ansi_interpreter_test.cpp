@@ -258,3 +258,79 @@ TEST_F(AnsiTest, PositionsCountFromTheWindow) {
 
 }  // namespace
 }  // namespace plebix
+
+namespace plebix {
+namespace {
+
+// The span road (runs of glyphs written at once, a scrolled window kept as a ring of
+// rows) must draw exactly what feeding byte by byte draws, whatever the bytes: long lines
+// that wrap, scrolling past the bottom many times, controls and sequences between the
+// runs, and windows narrower than the screen.
+struct SpanCase {
+    const char* name;
+    int left, top, right, bottom;
+};
+
+class AnsiSpanTest : public ::testing::TestWithParam<SpanCase> {};
+
+std::string mixed_stream(unsigned seed, std::size_t size) {
+    static constexpr std::string_view kPieces[] = {
+        "\n", "\r", "\b", "\a", "\t", "\f", "\x1b[2J", "\x1b[K", "\x1b[1;33;44m", "\x1b[0m", "\x1b[5;70H",
+        "\x1b[3A", "\x1b[s", "\x1b[u", "\x1b[", "\x1b", "\x01\x1f\x7f\xff", "\n\r",
+    };
+    std::string bytes;
+    unsigned state = seed;
+    const auto next = [&state] { return state = state * 1103515245u + 12345u, state >> 8; };
+    while (bytes.size() < size) {
+        if (next() % 3 == 0) {
+            bytes += kPieces[next() % std::size(kPieces)];
+        } else {
+            bytes.append(next() % 200, static_cast<char>('A' + next() % 26));
+        }
+    }
+    return bytes;
+}
+
+TEST_P(AnsiSpanTest, DrawsWhatFeedingByteByByteDraws) {
+    const SpanCase& c = GetParam();
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        const std::string bytes = mixed_stream(seed, 6000);
+        Console by_byte;
+        Console by_span;
+        ColorState byte_colors;
+        ColorState span_colors;
+        AnsiInterpreter byte_road(by_byte, byte_colors);
+        AnsiInterpreter span_road(by_span, span_colors);
+        by_byte.set_window(c.left, c.top, c.right, c.bottom);
+        by_span.set_window(c.left, c.top, c.right, c.bottom);
+        for (const char byte : bytes) byte_road.ansi_feed(static_cast<std::uint8_t>(byte));
+        // In uneven pieces, so that runs and sequences are split between calls too.
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        for (std::size_t at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 7 % 997 + 1) {
+            span_road.ansi_feed(std::span(data + at, std::min(piece, bytes.size() - at)));
+            // Reading the picture midway puts a scrolled ring back in order; it must not
+            // change what comes after.
+            if (at % 5 == 0) static_cast<void>(by_span.frame());
+        }
+        ASSERT_EQ(by_span.frame(), by_byte.frame()) << "seed " << seed;
+        ASSERT_EQ(by_span.cursor_column(), by_byte.cursor_column()) << "seed " << seed;
+        ASSERT_EQ(by_span.cursor_row(), by_byte.cursor_row()) << "seed " << seed;
+        // The window can change while its rows are stored as a ring.
+        by_byte.set_window(1, 1, kScreenColumns, kScreenRows);
+        by_span.set_window(1, 1, kScreenColumns, kScreenRows);
+        for (const char byte : bytes.substr(0, 3000)) byte_road.ansi_feed(static_cast<std::uint8_t>(byte));
+        span_road.ansi_feed(std::span(data, 3000));
+        ASSERT_EQ(by_span.frame(), by_byte.frame()) << "seed " << seed << " after the window changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AnsiSpanTest,
+                         ::testing::Values(SpanCase{"WholeScreen", 1, 1, kScreenColumns, kScreenRows},
+                                           SpanCase{"DoorArea", 1, 1, kScreenColumns, 24},
+                                           SpanCase{"ChatHalf", 1, 13, kScreenColumns, 23},
+                                           SpanCase{"Narrow", 10, 5, 40, 15},
+                                           SpanCase{"OneRow", 1, 7, kScreenColumns, 7}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace plebix
