@@ -37,7 +37,7 @@ void write_topic_list(const DataSnapshot& snapshot, std::ostream& out) {
     }
 }
 
-int list_topics(const AdminContext& context) {
+int run_list_command(const AdminContext& context) {
     const auto snapshot = read_topics_for(context);
     if (!snapshot) return kAdminProblem;
     write_topic_list(*snapshot, context.out);

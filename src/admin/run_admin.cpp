@@ -30,7 +30,7 @@ int run_admin(std::span<const std::string> args, const AdminContext& context) {
         case Kind::init:
             return init_topic_file(context);
         case Kind::list:
-            return list_topics(context);
+            return run_list_command(context);
         case Kind::export_json:
             return export_topics(context, ExportFormat::json);
         case Kind::export_csv:
