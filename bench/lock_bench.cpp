@@ -40,7 +40,7 @@ public:
         if (locking == Locking::reference) {
             reference_lock_ = ::open((board.path() / "REFERENCE.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         }
-        choice_ = store_.read_user_idx(voter_.first_name, voter_.last_name).caller.vote[index % kMaxTopics];
+        choice_ = store_.find_or_add_caller(voter_.first_name, voter_.last_name).caller.vote[index % kMaxTopics];
     }
     // ms from setting out to the vote stored; negative when it was not stored. Each
     // vote is a changed one (a choice other than the last), so each writes and syncs.

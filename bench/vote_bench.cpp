@@ -4,8 +4,8 @@
 //   vote      VoteStore::store_vote, a changed vote by the file's last caller after its
 //             record was found once, as a door run does; floor: the same two records
 //             written with a bare pwrite and fdatasync each
-//   start-up  VoteStore::read_user_idx of the last caller, as every run starts; floor: one
-//             pread of the whole file into memory and a scan of its names
+//   start-up  VoteStore::find_or_add_caller of the last caller, as every run starts;
+//             floor: one pread of the whole file into memory and a scan of its names
 //   memory    VmHWM of a door at its menu in local mode on a board of 100,000 callers,
 //             beside the same door on a board of one
 //
@@ -46,7 +46,7 @@ VoteFigures stored_vote_ms(const FullBoard& board, int callers) {
     QuietHooks hooks;
     VoteStore store(board.path(), hooks);
     const UserRecord voter = caller(callers - 1);
-    if (!store.read_user_idx(voter.first_name, voter.last_name).problem.empty()) {
+    if (!store.find_or_add_caller(voter.first_name, voter.last_name).problem.empty()) {
         throw std::runtime_error("the caller's record could not be read");
     }
     const TopicRecord shown = full_topic(7);
@@ -109,7 +109,7 @@ double startup_search_ms(const FullBoard& board, int callers) {
         QuietHooks hooks;
         VoteStore store(board.path(), hooks);
         const BenchClock::time_point start = BenchClock::now();
-        const UserLookup lookup = store.read_user_idx(voter.first_name, voter.last_name);
+        const UserLookup lookup = store.find_or_add_caller(voter.first_name, voter.last_name);
         if (lookup.created || !lookup.problem.empty()) throw std::runtime_error("the caller was not found");
         times.push_back(milliseconds_since(start));
     }

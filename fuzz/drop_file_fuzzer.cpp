@@ -1,6 +1,6 @@
 // libFuzzer target for the drop-file readers: any bytes at all, read as DORINFO1.DEF,
 // DOOR.SYS, CHAIN.TXT and DOOR32.SYS, must load without a crash, and every text taken from
-// them must be one drop-file line: at most drop_line_max characters (door32_line_max for
+// them must be one drop-file line: at most kDropLineMax characters (kDoor32LineMax for
 // DOOR32.SYS), no line end, no Ctrl-Z.
 // The bytes are written to a file, as the readers take nothing else; any breach aborts.
 
@@ -72,7 +72,7 @@ void require_one_line(const std::string& text, std::size_t line_max) {
     require(text.find_first_of(std::string("\r\n\x1A", 3)) == std::string::npos);
 }
 
-void require_sound(const DoorInfo& info, std::size_t line_max = drop_line_max) {
+void require_sound(const DoorInfo& info, std::size_t line_max = kDropLineMax) {
     for (const std::string* text : {&info.bbs_name, &info.sysop_first_name, &info.sysop_last_name,
                                     &info.caller_first_name, &info.caller_last_name, &info.caller_location,
                                     &info.door_sys_line_12, &info.door_sys_line_14}) {
@@ -110,6 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_file("DOOR32.SYS", data, size);
     DoorInfo door32_sys;
     read_door32_sys(door32_sys, directory, clock);
-    require_sound(door32_sys, door32_line_max);
+    require_sound(door32_sys, kDoor32LineMax);
     return 0;
 }

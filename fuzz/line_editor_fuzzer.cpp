@@ -124,6 +124,7 @@ void check(const std::uint8_t* data, std::size_t size) {
     Output out(console, hooks);
     out.attach_line(&line);
     Input in(out, keyboard, hooks);
+    in.attach_line(&line);
     try {
         for (;;) run_dialogue(in, data[0]);
     } catch (const OutOfInput&) {

@@ -17,7 +17,7 @@ int delete_topic_number(const AdminContext& context, int number) {
     const int slot = active[static_cast<std::size_t>(number - 1)].slot;
     const std::optional<TopicRecord> shown = store.read_topic(slot);
     const DeleteOutcome outcome =
-        shown ? store.delete_topic(slot, *shown) : DeleteOutcome{ChangeResult::topic_gone, {}};
+        shown ? store.store_topic_deletion(slot, *shown) : DeleteOutcome{ChangeResult::topic_gone, {}};
     switch (outcome.result) {
         case ChangeResult::stored:
             context.out << "Deleted topic " << number << " (slot " << slot

@@ -41,7 +41,7 @@ std::string no_such_topic(int number, std::size_t in_use) {
     return "There is no topic " + std::to_string(number) + " (" + std::to_string(in_use) + " in use)";
 }
 
-int list_topics(const AdminContext& context) {
+int run_list_command(const AdminContext& context) {
     const auto snapshot = read_topics_for(context);
     if (!snapshot) return kAdminProblem;
     write_topic_list(*snapshot, context.out);

@@ -7,7 +7,7 @@ namespace plebix {
 
 // The list command: the topics in use as callers see them numbered, with slot, votes
 // (the sum of the choices' counts, as the door's topic list shows it) and text.
-int list_topics(const AdminContext& context);
+int run_list_command(const AdminContext& context);
 
 // The listing itself, the header line included.
 void write_topic_list(const DataSnapshot& snapshot, std::ostream& out);

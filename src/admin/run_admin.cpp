@@ -40,7 +40,7 @@ int run_command(const AdminCommand& command, const AdminContext& context) {
         case Kind::screens:
             return copy_default_screens(context);
         case Kind::list:
-            return list_topics(context);
+            return run_list_command(context);
         case Kind::show:
             return show_topic(context, command.topic_number);
         case Kind::add:

@@ -15,7 +15,7 @@ namespace {
 // caller's terminal as an escape sequence. The editor's limit counts the dropped bytes
 // too, so the kept text is never longer than max.
 std::string typed_text(AppContext& context, int max) {
-    return without_control_bytes(context.door.in.input_line(max));
+    return without_control_bytes(context.input_line(max));
 }
 
 void send_limit_lines(Output& out) {
@@ -26,7 +26,7 @@ void send_limit_lines(Output& out) {
 // Fills the choices in order until a first line is left empty or all 25 are filled;
 // returns how many were filled.
 std::int16_t read_choices(AppContext& context, TopicRecord& record) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     std::int16_t filled = 0;
     while (filled < kMaxChoices) {
         out.set_color(PcColor::green, PcBackground::black);
@@ -58,9 +58,9 @@ void store_topic(AppContext& context, const TopicRecord& record) {
     const NewTopicOutcome outcome = context.store.store_new_topic(record);
     if (outcome.result == ChangeResult::no_free_slot) {
         // Another node took the last free slot while this caller was typing.
-        send_limit_lines(context.door.out);
-        context.door.out.send_string("Press any key to continue.");
-        context.door.in.get_key();
+        send_limit_lines(context.out);
+        context.out.send_string("Press any key to continue.");
+        context.get_key();
     } else {
         report_unstored_change_and_wait(context, outcome.result, outcome.problem);
     }
@@ -72,14 +72,14 @@ void store_topic(AppContext& context, const TopicRecord& record) {
 TopicRecord blank_topic_record() { return TopicRecord{}; }
 
 void add_topic(AppContext& context) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     TopicRecord record = blank_topic_record();
     if (!context.store.has_free_topic_slot()) {
         out.set_color(PcColor::white, PcBackground::black);
         send_limit_lines(out);
         out.set_color(PcColor::green, PcBackground::black);
         out.send_string("Press any key to continue.");
-        context.door.in.get_key();
+        context.get_key();
         return;
     }
 

@@ -1,25 +1,51 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "door/door_runtime.hpp"
 #include "store/records.hpp"
 #include "store/vote_store.hpp"
+#include "term/key_codes.hpp"
+#include "term/output.hpp"
 
 namespace plebix {
 
-// The voting door's own state for the run, beside the door runtime it runs on.
-struct AppContext {
-    DoorRuntime& door;
+class DoorRuntime;
+
+// The voting door's own state for the run, and the few things its dialogues ask of the
+// door runtime beneath: the screens to print on, the caller's keys, the caller's name,
+// whether the run is local, a pause, and taking the door down.
+class AppContext {
+public:
+    AppContext(DoorRuntime& door, VoteStore files);
+
+    // Both screens: text, colours, clears and screen files.
+    Output& out;
     // The data files in the current directory.
     VoteStore store;
     // The caller's record as it was last read or stored.
     UserRecord current_user{};
     // The topics in use at the last rebuild; a typed topic number n is entry n - 1.
     std::vector<ActiveIdxEntry> active_idx{};
-    // The number typed with the last non-empty command line.
-    std::int16_t menu_number = 0;
+
+    // The caller's keys, through the line editors and one-key answers of the door.
+    Key get_key();
+    std::string input_line(int max);
+    std::int16_t input_number();
+    char yes_no();
+
+    // The caller's name as the drop file gave it.
+    const std::string& caller_first_name() const;
+    const std::string& caller_last_name() const;
+    // The sysop at the console, no caller on a line.
+    bool local_mode() const;
+    void delay_ms(int milliseconds);
+    // Takes the door down; the run's end is the caller's business.
+    void door_exit();
+
+private:
+    DoorRuntime& door_;
 };
 
 }  // namespace plebix

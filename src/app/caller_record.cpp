@@ -1,29 +1,27 @@
 #include "app/caller_record.hpp"
 
-#include "door/door_startup.hpp"
 #include "util/control_bytes.hpp"
 #include "util/end_of_run.hpp"
 
 namespace plebix {
 
 void read_user_idx(AppContext& context) {
-    const DoorInfo& info = context.door.info;
     // The names key the caller's record and become the creator of the caller's topics:
     // no control byte from a drop file gets that far.
-    UserLookup lookup = context.store.read_user_idx(without_control_bytes(info.caller_first_name),
-                                                    without_control_bytes(info.caller_last_name));
+    UserLookup lookup = context.store.find_or_add_caller(without_control_bytes(context.caller_first_name()),
+                                                         without_control_bytes(context.caller_last_name()));
     if (lookup.problem.empty()) {
         context.current_user = std::move(lookup.caller);
         return;
     }
-    Output& out = context.door.out;
+    Output& out = context.out;
     out.send_string("\n\rError creatings USER_IDX.DAT in read_user_idx function.\n\r");
     out.send_string(lookup.problem + "\n\r");
     out.send_string("Please alert the author of this problem.\n\r");
     out.send_string("Press any key to continue...");
-    context.door.in.get_key();
+    context.get_key();
     out.send_string("\n\rExiting...\n\r");
-    door_exit(context.door);
+    context.door_exit();
     throw EndOfRun{1};
 }
 

@@ -22,9 +22,9 @@ TopicRecord as_chosen(AppContext& context, const ActiveIdxEntry& entry) {
 
 // true when the topic was deleted.
 bool delete_entry(AppContext& context, const ActiveIdxEntry& entry) {
-    context.door.out.set_color(PcColor::white, PcBackground::black);
-    context.door.out.send_string("\n\rWorking...");
-    const DeleteOutcome outcome = context.store.delete_topic(entry.slot, as_chosen(context, entry));
+    context.out.set_color(PcColor::white, PcBackground::black);
+    context.out.send_string("\n\rWorking...");
+    const DeleteOutcome outcome = context.store.store_topic_deletion(entry.slot, as_chosen(context, entry));
     report_unstored_change_and_wait(context, outcome.result, outcome.problem);
     return outcome.result == ChangeResult::stored;
 }

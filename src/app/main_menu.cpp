@@ -8,7 +8,6 @@
 #include "app/results.hpp"
 #include "app/topic_editing.hpp"
 #include "app/voting.hpp"
-#include "door/door_startup.hpp"
 #include "term/input.hpp"
 #include "util/decimal.hpp"
 #include "util/string_helpers.hpp"
@@ -16,25 +15,26 @@
 namespace plebix {
 namespace {
 
-// Acts on one upper-cased command; false when it was Q.
-bool run_menu_command(AppContext& context, std::int16_t code) {
-    switch (code) {
+// Acts on one command, its code upper-cased; false when it was Q.
+bool run_menu_command(AppContext& context, const MenuCommand& command) {
+    const std::int16_t number = command.number.value_or(0);
+    switch (command.code) {
     case kNumberCommand:
-        if (is_topic_number(context, context.menu_number)) {
-            vote_on_topic(context, context.menu_number);
+        if (is_topic_number(context, number)) {
+            vote_on_topic(context, number);
         } else {
             press_any_key(context, "\n\rInvalid number.  Press any key to continue...");
         }
         return true;
     case '#':
-        context.door.out.send_string("\n\rEnter the number of the topic to vote on.\n\r");
+        context.out.send_string("\n\rEnter the number of the topic to vote on.\n\r");
         press_any_key(context, "Press any key to continue...");
         return true;
     case 'A':
         add_topic(context);
         return true;
     case 'D':
-        if (context.door.info.local_mode) delete_topic(context);
+        if (context.local_mode()) delete_topic(context);
         return true;
     case 'L':
         list_topics(context);
@@ -42,7 +42,7 @@ bool run_menu_command(AppContext& context, std::int16_t code) {
     case 'Q':
         return false;
     case 'R':
-        results_command(context);
+        results_command(context, number);
         return true;
     case 'V':
         vote_all_unvoted(context);
@@ -55,24 +55,22 @@ bool run_menu_command(AppContext& context, std::int16_t code) {
 }  // namespace
 
 void show_menu(AppContext& context) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     out.clear_screen();
-    out.show_ansi_file(context.door.info.local_mode ? "SYSOP.MNU" : "USER.MNU");
+    out.show_ansi_file(context.local_mode() ? "SYSOP.MNU" : "USER.MNU");
     out.set_color(PcColor::green, PcBackground::black);
     out.send_string("\n\r                            Menu Command : ");
 }
 
-std::int16_t read_menu_command(AppContext& context) {
-    std::string line = context.door.in.input_line(3);
+MenuCommand read_menu_command(AppContext& context) {
+    std::string line = context.input_line(3);
     if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
-        context.menu_number = wrap_to_int16(parse_leading_integer(strip_non_digits(line)));
-        return kNumberCommand;
+        return {kNumberCommand, wrap_to_int16(parse_leading_integer(strip_non_digits(line)))};
     }
-    if (line.empty()) return kEmptyLine;
-    const auto command = static_cast<unsigned char>(line[0]);
+    if (line.empty()) return {kEmptyLine, std::nullopt};
+    const auto code = static_cast<unsigned char>(line[0]);
     delete_leading(line, 1);
-    context.menu_number = wrap_to_int16(parse_leading_integer(line));
-    return command;
+    return {code, wrap_to_int16(parse_leading_integer(line))};
 }
 
 int run_voting_mode(AppContext& context) {
@@ -80,11 +78,12 @@ int run_voting_mode(AppContext& context) {
     context.active_idx = context.store.build_active_idx();
     for (bool running = true; running;) {
         show_menu(context);
-        context.door.out.set_color(PcColor::white, PcBackground::black);
-        const std::int16_t code = read_menu_command(context);
-        running = run_menu_command(context, static_cast<std::int16_t>(std::toupper(code)));
+        context.out.set_color(PcColor::white, PcBackground::black);
+        MenuCommand command = read_menu_command(context);
+        command.code = static_cast<std::int16_t>(std::toupper(command.code));
+        running = run_menu_command(context, command);
     }
-    door_exit(context.door);
+    context.door_exit();
     return 0;
 }
 

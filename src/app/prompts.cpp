@@ -8,21 +8,21 @@
 namespace plebix {
 
 void press_any_key(AppContext& context, std::string_view text) {
-    context.door.out.send_string(text);
-    context.door.in.get_key();
+    context.out.send_string(text);
+    context.get_key();
 }
 
 void no_more_questions(AppContext& context) {
-    context.door.out.set_color(PcColor::white, PcBackground::black);
+    context.out.set_color(PcColor::white, PcBackground::black);
     press_any_key(context, "\n\r\n\r            No more questions left.  Press any key to continue...");
 }
 
 bool ask_yes_no(AppContext& context, std::string_view question) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     out.set_color(PcColor::green, PcBackground::black);
     out.send_string(question);
     out.set_color(PcColor::white, PcBackground::black);
-    const bool yes = context.door.in.yes_no() == 'Y';
+    const bool yes = context.yes_no() == 'Y';
     out.send_string(yes ? "Yes\n\r" : "No\n\r");
     return yes;
 }
@@ -32,7 +32,7 @@ bool is_topic_number(const AppContext& context, int number) {
 }
 
 std::optional<std::int16_t> ask_topic_number(AppContext& context, std::string_view question) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     for (;;) {
         out.set_color(PcColor::green, PcBackground::black);
         out.send_string("\n\r" + std::string(question) + " (");
@@ -48,9 +48,9 @@ std::optional<std::int16_t> ask_topic_number(AppContext& context, std::string_vi
         out.send_string("?");
         out.set_color(PcColor::green, PcBackground::black);
         out.send_string("=List) : ");
-        const std::int16_t code = read_menu_command(context);
-        if (code == kNumberCommand) return context.menu_number;
-        if (code != kListCommand) return std::nullopt;
+        const MenuCommand command = read_menu_command(context);
+        if (command.code == kNumberCommand) return command.number;
+        if (command.code != kListCommand) return std::nullopt;
         show_list_header(context);
         show_topic_rows(context);
     }

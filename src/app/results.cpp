@@ -45,12 +45,12 @@ int show_choice_row(Output& out, const TopicRecord& topic, int number) {
 }  // namespace
 
 void show_list_header(AppContext& context) {
-    context.door.out.clear_screen();
-    context.door.out.show_ansi_file("LIST.HDR");
+    context.out.clear_screen();
+    context.out.show_ansi_file("LIST.HDR");
 }
 
 void show_topic_rows(AppContext& context) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     std::int16_t position = 0;
     for (const ActiveIdxEntry& entry : context.active_idx) {
         ++position;
@@ -65,14 +65,14 @@ void show_topic_rows(AppContext& context) {
 void list_topics(AppContext& context) {
     show_list_header(context);
     show_topic_rows(context);
-    context.door.out.set_color(PcColor::green, PcBackground::black);
+    context.out.set_color(PcColor::green, PcBackground::black);
     press_any_key(context, "\n\r                     Press any key to continue...");
 }
 
-void show_results_header(AppContext& context) { context.door.out.show_ansi_file("RESULT.HDR"); }
+void show_results_header(AppContext& context) { context.out.show_ansi_file("RESULT.HDR"); }
 
 void show_results(AppContext& context, const TopicRecord& topic) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     int lines_on_page = kLinesBeforeFirstChoice;
     out.clear_screen();
     out.set_color(PcColor::white, PcBackground::black);
@@ -93,9 +93,9 @@ void show_results(AppContext& context, const TopicRecord& topic) {
     out.send_string("\n\r");
 }
 
-void results_command(AppContext& context) {
-    if (is_topic_number(context, context.menu_number)) {
-        show_topic_results(context, context.menu_number);
+void results_command(AppContext& context, std::int16_t number) {
+    if (is_topic_number(context, number)) {
+        show_topic_results(context, number);
         return;
     }
     if (context.active_idx.empty()) {
@@ -103,8 +103,8 @@ void results_command(AppContext& context) {
         return;
     }
     // A number out of range ends the prompt without a word, as an empty line does.
-    const std::optional<std::int16_t> number = ask_topic_number(context, "Results of which topic");
-    if (number && is_topic_number(context, *number)) show_topic_results(context, *number);
+    const std::optional<std::int16_t> typed = ask_topic_number(context, "Results of which topic");
+    if (typed && is_topic_number(context, *typed)) show_topic_results(context, *typed);
 }
 
 }  // namespace plebix

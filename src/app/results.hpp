@@ -22,9 +22,10 @@ void show_results_header(AppContext& context);
 // Only the choices within defined_choices() are shown, whatever count the record holds;
 // the percentages come from the record's total, not from the sum of its counts.
 void show_results(AppContext& context, const TopicRecord& topic);
-// The R command: the results of topic menu_number, or a prompt for the number, where '?'
-// lists the topics and asks again and anything else returns. The topic is read from its
-// slot as the slot stands now; a slot VOTES.DAT no longer holds shows nothing.
-void results_command(AppContext& context);
+// The R command with the number typed after it: the results of that topic, or, when the
+// index has no such topic, a prompt for the number, where '?' lists the topics and asks
+// again and anything else returns. The topic is read from its slot as the slot stands
+// now; a slot VOTES.DAT no longer holds shows nothing.
+void results_command(AppContext& context, std::int16_t number);
 
 }  // namespace plebix

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/caller_record.hpp"
-#include "door/door_startup.hpp"
 
 namespace plebix {
 namespace {
@@ -34,7 +33,7 @@ void send_rule(Output& out) {
 }  // namespace
 
 void show_banner(AppContext& context) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     out.clear_screen();
     send_rule(out);
     send_pieces(out, {{PcColor::green, "   Plebix v1.0 "},
@@ -43,11 +42,11 @@ void show_banner(AppContext& context) {
                       {PcColor::light_green, "\xC4"},
                       {PcColor::green, " Every vote counted\n\r"}});
     send_rule(out);
-    context.door.delay_ms(kBannerPauseMs);
+    context.delay_ms(kBannerPauseMs);
 }
 
 int run_status_mode(AppContext& context) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     show_banner(context);
     read_user_idx(context);
     const int unvoted_topics = context.store.count_unvoted(context.current_user);
@@ -59,8 +58,8 @@ int run_status_mode(AppContext& context) {
     }
     out.set_color(PcColor::green, PcBackground::black);
     out.send_string("                         Press any key to continue...");
-    context.door.in.get_key();
-    door_exit(context.door);
+    context.get_key();
+    context.door_exit();
     return unvoted_topics != 0 ? 1 : 0;
 }
 

@@ -26,8 +26,8 @@ void report_unstored_change(AppContext& context, ChangeResult result, std::strin
         line = std::string(problem) + "; your change could not be stored. Please tell your sysop.";
         break;
     }
-    context.door.out.set_color(PcColor::white, PcBackground::black);
-    context.door.out.send_string("\n\r" + line + "\n\r");
+    context.out.set_color(PcColor::white, PcBackground::black);
+    context.out.send_string("\n\r" + line + "\n\r");
 }
 
 }  // namespace plebix

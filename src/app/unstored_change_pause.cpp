@@ -7,9 +7,9 @@ namespace plebix {
 void report_unstored_change_and_wait(AppContext& context, ChangeResult result, std::string_view problem) {
     if (result == ChangeResult::stored) return;
     report_unstored_change(context, result, problem);
-    context.door.out.set_color(PcColor::green, PcBackground::black);
-    context.door.out.send_string("Press any key to continue...");
-    context.door.in.get_key();
+    context.out.set_color(PcColor::green, PcBackground::black);
+    context.out.send_string("Press any key to continue...");
+    context.get_key();
 }
 
 }  // namespace plebix

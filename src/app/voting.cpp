@@ -23,7 +23,7 @@ void send_working(Output& out) {
 // the first line is left empty. What the caller typed is kept without control bytes, so
 // a first line of nothing else counts as empty.
 std::optional<ChoiceEntry> ask_new_choice(AppContext& context, const TopicRecord& topic) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     out.set_color(PcColor::green, PcBackground::black);
     out.send_string("\n\rChoice ");
     out.set_color(PcColor::light_green, PcBackground::black);
@@ -32,12 +32,12 @@ std::optional<ChoiceEntry> ask_new_choice(AppContext& context, const TopicRecord
     out.send_string(": ");
     out.set_color(PcColor::white, PcBackground::black);
     ChoiceEntry entry;
-    entry.line1 = without_control_bytes(context.door.in.input_line(kChoiceLineLength));
+    entry.line1 = without_control_bytes(context.input_line(kChoiceLineLength));
     if (entry.line1.empty()) return std::nullopt;
     out.set_color(PcColor::green, PcBackground::black);
     out.send_string("         : ");
     out.set_color(PcColor::white, PcBackground::black);
-    entry.line2 = without_control_bytes(context.door.in.input_line(kChoiceLineLength));
+    entry.line2 = without_control_bytes(context.input_line(kChoiceLineLength));
     return entry;
 }
 
@@ -60,9 +60,9 @@ TopicRecord store(AppContext& context, int slot, const TopicRecord& shown, int c
 // choice was left empty). A number that is no choice changes nothing.
 std::optional<TopicRecord> take_choice(AppContext& context, int slot, const TopicRecord& shown,
                                        bool first_vote) {
-    const int choice = context.door.in.input_number();
+    const int choice = context.input_number();
     if (choice >= 1 && choice <= shown.defined_choices()) {
-        if (first_vote) send_working(context.door.out);
+        if (first_vote) send_working(context.out);
         return store(context, slot, shown, choice, nullptr);
     }
     if (choice == shown.defined_choices() + 1 && takes_new_choice(shown)) {
@@ -71,7 +71,7 @@ std::optional<TopicRecord> take_choice(AppContext& context, int slot, const Topi
             if (first_vote) return std::nullopt;
             return shown;
         }
-        send_working(context.door.out);
+        send_working(context.out);
         return store(context, slot, shown, choice, &*entry);
     }
     return shown;
@@ -85,7 +85,7 @@ void offer_results(AppContext& context, const TopicRecord& topic) {
 
 void vote_on_topic(AppContext& context, int topic_number) {
     if (topic_number < 1 || topic_number > static_cast<int>(context.active_idx.size())) return;
-    Output& out = context.door.out;
+    Output& out = context.out;
     const int slot = context.active_idx[topic_number - 1].slot;
     const int present_choice = context.current_user.vote[slot];
 
@@ -109,7 +109,7 @@ void vote_on_topic(AppContext& context, int topic_number) {
     } else {
         out.set_color(PcColor::green, PcBackground::black);
         out.send_string("\n\rChange your vote? ");
-        if (context.door.in.yes_no() != 'Y') return;
+        if (context.yes_no() != 'Y') return;
         out.set_color(PcColor::white, PcBackground::black);
         out.send_string("Yes\n\r");
         out.set_color(PcColor::green, PcBackground::black);

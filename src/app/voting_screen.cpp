@@ -23,7 +23,7 @@ bool takes_new_choice(const TopicRecord& topic) {
 }
 
 void show_voting_screen(AppContext& context, const TopicRecord& topic, int present_choice) {
-    Output& out = context.door.out;
+    Output& out = context.out;
     out.clear_screen();
     out.set_color(PcColor::white, PcBackground::black);
     out.send_string("Plebix voting\n\r\n\r");
@@ -48,7 +48,7 @@ void show_voting_screen(AppContext& context, const TopicRecord& topic, int prese
         if (lines > kLastLineOfPage) {
             out.set_color(PcColor::white, PcBackground::black);
             out.send_string("Press any key to continue...");
-            context.door.in.get_key();
+            context.get_key();
             out.send_string("\n\r");
             lines = kLinesAfterPause;
         }

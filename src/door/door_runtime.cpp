@@ -55,6 +55,7 @@ void DoorRuntime::attach_line(CallerLine& line) {
     activity_line_ = std::make_unique<ActivityLine>(*charset_, activity_);
     line_ = activity_line_.get();
     out.attach_line(line_);
+    in.attach_line(line_);
 }
 
 void DoorRuntime::show_screen() {

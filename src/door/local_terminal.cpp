@@ -3,11 +3,16 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace plebix {
 
 LocalTerminal::LocalTerminal(int input_fd, int output_fd, SignalWatch& signals, const Clock& clock)
     : signals_(signals), clock_(clock), tty_(input_fd, output_fd, clock) {
+    if (tty_.raw_mode().refused()) {
+        std::fprintf(stderr, "plebix: no console: the terminal did not take raw mode: %s\n",
+                     tty_.raw_mode().why().c_str());
+    }
     if (const auto modes = tty_.original_modes()) signals_.protect_terminal(tty_.output_fd(), *modes);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "door/line_parameters.hpp"
@@ -29,28 +30,8 @@ bool has_modem_lines(int fd) {
     return ioctl(fd, TIOCMGET, &bits) == 0;
 }
 
-std::optional<termios> terminal_modes(int fd) {
-    termios modes{};
-    if (tcgetattr(fd, &modes) != 0) return std::nullopt;
-    return modes;
-}
-
 bool would_block_or_interrupted(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
-}
-
-// Every byte passes both ways as it is. CLOCAL, HUPCL and the hardware flow control stay
-// as the BBS or the port's owner set them.
-void make_raw_8n1(termios& modes) {
-    modes.c_iflag &=
-        ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON | IXOFF | IXANY | INPCK);
-    modes.c_oflag &= ~OPOST;
-    modes.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    modes.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
-    modes.c_cflag |= CS8 | CREAD;
-    // A read hands over what has arrived and never waits: the waits are polls.
-    modes.c_cc[VMIN] = 0;
-    modes.c_cc[VTIME] = 0;
 }
 
 }  // namespace
@@ -117,22 +98,12 @@ SerialLine::SerialLine(int input_fd, const WriteEnd& write_end, int wake_fd, int
       write_limit_(write_end.write_limit),
       output_blocks_(write_end.blocking),
       has_modem_lines_(has_modem_lines(input_fd)),
-      original_modes_(terminal_modes(input_fd)),
+      modes_(input_fd),
       hung_up_(output_fd_ < 0) {
     output_.reserve(kFlushThreshold);
 }
 
 SerialLine::~SerialLine() { deinit(); }
-
-template <typename Change>
-bool SerialLine::change_modes(Change change) {
-    termios modes{};
-    if (!original_modes_ || tcgetattr(input_fd_, &modes) != 0) return false;
-    change(modes);
-    if (tcsetattr(input_fd_, TCSANOW, &modes) != 0) return false;
-    modes_changed_ = true;
-    return true;
-}
 
 void SerialLine::send(std::uint8_t byte) {
     if (!accepting()) return;
@@ -163,12 +134,11 @@ bool SerialLine::carrier_detect() {
 }
 
 void SerialLine::set_line_parameters(std::uint8_t parameter_byte) {
-    change_modes([parameter_byte](termios& modes) {
-        make_raw_8n1(modes);
-        const speed_t speed = termios_speed(parameter_byte);
-        cfsetispeed(&modes, speed);
-        cfsetospeed(&modes, speed);
-    });
+    // A read hands over what has arrived and never waits: the waits are polls.
+    const ModeChange change = modes_.make_raw({.read_minimum = 0, .speed = termios_speed(parameter_byte)});
+    if (change.refused()) {
+        std::fprintf(stderr, "plebix: the line did not take raw 8N1 mode: %s\n", change.why().c_str());
+    }
 }
 
 // The write is tried first: a line with room (nearly always) costs one call per block,
@@ -208,7 +178,7 @@ void SerialLine::deinit() {
     const bool drained = flush_within(kFinalStallMs);
     output_.clear();
     // Once hung up or stalled there is nothing that will drain, and the exit must not wait.
-    if (modes_changed_) tcsetattr(input_fd_, drained && !hung_up_ ? TCSADRAIN : TCSANOW, &*original_modes_);
+    modes_.restore(drained && !hung_up_ ? TCSADRAIN : TCSANOW);
     let_go_ = true;
 }
 
@@ -218,12 +188,13 @@ bool SerialLine::set_dtr(bool raised) {
 }
 
 bool SerialLine::set_flow_control(int mode) {
-    return change_modes([mode](termios& modes) {
-        modes.c_iflag &= ~(IXON | IXOFF);
-        modes.c_cflag &= ~CRTSCTS;
-        if (mode == 0 || mode == 1) modes.c_iflag |= IXON;
-        if (mode == 1) modes.c_cflag |= CRTSCTS;
-    });
+    std::optional<termios> modes = modes_.current();
+    if (!modes) return false;
+    modes->c_iflag &= ~(IXON | IXOFF);
+    modes->c_cflag &= ~CRTSCTS;
+    if (mode == 0 || mode == 1) modes->c_iflag |= IXON;
+    if (mode == 1) modes->c_cflag |= CRTSCTS;
+    return modes_.apply(*modes).applied();
 }
 
 void SerialLine::flush_output() {

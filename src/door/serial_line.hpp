@@ -13,6 +13,7 @@
 
 #include "door/caller_line.hpp"
 #include "door/dcd_watch.hpp"
+#include "term/tty_modes.hpp"
 #include "util/unique_fd.hpp"
 
 namespace plebix {
@@ -79,30 +80,37 @@ public:
     // handler to put back on terminal_fd(); none when the line is no terminal. That is
     // the line's non-blocking write end where it is the same terminal, so that a handler
     // writing to a caller who stopped reading cannot hang the dying door.
-    const std::optional<termios>& original_modes() const { return original_modes_; }
+    const std::optional<termios>& original_modes() const { return modes_.original(); }
     int terminal_fd() const { return terminal_fd_; }
 
-    // The rest of the serial-port operations. Nothing in the door needs them; the ones
-    // that change the port answer false where the line has no such thing (a pty, a pipe).
+    // The rest of the serial-port operations, kept because the design maps these FOSSIL
+    // services onto the line although no dialogue needs them yet. The ones that change the
+    // port answer false where the line has no such thing (a pty, a pipe).
+
+    // Kept: raising and dropping DTR.
     bool set_dtr(bool raised);
-    // 0: XON/XOFF obeyed on what we send; 1: that and RTS/CTS; any other: neither.
+    // Kept: flow control. 0: XON/XOFF obeyed on what we send; 1: that and RTS/CTS; any
+    // other: neither. False also when the terminal did not take it as asked.
     bool set_flow_control(int mode);
-    // Everything queued written out, and then drained from the port; gives up as deinit()
-    // does when the line takes nothing.
+    // Kept: flush. Everything queued written out, and then drained from the port; gives
+    // up as deinit() does when the line takes nothing.
     void flush_output();
-    // Drops what is queued and what the port holds unsent.
+    // Kept: purge out. Drops what is queued and what the port holds unsent.
     void purge_output();
-    // Drops what has arrived and not been read.
+    // Kept: purge in. Drops what has arrived and not been read.
     void purge_input();
-    // The next byte without taking it; none when nothing is waiting.
+    // Kept: peek. The next byte without taking it; none when nothing is waiting.
     std::optional<std::uint8_t> peek();
-    // Takes up to into.size() bytes that are waiting, without waiting; returns the count.
+    // Kept: block read. Takes up to into.size() bytes that are waiting, without waiting;
+    // returns the count.
     std::size_t read_block(std::span<std::uint8_t> into);
-    // Queues the bytes as send() does; returns the count taken: all, or none on a line
-    // that is hung up or let go.
+    // Kept: block write. Queues the bytes as send() does; returns the count taken: all, or
+    // none on a line that is hung up or let go.
     std::size_t write_block(std::span<const std::uint8_t> bytes);
+    // Kept: break.
     bool set_break(bool on);
-    // 0 when the byte was queued, kNotAccepted on a line that is hung up or let go.
+    // Kept: the send that does not wait. 0 when the byte was queued, kNotAccepted on a
+    // line that is hung up or let go.
     int send_nowait(std::uint8_t byte);
 
 private:
@@ -127,9 +135,6 @@ private:
     long write_some(const std::uint8_t* bytes, std::size_t count);
     bool far_side_gone();
     bool dcd_dropped();
-    // Applies change to the terminal's current modes; false when the line is no terminal.
-    template <typename Change>
-    bool change_modes(Change change);
 
     UniqueFd device_;
     UniqueFd private_output_;
@@ -144,8 +149,8 @@ private:
     bool has_modem_lines_ = false;
     DcdWatch dcd_;
 
-    std::optional<termios> original_modes_;
-    bool modes_changed_ = false;
+    // After device_, so that the modes are put back before our own device closes.
+    TtyModes modes_;
 
     std::vector<std::uint8_t> output_;
     // send() writes what the line takes once the queue is this long.

@@ -39,7 +39,7 @@ std::string clear_votes(UndoableWrites& writes, SharedFile& users, int slot) {
 
 }  // namespace
 
-DeleteOutcome VoteStore::delete_topic(int slot, const TopicRecord& as_shown) {
+DeleteOutcome VoteStore::store_topic_deletion(int slot, const TopicRecord& as_shown) {
     HeldTopic held = hold_shown_topic(slot, as_shown);
     if (!held.file) return ending(held.refusal, std::move(held.problem));
     SharedFile& topics = *held.file;

@@ -22,7 +22,7 @@ UserRecord new_user_record(std::string_view first_name, std::string_view last_na
     return record;
 }
 
-UserLookup VoteStore::read_user_idx(std::string_view first_name, std::string_view last_name) {
+UserLookup VoteStore::find_or_add_caller(std::string_view first_name, std::string_view last_name) {
     UserLookup lookup;
     OpenedShared opened = open(kUserFileName, Access::read_write_create);
     if (!opened.file) {

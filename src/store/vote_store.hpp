@@ -95,7 +95,7 @@ public:
     // record, over a part record a broken write may have left there. The file is read a
     // bounded chunk at a time, whatever its length; the record's place is kept for
     // store_vote.
-    UserLookup read_user_idx(std::string_view first_name, std::string_view last_name);
+    UserLookup find_or_add_caller(std::string_view first_name, std::string_view last_name);
 
     // The caller's vote for choice (1-based) on the topic in slot, which the caller saw as
     // as_shown. With new_choice the choice is first added after the topic's defined
@@ -118,7 +118,7 @@ public:
     // Frees the slot of the topic the sysop saw as as_shown (in_use 0, the rest of the
     // record left) and clears every caller's vote for it, the votes first. A USER_IDX.DAT
     // that cannot be written leaves the topic and its votes in place and gives file_problem.
-    DeleteOutcome delete_topic(int slot, const TopicRecord& as_shown);
+    DeleteOutcome store_topic_deletion(int slot, const TopicRecord& as_shown);
 
     // The same topic: in use, with the same text and creator as when it was shown.
     static bool same_topic(const TopicRecord& stored, const TopicRecord& as_shown);
@@ -145,7 +145,7 @@ private:
     std::filesystem::path directory_;
     StorageHooks& hooks_;
     FileCalls& calls_;
-    // Where read_user_idx found or put the caller's record: a vote reads the record there
+    // Where find_or_add_caller found or put the caller's record: a vote reads the record there
     // with one read when it is still the caller's, and searches the file only when not.
     std::int64_t kept_caller_ = -1;
 };

@@ -22,12 +22,11 @@ bool Input::key_waiting() { return local_key_waiting() || remote_key_waiting(); 
 bool Input::local_key_waiting() { return keyboard_.key_waiting(); }
 
 bool Input::remote_key_waiting() {
-    RemoteLink* line = output_.line();
-    if (line == nullptr) return false;
+    if (line_ == nullptr) return false;
     const std::int64_t now = hooks_.now_ms();
     remote_keys_.expire(now);
     // Bytes stay on the line until a key needs them, so each is timed when it is read.
-    while (!remote_keys_.has_key() && line->byte_waiting()) remote_keys_.feed(line->receive(), now);
+    while (!remote_keys_.has_key() && line_->byte_waiting()) remote_keys_.feed(line_->receive(), now);
     return remote_keys_.has_key();
 }
 

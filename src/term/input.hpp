@@ -10,6 +10,7 @@
 #include "term/key_decoder.hpp"
 #include "term/local_keyboard.hpp"
 #include "term/output.hpp"
+#include "term/remote_link.hpp"
 
 namespace plebix {
 
@@ -25,6 +26,10 @@ namespace plebix {
 class Input {
 public:
     Input(Output& output, LocalKeyboard& keyboard, DoorHooks& hooks);
+
+    // The caller's line the keys come from, the same the output goes to; nullptr (the
+    // default) is local mode.
+    void attach_line(RemoteLink* line) { line_ = line; }
 
     bool key_waiting();
     bool local_key_waiting();
@@ -63,6 +68,7 @@ private:
     Output& output_;
     LocalKeyboard& keyboard_;
     DoorHooks& hooks_;
+    RemoteLink* line_ = nullptr;
     KeyDecoder remote_keys_ = KeyDecoder::for_caller();
 };
 

@@ -18,7 +18,7 @@ constexpr int kMaxRewrittenGap = 4;
 
 class FrameWriter {
 public:
-    FrameWriter(std::string& out, const Frame* previous) : out_(out) {
+    FrameWriter(std::string& out, const Frame* previous, GlyphSet glyphs) : out_(out), glyphs_(glyphs) {
         if (previous != nullptr) {
             column_ = std::clamp(previous->cursor_column, 1, kScreenColumns);
             row_ = std::clamp(previous->cursor_row, 1, kScreenRows);
@@ -56,7 +56,11 @@ private:
 
     void put(const Cell& cell) {
         set_pen(cell.foreground & 0x0F, cell.background & 0x07);
-        append_utf8(out_, cp437_to_unicode(cell.glyph));
+        if (glyphs_ == GlyphSet::kAscii) {
+            out_ += cp437_to_ascii(cell.glyph);
+        } else {
+            append_utf8(out_, cp437_to_unicode(cell.glyph));
+        }
         // Past the last column terminals differ (pending wrap), so the position is
         // forgotten and the next write repositions.
         column_ = column_ < kScreenColumns ? column_ + 1 : 0;
@@ -81,6 +85,7 @@ private:
     }
 
     std::string& out_;
+    GlyphSet glyphs_;
     int column_ = 0;  // 0: unknown
     int row_ = 0;
     bool pen_known_ = false;
@@ -90,9 +95,9 @@ private:
 
 }  // namespace
 
-std::string render_frame(const Frame* previous, const Frame& next) {
+std::string render_frame(const Frame* previous, const Frame& next, GlyphSet glyphs) {
     std::string out;
-    FrameWriter writer(out, previous);
+    FrameWriter writer(out, previous, glyphs);
     if (previous == nullptr) writer.clear_screen();
     for (int row = 1; row <= kScreenRows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {

@@ -6,9 +6,17 @@
 
 namespace plebix {
 
+// How the CP437 glyphs reach the terminal: as the UTF-8 of their Unicode glyphs, or as
+// ASCII stand-ins (cp437_to_ascii) for a terminal whose character set is not UTF-8.
+enum class GlyphSet { kUnicode, kAscii };
+
 // The bytes that bring a terminal showing `previous` to showing `next`, for a terminal of
-// at least 80x25 that speaks ANSI/VT100 with 16 colours and UTF-8; only its top-left
-// 80x25 cells are used.
+// at least 80x25 that speaks ANSI/VT100 with 16 colours; only its top-left 80x25 cells are
+// used. The control sequences are written as they are rather than looked up in the
+// terminal's description: every terminal a sysop watches today (xterm and its kin, the
+// Linux console, tmux, screen, PuTTY) takes this small ECMA-48 subset, cursor position,
+// erase display and the 16 colours, so a terminfo library would add a dependency and buy
+// nothing.
 //
 // previous == nullptr means the screen's content is unknown: it is cleared and every
 // cell drawn. Otherwise the terminal must show exactly `previous`, with its cursor where
@@ -16,6 +24,6 @@ namespace plebix {
 // The colours of the terminal's pen are never assumed: the first colour change of each
 // call resets all attributes. A BEL goes out for each bell counted in `next` beyond those
 // in `previous` (beyond none when previous is nullptr). The cursor is placed last.
-std::string render_frame(const Frame* previous, const Frame& next);
+std::string render_frame(const Frame* previous, const Frame& next, GlyphSet glyphs = GlyphSet::kUnicode);
 
 }  // namespace plebix

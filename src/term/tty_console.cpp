@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "term/presenter.hpp"
+#include "term/locale_glyphs.hpp"
 #include "util/private_description.hpp"
 #include "util/same_terminal.hpp"
 
@@ -39,34 +39,28 @@ bool readable_now(int fd, short& revents) {
 TtyConsole::TtyConsole(int input_fd, int output_fd, const Clock& clock)
     : input_fd_(input_fd),
       draw_fd_(same_terminal(input_fd, output_fd) ? reopen_nonblocking(output_fd) : -1),
-      clock_(clock) {
-    if (!same_terminal(input_fd, output_fd) || tcgetattr(input_fd, &original_) != 0) return;
-    enter_raw_mode();
-}
-
-TtyConsole::~TtyConsole() { restore_terminal(); }
-
-void TtyConsole::enter_raw_mode() {
-    termios raw = original_;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(input_fd_, TCSANOW, &raw) != 0) return;
+      clock_(clock),
+      modes_(input_fd),
+      glyphs_(glyphs_for_locale()) {
+    if (!same_terminal(input_fd, output_fd)) return;
+    raw_mode_ = modes_.make_raw({.read_minimum = 1, .speed = std::nullopt});
+    if (!raw_mode_.applied()) {
+        modes_.restore();
+        return;
+    }
     terminal_ = true;
     input_open_ = true;
     output_open_ = draw_fd_.get() >= 0;
 }
+
+TtyConsole::~TtyConsole() { restore_terminal(); }
 
 void TtyConsole::restore_terminal() {
     if (!terminal_) return;
     if (output_open_ && drew_anything_) write_now(kLeaveScreen);
     // Keys typed but never read would otherwise go to the shell.
     tcflush(input_fd_, TCIFLUSH);
-    tcsetattr(input_fd_, TCSANOW, &original_);
+    modes_.restore();
 }
 
 bool TtyConsole::key_waiting() {
@@ -100,7 +94,7 @@ void TtyConsole::read_available() {
 void TtyConsole::present(const Frame& frame) {
     last_present_ms_ = clock_.monotonic_ms();
     if (!terminal_ || !output_open_) return;
-    const std::string drawn = render_frame(shown_known_ ? &shown_ : nullptr, frame);
+    const std::string drawn = render_frame(shown_known_ ? &shown_ : nullptr, frame, glyphs_);
     if (drawn.empty()) return;
     drew_anything_ = true;
     const std::string bytes = frame_cut_ ? std::string(kCancelSequence) + drawn : drawn;
@@ -124,7 +118,7 @@ void TtyConsole::expire_escape() { decoder_.expire(clock_.monotonic_ms()); }
 
 std::optional<termios> TtyConsole::original_modes() const {
     if (!terminal_) return std::nullopt;
-    return original_;
+    return modes_.original();
 }
 
 bool TtyConsole::write_now(std::string_view bytes) {

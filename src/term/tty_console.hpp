@@ -9,6 +9,8 @@
 #include "term/console.hpp"
 #include "term/key_decoder.hpp"
 #include "term/local_keyboard.hpp"
+#include "term/presenter.hpp"
+#include "term/tty_modes.hpp"
 #include "util/clock.hpp"
 #include "util/unique_fd.hpp"
 
@@ -23,10 +25,14 @@ namespace plebix {
 // monotonic milliseconds time the escape waits and the rate of frames.
 //
 // A terminal console puts the terminal in raw mode (no echo, no line editing, no signals
-// from keys, no output processing) for its lifetime. On destruction it restores the
+// from keys, no output processing) for its lifetime; a terminal that does not take raw mode
+// is put back as it was and the console is headless. On destruction it restores the
 // modes found, resets the colours, shows the cursor and leaves it below the drawn area,
 // so the last frame stays readable on the normal screen. Once the terminal is gone (a
 // failed write, a hang-up on input) it stops drawing or reading, without error.
+//
+// It draws CP437 glyphs as Unicode when the locale of the door's environment is UTF-8 and
+// as ASCII stand-ins otherwise (glyphs_for_locale), as found at construction.
 //
 // It draws through a private non-blocking description of the terminal, so a terminal
 // that stops reading never holds the door: what it does not take at once is dropped with
@@ -43,6 +49,9 @@ public:
     TtyConsole& operator=(const TtyConsole&) = delete;
 
     bool is_terminal() const { return terminal_; }
+    // What the terminal made of raw mode: refused() when it did not take it (the console
+    // is then headless); kNoTerminal when the descriptors are no one terminal.
+    const ModeChange& raw_mode() const { return raw_mode_; }
 
     // Reads what the terminal has sent, without blocking, and answers whether a key code
     // is ready.
@@ -71,7 +80,6 @@ public:
     int output_fd() const { return draw_fd_.get(); }
 
 private:
-    void enter_raw_mode();
     void restore_terminal();
     void read_available();
     // false when the terminal took not all of it at once.
@@ -83,8 +91,10 @@ private:
     bool terminal_ = false;
     bool input_open_ = false;
     bool output_open_ = false;
-    termios original_{};
+    TtyModes modes_;
+    ModeChange raw_mode_{ModeChange::Outcome::kNoTerminal};
 
+    GlyphSet glyphs_;
     KeyDecoder decoder_ = KeyDecoder::for_console();
     Frame shown_{};
     bool shown_known_ = false;

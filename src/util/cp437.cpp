@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
 
 #include "util/utf8.hpp"
@@ -45,6 +46,22 @@ constexpr std::array<char32_t, 128> kUpperHalf = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
+// ASCII stand-ins for the glyphs above: the nearest letter without its accent, '+' for
+// the corners and crossings of line art, '-', '=' and '|' for its lines, '#' for the
+// blocks and shades.
+constexpr std::string_view kControlAscii = " oo*****#o#*****><|!PS-|^v><L-^v";
+constexpr char kHouseAscii = '^';
+constexpr std::string_view kUpperHalfAscii =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFOOd8fen"
+    "=+><()/~o..vn2# ";
+static_assert(kControlAscii.size() == kControlGlyphs.size() && kUpperHalfAscii.size() == kUpperHalf.size());
+
 // The non-ASCII glyphs paired with their bytes, sorted by code point for the reverse
 // lookup. 0x00 is left out: its space belongs to 0x20.
 using GlyphEntry = std::pair<char32_t, std::uint8_t>;
@@ -73,6 +90,13 @@ char32_t cp437_to_unicode(std::uint8_t byte) {
     if (byte == 0x7F) return kHouse;
     if (byte >= 0x80) return kUpperHalf[byte - 0x80u];
     return byte;
+}
+
+char cp437_to_ascii(std::uint8_t byte) {
+    if (byte < kControlAscii.size()) return kControlAscii[byte];
+    if (byte == 0x7F) return kHouseAscii;
+    if (byte >= 0x80) return kUpperHalfAscii[byte - 0x80u];
+    return static_cast<char>(byte);
 }
 
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {

@@ -12,6 +12,11 @@ namespace plebix {
 // 0x00 shows as a space.
 char32_t cp437_to_unicode(std::uint8_t byte);
 
+// A printable ASCII character that stands for the byte's glyph on a terminal that cannot
+// show Unicode: printable ASCII as it is, line art as '+', '-', '=' and '|', blocks and
+// shades as '#', letters without their accents.
+char cp437_to_ascii(std::uint8_t byte);
+
 // The CP437 byte whose glyph is the code point, if there is one. ASCII maps to itself;
 // the glyphs of the control range and of 0x7F map back to those bytes.
 std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point);

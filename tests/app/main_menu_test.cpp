@@ -19,23 +19,23 @@ const std::string kPrompt = kGreen + "\n\r                            Menu Comma
 struct CommandCase {
     const char* typed;
     std::int16_t code;
-    std::int16_t menu_number;  // 99 when the line leaves it alone
+    std::optional<std::int16_t> number;  // none when the line carries none
 };
 
 class ReadMenuCommandTest : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(ReadMenuCommandTest, ReturnsTheCodeAndSetsTheNumber) {
     DoorHarness door;
-    door.context.menu_number = 99;
     door.device.type(GetParam().typed);
-    EXPECT_EQ(read_menu_command(door.context), GetParam().code);
-    EXPECT_EQ(door.context.menu_number, GetParam().menu_number);
+    const MenuCommand command = read_menu_command(door.context);
+    EXPECT_EQ(command.code, GetParam().code);
+    EXPECT_EQ(command.number, GetParam().number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReadMenuCommandTest,
                          ::testing::Values(CommandCase{"3\r", '!', 3}, CommandCase{"03\r", '!', 3},
                                            CommandCase{"1x2\r", '!', 12}, CommandCase{"!2\r", '!', 2},
-                                           CommandCase{"!\r", '!', 0}, CommandCase{"\r", 13, 99},
+                                           CommandCase{"!\r", '!', 0}, CommandCase{"\r", 13, std::nullopt},
                                            CommandCase{"r2\r", 'r', 2}, CommandCase{"R\r", 'R', 0},
                                            CommandCase{"q\r", 'q', 0}, CommandCase{"d5x\r", 'd', 5},
                                            CommandCase{"a-3\r", 'a', -3}, CommandCase{"#\r", '#', 0},

@@ -218,7 +218,7 @@ const std::string kTopicRows =
 
 struct CommandCase {
     const char* name;
-    std::int16_t menu_number;
+    std::int16_t number;  // typed with the R
     const char* keys;
     std::string shown;
 };
@@ -229,9 +229,8 @@ TEST_P(ResultsCommandTest, ShowsTheTopicAskedFor) {
     use_topics({{0, topic("Alpha", {{"Yes", 0}})},
                 {4, topic("Beta", {{"Yes", 0}})},
                 {7, topic("Gamma", {{"Yes", 0}})}});
-    door.context.menu_number = GetParam().menu_number;
     door.device.type(GetParam().keys);
-    results_command(door.context);
+    results_command(door.context, GetParam().number);
     EXPECT_EQ(door.line.take(), GetParam().shown);
     EXPECT_FALSE(door.runtime.in.key_waiting());
     EXPECT_EQ(scratch.read("VOTES.DAT"), votes_file);
@@ -262,9 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ResultsTest, NoTopicsMeansNoMoreQuestions) {
     use_topics({});
-    door.context.menu_number = 1;
     door.device.type("x");
-    results_command(door.context);
+    results_command(door.context, 1);
     EXPECT_EQ(door.line.take(),
               kWhite + "\n\r\n\r            No more questions left.  Press any key to continue...");
     EXPECT_FALSE(door.runtime.in.key_waiting());
@@ -275,15 +273,14 @@ TEST_F(ResultsTest, TheCountInThePromptIsTheTopicsInUse) {
     for (int slot = 0; slot < 12; ++slot) topics[slot * 4] = topic("T", {{"Yes", 0}});
     use_topics(topics);
     door.device.type("\r");
-    results_command(door.context);
+    results_command(door.context, 0);
     EXPECT_EQ(door.line.take(), results_prompt("12") + "\n\r");
 }
 
 TEST_F(ResultsTest, ASlotTheFileNoLongerHoldsShowsNothing) {
     use_topics({{0, topic("Alpha", {{"Yes", 0}})}, {7, topic("Gamma", {{"Yes", 0}})}});
     scratch.write("VOTES.DAT", votes_file.substr(0, 3 * kTopicRecordSize));
-    door.context.menu_number = 2;
-    results_command(door.context);
+    results_command(door.context, 2);
     EXPECT_EQ(door.line.take(), "");
 }
 
@@ -293,9 +290,8 @@ TEST_F(ResultsTest, TheSlotIsReadAsItStandsNow) {
     records[0] = topic("Alpha", {{"Yes", 0}});
     records[7] = topic("Delta", {{"Yes", 0}});
     scratch.write("VOTES.DAT", topic_bytes(records));
-    door.context.menu_number = 2;
     door.device.type("x");
-    results_command(door.context);
+    results_command(door.context, 2);
     EXPECT_EQ(door.line.take(), results_of("Delta"));
 }
 

@@ -277,6 +277,7 @@ TEST_F(AddTopicTest, LastSlotTakenByAnotherNodeMeanwhileGetsTheLimitMessage) {
     VoteStore other_node(scratch.path(), other_hooks);
     LineAfterChange line(door.line, "yk", [&] { ASSERT_EQ(other_node.store_new_topic(theirs).slot, 49); });
     door.runtime.out.attach_line(&line);
+    door.runtime.in.attach_line(&line);
     door.device.type("Mine?\ryn\r");
     add_topic(door.context);
 

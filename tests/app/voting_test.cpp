@@ -359,8 +359,10 @@ protected:
     std::string vote_with(const std::string& keys, const std::function<void(VoteStore&)>& change) {
         MeanwhileLine line(keys, [&] { change(other); });
         door.runtime.out.attach_line(&line);
+        door.runtime.in.attach_line(&line);
         vote_on_topic(door.context, kNumber);
         door.runtime.out.attach_line(nullptr);
+        door.runtime.in.attach_line(nullptr);
         return line.sent;
     }
 
@@ -372,7 +374,7 @@ TEST_F(VotingMeanwhileTest, TopicDeletedMeanwhileStoresNothingAndSaysSo) {
     start(kEditors);
     std::string after_deletion;
     const std::string sent = vote_with("2\rn", [&](VoteStore& store) {
-        ASSERT_EQ(store.delete_topic(kSlot, kEditors).result, ChangeResult::stored);
+        ASSERT_EQ(store.store_topic_deletion(kSlot, kEditors).result, ChangeResult::stored);
         after_deletion = files();
     });
     EXPECT_EQ(sent, kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + color(white) +
@@ -464,7 +466,7 @@ TEST_F(VotingTest, MissingUserFileStoresNothingAndNamesTheFile) {
 // A store over the same files whose file calls fail as the faults say.
 struct FaultyContext {
     FaultyContext(DoorHarness& door, std::vector<testing::InjectedFault> faults)
-        : calls(std::move(faults)), context{.door = door.runtime, .store = VoteStore(".", door.runtime, calls)} {
+        : calls(std::move(faults)), context(door.runtime, VoteStore(".", door.runtime, calls)) {
         context.current_user = door.context.current_user;
         context.active_idx = door.context.active_idx;
     }
@@ -617,8 +619,10 @@ TEST_F(VoteAllUnvotedTest, ATopicAddedByAnotherNodeDuringTheWalkIsWalkedToo) {
     MeanwhileLine line("1\rn2\rnx",
                        [&] { ASSERT_EQ(other.store_new_topic(tea).result, ChangeResult::stored); });
     door.runtime.out.attach_line(&line);
+    door.runtime.in.attach_line(&line);
     vote_all_unvoted(door.context);
     door.runtime.out.attach_line(nullptr);
+    door.runtime.in.attach_line(nullptr);
     EXPECT_EQ(line.sent, kWorking + screen(kTabs, 0) + kYourChoice + "1\n\r" + kWorking + kResultsNo +
                              kWorking + screen(tea, 0) + kYourChoice + "2\n\r" + kWorking + kResultsNo +
                              kNoMore);

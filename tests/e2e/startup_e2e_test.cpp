@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -30,10 +31,14 @@ std::string repeated(const std::string& glyph, int count) {
 class Startup : public ::testing::Test {
 protected:
     PtySession start(std::vector<std::string> arguments) const {
+        return PtySession(options_for(std::move(arguments)));
+    }
+
+    PtyOptions options_for(std::vector<std::string> arguments) const {
         PtyOptions options;
         options.arguments = std::move(arguments);
         options.working_directory = board.path();
-        return PtySession(options);
+        return options;
     }
 
     static void expect_menu_again(PtySession& session, const std::string& gone_text) {
@@ -120,6 +125,29 @@ TEST_P(StartupQuit, ShowsTheSysopMenuAndQuitsWithCode0) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherCase, StartupQuit, ::testing::Values("Q", "q"));
+
+// A sysop whose locale is not UTF-8 (none set, or an 8-bit one) sees the menu's line art in
+// ASCII, and no byte the terminal would show as mojibake.
+class StartupLocale : public Startup, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StartupLocale, WithoutUtf8TheConsoleDrawsAsciiLineArt) {
+    PtyOptions options = options_for({"1", "10", ".", "/P"});
+    options.environment = {"TERM=xterm-256color"};
+    if (*GetParam() != '\0') options.environment.push_back(GetParam());
+    PtySession session(options);
+    ASSERT_TRUE(session.wait_for_text(kPrompt, kScreenTimeout)) << session.describe();
+    const ScreenReader& screen = session.screen();
+    const int top = screen.find_row(" +=");
+    ASSERT_NE(top, 0) << session.describe();
+    EXPECT_EQ(session.screen_row(top), " +" + std::string(76, '=') + "+");
+    EXPECT_NE(screen.find_row("######+"), 0) << session.describe();
+    EXPECT_NE(screen.find_row("[Q] Quit"), 0) << session.describe();
+    const std::string bytes = session.raw_output();
+    EXPECT_TRUE(std::none_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }));
+    quit(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, StartupLocale, ::testing::Values("", "LANG=C", "LC_ALL=POSIX"));
 
 TEST_F(Startup, HelpExplainsHowToVoteAndAKeyReturnsToTheMenu) {
     PtySession session = start({"1", "10", ".", "/P"});

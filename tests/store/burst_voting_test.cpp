@@ -51,7 +51,7 @@ protected:
         CountingHooks node_hooks;
         VoteStore node_store(dir.path(), node_hooks);
         gates[0]->wait();
-        const UserLookup lookup = node_store.read_user_idx("Burst", "Node " + std::to_string(index));
+        const UserLookup lookup = node_store.find_or_add_caller("Burst", "Node " + std::to_string(index));
         if (!lookup.problem.empty()) {
             pipe.line("error " + lookup.problem);
             return 1;

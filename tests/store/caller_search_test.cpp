@@ -81,7 +81,7 @@ TEST_F(CallerSearchTest, FindsCallersAcrossChunkEdgesWithoutChangingTheFile) {
     const std::string bytes = user_bytes(callers(1600)) + std::string(100, 'Z');
     write("USER_IDX.DAT", bytes);
     for (const int index : {0, 761, 762, 763, 1523, 1524, 1599}) {
-        const UserLookup lookup = store.read_user_idx("caller", std::to_string(index));
+        const UserLookup lookup = store.find_or_add_caller("caller", std::to_string(index));
         EXPECT_FALSE(lookup.created) << index;
         EXPECT_EQ(lookup.caller, user("Caller", std::to_string(index), {{0, 1}})) << index;
     }
@@ -96,13 +96,13 @@ TEST_F(CallerSearchTest, ASparseFileIsSearchedAndAppendedToAtItsEnd) {
     write_at("USER_IDX.DAT", 0, user_bytes({user("Bo", "Yu")}));
     write_at("USER_IDX.DAT", ann_at, user_bytes({user("Ann", "Lee", {{3, 2}})}) + "part");
 
-    EXPECT_EQ(store.read_user_idx("Ann", "Lee").caller, user("Ann", "Lee", {{3, 2}}));
-    EXPECT_FALSE(store.read_user_idx("Bo", "Yu").created);
-    const UserLookup cy = store.read_user_idx("Cy", "Ng");
+    EXPECT_EQ(store.find_or_add_caller("Ann", "Lee").caller, user("Ann", "Lee", {{3, 2}}));
+    EXPECT_FALSE(store.find_or_add_caller("Bo", "Yu").created);
+    const UserLookup cy = store.find_or_add_caller("Cy", "Ng");
     EXPECT_TRUE(cy.created);
     EXPECT_EQ(std::filesystem::file_size(file("USER_IDX.DAT")), ann_at + 2 * kUserRecordSize);
     // A caller without names is the first empty record, as decoding every record finds.
-    EXPECT_FALSE(store.read_user_idx("", "").created);
+    EXPECT_FALSE(store.find_or_add_caller("", "").created);
 }
 
 // The place kept from start-up is only a guess: another program may have rewritten the
@@ -111,7 +111,7 @@ TEST_F(CallerSearchTest, AVoteFindsTheCallerWhenTheKeptPlaceHoldsSomeoneElse) {
     const TopicRecord pets = topic("Pets?", {{"Cats", 0}, {"Dogs", 0}});
     write("VOTES.DAT", topic_bytes({pets}));
     write("USER_IDX.DAT", user_bytes({user("Bo", "Yu"), user("Cy", "Ng"), user("Ann", "Lee")}));
-    const UserRecord ann = store.read_user_idx("Ann", "Lee").caller;
+    const UserRecord ann = store.find_or_add_caller("Ann", "Lee").caller;
 
     write("USER_IDX.DAT", user_bytes({user("Ann", "Lee"), user("Bo", "Yu"), user("Cy", "Ng")}));
     ASSERT_EQ(store.store_vote(0, pets, ann, 2).result, ChangeResult::stored);
@@ -132,7 +132,7 @@ TEST_F(CallerSearchTest, ADeletionClearsVotesInEveryChunkAndAroundHoles) {
     write_at("USER_IDX.DAT", 0, many);
     write_at("USER_IDX.DAT", after_hole, user_bytes({user("Ann", "Lee", {{0, 1}, {1, 1}})}));
 
-    ASSERT_EQ(store.delete_topic(0, pets).result, ChangeResult::stored);
+    ASSERT_EQ(store.store_topic_deletion(0, pets).result, ChangeResult::stored);
     std::string expected = many;
     for (int i = 0; i < 1000; ++i) put_int16(expected, i * kUserRecordSize + 72, 0);
     expected.resize(after_hole, '\0');

@@ -112,7 +112,7 @@ public:
 
     int run() {
         const CallerName name = name_of(voter_);
-        const UserLookup lookup = store_.read_user_idx(name.first, name.last);
+        const UserLookup lookup = store_.find_or_add_caller(name.first, name.last);
         if (!lookup.problem.empty()) {
             fail(lookup.problem);
             return 1;
@@ -230,7 +230,7 @@ int delete_midway(const std::filesystem::path& directory, const ReportPipe& pipe
             pipe.line("error slot " + std::to_string(slot) + " could not be read");
             return 1;
         }
-        const DeleteOutcome deleted = store.delete_topic(slot, *shown);
+        const DeleteOutcome deleted = store.store_topic_deletion(slot, *shown);
         if (deleted.result != ChangeResult::stored) {
             pipe.line("error deleting slot " + std::to_string(slot) + ": " + deleted.problem);
             return 1;

@@ -146,7 +146,7 @@ int vote_until_killed(const std::filesystem::path& directory, int round, int vot
     CountingHooks hooks;
     VoteStore store(directory, hooks);
     const CallerName name = voter_name(voter);
-    const UserLookup lookup = store.read_user_idx(name.first, name.last);
+    const UserLookup lookup = store.find_or_add_caller(name.first, name.last);
     if (!lookup.problem.empty()) {
         pipe.line("error " + lookup.problem);
         return 1;
@@ -183,7 +183,7 @@ int add_and_delete_until_killed(const std::filesystem::path& directory, const Re
     CountingHooks hooks;
     VoteStore store(directory, hooks);
     if (const std::optional<TopicRecord> left = store.read_topic(kPassingSlot); left && left->in_use != 0) {
-        if (store.delete_topic(kPassingSlot, *left).result != ChangeResult::stored) {
+        if (store.store_topic_deletion(kPassingSlot, *left).result != ChangeResult::stored) {
             pipe.line("error the topic left in the slot stayed");
             return 1;
         }
@@ -203,7 +203,7 @@ int add_and_delete_until_killed(const std::filesystem::path& directory, const Re
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         pipe.line("deleting " + std::to_string(number));
-        const DeleteOutcome deleted = store.delete_topic(kPassingSlot, topic);
+        const DeleteOutcome deleted = store.store_topic_deletion(kPassingSlot, topic);
         if (deleted.result != ChangeResult::stored) {
             pipe.line("error deleting topic " + std::to_string(number) + ": " + deleted.problem);
             return 1;
@@ -218,7 +218,7 @@ int vote_on_passing_topics(const std::filesystem::path& directory, int voter, co
     CountingHooks hooks;
     VoteStore store(directory, hooks);
     const CallerName name = voter_name(voter);
-    const UserLookup lookup = store.read_user_idx(name.first, name.last);
+    const UserLookup lookup = store.find_or_add_caller(name.first, name.last);
     if (!lookup.problem.empty()) {
         pipe.line("error " + lookup.problem);
         return 1;

@@ -26,7 +26,7 @@ TEST_F(TopicDeletionTest, FreesTheSlotAndClearsEveryCallersVoteThere) {
         user_bytes({user("Ann", "Lee", {{0, 1}, {1, 2}}), user("Bo", "Yu", {{1, 1}}), user("Cy", "Ng")}) +
         std::string(40, '\x07');
     write("USER_IDX.DAT", users_before);
-    ASSERT_EQ(store.delete_topic(1, topics[1]).result, ChangeResult::stored);
+    ASSERT_EQ(store.store_topic_deletion(1, topics[1]).result, ChangeResult::stored);
 
     std::string votes = topic_bytes(topics);
     put_int16(votes, kTopicRecordSize + 0, 0);
@@ -38,7 +38,7 @@ TEST_F(TopicDeletionTest, FreesTheSlotAndClearsEveryCallersVoteThere) {
 }
 
 TEST_F(TopicDeletionTest, WithoutAUserFileTheTopicIsStillFreed) {
-    ASSERT_EQ(store.delete_topic(1, topics[1]).result, ChangeResult::stored);
+    ASSERT_EQ(store.store_topic_deletion(1, topics[1]).result, ChangeResult::stored);
     EXPECT_EQ(store.build_active_idx().size(), 1u);
     EXPECT_FALSE(exists("USER_IDX.DAT"));
 }
@@ -47,7 +47,7 @@ TEST_F(TopicDeletionTest, WithoutAUserFileTheTopicIsStillFreed) {
 // leaves the topic where it was rather than a free slot with votes still held in it.
 TEST_F(TopicDeletionTest, AUserFileThatCannotBeWrittenKeepsTheTopic) {
     std::filesystem::create_directory(file("USER_IDX.DAT"));
-    const DeleteOutcome outcome = store.delete_topic(1, topics[1]);
+    const DeleteOutcome outcome = store.store_topic_deletion(1, topics[1]);
     EXPECT_EQ(outcome.result, ChangeResult::file_problem);
     EXPECT_NE(outcome.problem.find("USER_IDX.DAT"), std::string::npos);
     EXPECT_EQ(read("VOTES.DAT"), topic_bytes(topics));
@@ -56,7 +56,7 @@ TEST_F(TopicDeletionTest, AUserFileThatCannotBeWrittenKeepsTheTopic) {
     std::vector<UserRecord> many(20, user("Bo", "Yu", {{1, 1}}));
     write("USER_IDX.DAT", user_bytes(many));
     EXPECT_TRUE(with_write_limit(2000, [this] {
-        return store.delete_topic(1, topics[1]).result == ChangeResult::file_problem;
+        return store.store_topic_deletion(1, topics[1]).result == ChangeResult::file_problem;
     }));
     EXPECT_EQ(read("VOTES.DAT"), topic_bytes(topics));
 }

@@ -137,7 +137,7 @@ TEST_P(ForeignTopicFileTest, IsReadButNeverWritten) {
     const NewTopicOutcome added = store.store_new_topic(topic("New", {{"x", 0}}));
     EXPECT_EQ(added.result, ChangeResult::file_problem);
     EXPECT_EQ(added.problem, problem);
-    const DeleteOutcome deleted = store.delete_topic(index[0].slot, *shown);
+    const DeleteOutcome deleted = store.store_topic_deletion(index[0].slot, *shown);
     EXPECT_EQ(deleted.result, ChangeResult::file_problem);
     EXPECT_EQ(deleted.problem, problem);
 
@@ -181,7 +181,7 @@ TEST_F(TopicFileTest, TheIndexHoldsTheTopicsInUseInSlotOrder) {
     const std::vector<ActiveIdxEntry> expected{{2, 8, longest}, {7, 1, "Seven"}, {9, 0, "Nine"}};
     EXPECT_EQ(store.build_active_idx(), expected);
 
-    ASSERT_EQ(store.delete_topic(7, records[7]).result, ChangeResult::stored);
+    ASSERT_EQ(store.store_topic_deletion(7, records[7]).result, ChangeResult::stored);
     const std::vector<ActiveIdxEntry> after{{2, 8, longest}, {9, 0, "Nine"}};
     EXPECT_EQ(store.build_active_idx(), after);
 }

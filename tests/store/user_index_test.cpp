@@ -26,7 +26,7 @@ TEST_P(NewCallerTest, AppendsTheCallerAfterTheWholeRecords) {
     const StartingUserFile& start = GetParam();
     if (!start.missing) write("USER_IDX.DAT", start.bytes);
 
-    const UserLookup lookup = store.read_user_idx("Ann", "Lee");
+    const UserLookup lookup = store.find_or_add_caller("Ann", "Lee");
     ASSERT_TRUE(lookup.problem.empty()) << lookup.problem;
     EXPECT_TRUE(lookup.created);
     EXPECT_EQ(lookup.caller, user("Ann", "Lee"));
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UserIndexTest, AKnownCallerIsFoundIgnoringCaseWithTheStoredSpelling) {
     const std::string bytes = user_bytes({user("Bo", "Yu"), user("John", "Smith", {{4, 2}})});
     write("USER_IDX.DAT", bytes);
-    const UserLookup lookup = store.read_user_idx("JOHN", "SMITH");
+    const UserLookup lookup = store.find_or_add_caller("JOHN", "SMITH");
     EXPECT_FALSE(lookup.created);
     EXPECT_EQ(lookup.caller, user("John", "Smith", {{4, 2}}));
     EXPECT_EQ(read("USER_IDX.DAT"), bytes);
@@ -58,29 +58,29 @@ TEST_F(UserIndexTest, AKnownCallerIsFoundIgnoringCaseWithTheStoredSpelling) {
 
 TEST_F(UserIndexTest, AnEmptyLastNameMatchesOnlyAnEmptyLastName) {
     write("USER_IDX.DAT", user_bytes({user("Sysop", "X")}));
-    EXPECT_TRUE(store.read_user_idx("Sysop", "").created);
-    EXPECT_FALSE(store.read_user_idx("sysop", "").created);
+    EXPECT_TRUE(store.find_or_add_caller("Sysop", "").created);
+    EXPECT_FALSE(store.find_or_add_caller("sysop", "").created);
     EXPECT_EQ(read("USER_IDX.DAT").size(), 2 * kUserRecordSize);
 }
 
 TEST_F(UserIndexTest, OfTwoRecordsForOneCallerTheFirstCounts) {
     write("USER_IDX.DAT", user_bytes({user("Ann", "Lee", {{0, 1}}), user("ANN", "LEE", {{0, 2}})}));
-    EXPECT_EQ(store.read_user_idx("Ann", "Lee").caller.vote[0], 1);
+    EXPECT_EQ(store.find_or_add_caller("Ann", "Lee").caller.vote[0], 1);
 }
 
 // A name longer than the field is cut the same way when stored and when matched, so the
 // caller is found on the next run rather than appended again.
 TEST_F(UserIndexTest, ALongNameIsCutAndFoundAgain) {
     const std::string first(40, 'F');
-    const UserLookup created = store.read_user_idx(first, "Lee");
+    const UserLookup created = store.find_or_add_caller(first, "Lee");
     EXPECT_EQ(created.caller.first_name, std::string(35, 'F'));
-    EXPECT_FALSE(store.read_user_idx(first, "Lee").created);
+    EXPECT_FALSE(store.find_or_add_caller(first, "Lee").created);
     EXPECT_EQ(read("USER_IDX.DAT").size(), kUserRecordSize);
 }
 
 TEST_F(UserIndexTest, AFileThatCannotBeOpenedIsAProblemWithoutAWait) {
     std::filesystem::create_directory(file("USER_IDX.DAT"));
-    const UserLookup lookup = store.read_user_idx("Ann", "Lee");
+    const UserLookup lookup = store.find_or_add_caller("Ann", "Lee");
     EXPECT_NE(lookup.problem.find("USER_IDX.DAT"), std::string::npos) << lookup.problem;
     EXPECT_TRUE(hooks.waited_for.empty());
 }

@@ -48,7 +48,7 @@ TEST_F(VoteChangeTest, AFirstVoteAddsToTheChoiceAndTheTotal) {
     EXPECT_EQ(outcome.topic.total_votes, 4);
     EXPECT_EQ(outcome.caller.vote[0], 3);
     EXPECT_EQ(store.read_topic(0), outcome.topic);
-    EXPECT_EQ(store.read_user_idx("Ann", "Lee").caller, outcome.caller);
+    EXPECT_EQ(store.find_or_add_caller("Ann", "Lee").caller, outcome.caller);
 }
 
 TEST_F(VoteChangeTest, AChangedVoteMovesOneCountAndLeavesTheTotal) {
@@ -84,10 +84,10 @@ TEST_F(VoteChangeTest, TheStoredVoteDecidesNotTheCopyInMemory) {
 TEST_F(VoteChangeTest, AStaleVoteForADeletedTopicIsNotBroughtBack) {
     ASSERT_EQ(vote(0, 1).result, ChangeResult::stored);
     ASSERT_EQ(vote(1, 1).result, ChangeResult::stored);
-    const UserRecord in_memory = store.read_user_idx("Ann", "Lee").caller;
-    ASSERT_EQ(store.delete_topic(0, topics[0]).result, ChangeResult::stored);
+    const UserRecord in_memory = store.find_or_add_caller("Ann", "Lee").caller;
+    ASSERT_EQ(store.store_topic_deletion(0, topics[0]).result, ChangeResult::stored);
     ASSERT_EQ(store.store_vote(1, topics[1], in_memory, 1).result, ChangeResult::stored);
-    EXPECT_EQ(store.read_user_idx("Ann", "Lee").caller.vote[0], 0);
+    EXPECT_EQ(store.find_or_add_caller("Ann", "Lee").caller.vote[0], 0);
 }
 
 // A stored vote that names no defined choice is no vote: counted as a first vote, and
@@ -231,7 +231,7 @@ TEST_P(GoneTopicTest, NothingIsStored) {
     const std::string votes = read("VOTES.DAT");
     const std::string users = read("USER_IDX.DAT");
     EXPECT_EQ(vote(0, 1).result, ChangeResult::topic_gone);
-    EXPECT_EQ(store.delete_topic(0, topics[0]).result, ChangeResult::topic_gone);
+    EXPECT_EQ(store.store_topic_deletion(0, topics[0]).result, ChangeResult::topic_gone);
     expect_unchanged(votes, users);
 }
 
@@ -300,7 +300,7 @@ TEST_F(VoteChangeTest, ANewTopicOrCallerThatCannotBeWrittenIsAProblem) {
     write("USER_IDX.DAT", user_bytes(many));
     EXPECT_TRUE(with_write_limit(3000, [this] {
         const NewTopicOutcome added = store.store_new_topic(topic("New", {}));
-        const UserLookup lookup = store.read_user_idx("Cy", "Ng");
+        const UserLookup lookup = store.find_or_add_caller("Cy", "Ng");
         return added.result == ChangeResult::file_problem && added.problem.find("VOTES.DAT") == 0 &&
                lookup.problem.find("USER_IDX.DAT") == 0;
     }));

@@ -87,7 +87,7 @@ std::vector<ChangeCase> changes() {
          }},
         {"Deletion",
          [](VoteStore& store) {
-             const DeleteOutcome outcome = store.delete_topic(0, board()[0]);
+             const DeleteOutcome outcome = store.store_topic_deletion(0, board()[0]);
              return Told{outcome.result, outcome.problem};
          }},
     };

@@ -36,12 +36,13 @@ struct DoorHarness {
     DoorHarness() {
         local_defaults(runtime.info, clock);
         runtime.out.attach_line(&line);
+        runtime.in.attach_line(&line);
     }
 
     FakeClock clock;
     ScriptedConsole device;
     DoorRuntime runtime{device, clock};
-    AppContext context{.door = runtime, .store = VoteStore(".", runtime)};
+    AppContext context{runtime, VoteStore(".", runtime)};
     CapturingLine line;
 };
 

@@ -10,7 +10,10 @@ namespace plebix::testing {
 // The terminal layer over fakes: scripted local keys, hooks that count, the console
 // model, and every byte for the caller captured on a line.
 struct TerminalParts {
-    TerminalParts() { out.attach_line(&line); }
+    TerminalParts() {
+        out.attach_line(&line);
+        in.attach_line(&line);
+    }
 
     ScriptedKeyboard keys;
     FakeHooks hooks{keys};

@@ -138,6 +138,7 @@ TEST_F(InputTest, RemoteWaitKeyWaitsInTheIdleCallForTheByte) {
 
 TEST_F(InputTest, LocalModeAsksNoLine) {
     out.attach_line(nullptr);
+    in.attach_line(nullptr);
     line.incoming = "x";
     EXPECT_FALSE(in.key_waiting());
     EXPECT_FALSE(in.remote_key_waiting());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -123,6 +124,21 @@ TEST(RenderFrameTest, GlyphsGoOutAsUtf8) {
     after.at(5, 1).glyph = 0x00;
     after.cursor_column = 6;
     EXPECT_EQ(render_frame(&before, after), "\x1B[0;37;40m\xE2\x98\xBA\xE2\x94\x80\xE2\x96\x88\xE2\x86\x92 ");
+}
+
+TEST(RenderFrameTest, AsciiStandInsReplaceTheUnicodeGlyphs) {
+    const Frame before = blank_frame();
+    Frame after = before;
+    const std::string_view art = "\xC9\xCD\xBB\xBA\xDB\xB1\x82\x1A";
+    for (std::size_t i = 0; i < art.size(); ++i) {
+        after.at(1 + static_cast<int>(i), 1).glyph = static_cast<std::uint8_t>(art[i]);
+    }
+    after.cursor_column = 9;
+    EXPECT_EQ(render_frame(&before, after, GlyphSet::kAscii), "\x1B[0;37;40m+=+|##e>");
+
+    // A full draw of every glyph keeps to printable ASCII and the control sequences.
+    const std::string full = render_frame(nullptr, busy_frame(), GlyphSet::kAscii);
+    EXPECT_TRUE(std::none_of(full.begin(), full.end(), [](char c) { return (c & 0x80) != 0; }));
 }
 
 struct ColourCase {

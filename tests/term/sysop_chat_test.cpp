@@ -309,6 +309,7 @@ TEST_F(SysopChatTest, AHangUpWhileNobodyTypesEndsTheRunAtTheNextPass) {
 
 TEST_F(SysopChatTest, LocalModeReadsOnlyTheLocalKeyboard) {
     out.attach_line(nullptr);
+    in.attach_line(nullptr);
     line.incoming = "\x1B";
     keys.type("solo");
     EXPECT_THROW(sysop_chat(out, in, names), ScriptExhausted);  // the caller's Escape is never read

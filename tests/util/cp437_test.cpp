@@ -84,5 +84,35 @@ INSTANTIATE_TEST_SUITE_P(
                       FromUtf8Case{"Overlong", "\xc0\xaf", std::nullopt}),
     [](const auto& test) { return std::string(test.param.name); });
 
+struct AsciiCase {
+    std::uint8_t byte;
+    char ascii;
+};
+
+class Cp437AsciiTest : public ::testing::TestWithParam<AsciiCase> {};
+
+TEST_P(Cp437AsciiTest, StandsInForTheGlyph) { EXPECT_EQ(cp437_to_ascii(GetParam().byte), GetParam().ascii); }
+
+// Line art single and double, blocks and shades, accented letters, arrows, and the
+// bytes that are ASCII already.
+INSTANTIATE_TEST_SUITE_P(
+    Table, Cp437AsciiTest,
+    ::testing::Values(AsciiCase{0xC9, '+'}, AsciiCase{0xCD, '='}, AsciiCase{0xBA, '|'}, AsciiCase{0xBC, '+'},
+                      AsciiCase{0xDA, '+'}, AsciiCase{0xC4, '-'}, AsciiCase{0xB3, '|'}, AsciiCase{0xC5, '+'},
+                      AsciiCase{0xB0, '#'}, AsciiCase{0xDB, '#'}, AsciiCase{0xDF, '#'}, AsciiCase{0x80, 'C'},
+                      AsciiCase{0x82, 'e'}, AsciiCase{0x9A, 'U'}, AsciiCase{0xA4, 'n'}, AsciiCase{0xE1, 'B'},
+                      AsciiCase{0x1A, '>'}, AsciiCase{0x18, '^'}, AsciiCase{0x7F, '^'}, AsciiCase{0x00, ' '},
+                      AsciiCase{0xFF, ' '}, AsciiCase{0x20, ' '}, AsciiCase{0x41, 'A'}, AsciiCase{0x7E, '~'}));
+
+TEST(Cp437Test, EveryByteStandsAsAPrintableAsciiCharacter) {
+    for (int byte = 0; byte < 256; ++byte) {
+        const char ascii = cp437_to_ascii(static_cast<std::uint8_t>(byte));
+        EXPECT_TRUE(ascii >= 0x20 && ascii <= 0x7E) << "byte " << byte;
+        if (byte >= 0x20 && byte <= 0x7E) {
+            EXPECT_EQ(ascii, byte);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace plebix
