@@ -5,7 +5,7 @@
 #include <span>
 
 #include "admin/readable_text.hpp"
-#include "store/file_problem.hpp"
+#include "store/file_status.hpp"
 #include "store/record_block.hpp"
 #include "store/record_scan.hpp"
 #include "store/vote_store.hpp"
@@ -13,7 +13,7 @@
 namespace plebix {
 namespace {
 
-std::string read_problem(std::string_view file_name) { return file_problem_line(file_name, "read", errno); }
+FileStatus read_failure(std::string_view file_name) { return FileStatus(file_name, "read", errno); }
 
 }  // namespace
 
@@ -21,11 +21,11 @@ HeldDataFiles hold_data_files(const std::filesystem::path& directory, Access acc
                               bool with_users) {
     HeldDataFiles held;
     OpenedShared topics = open_shared(directory, kTopicFileName, access, hooks);
-    if (!topics.problem.empty()) return {std::nullopt, std::nullopt, topics.problem};
+    if (!topics.status.ok()) return {std::nullopt, std::nullopt, topics.status};
     held.topics = std::move(topics.file);
     if (!with_users) return held;
     OpenedShared users = open_shared(directory, kUserFileName, access, hooks);
-    if (!users.problem.empty()) return {std::nullopt, std::nullopt, users.problem};
+    if (!users.status.ok()) return {std::nullopt, std::nullopt, users.status};
     held.users = std::move(users.file);
     return held;
 }
@@ -49,7 +49,7 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
     if (files.topics) {
         snapshot.topic_file = {true, files.topics->size()};
         const std::optional<RecordBlock> block = RecordBlock::read(*files.topics, kTopicRecordSize, kMaxTopics);
-        if (!block) return {std::nullopt, read_problem(kTopicFileName)};
+        if (!block) return {std::nullopt, read_failure(kTopicFileName)};
         for (int slot = 0; slot < block->count(); ++slot) {
             snapshot.topics.push_back(decode_topic(fixed<kTopicRecordSize>(block->record(slot))));
         }
@@ -61,7 +61,7 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
             snapshot.users.push_back(decode_user(fixed<kUserRecordSize>(record)));
             return true;
         });
-        if (!read) return {std::nullopt, read_problem(kUserFileName)};
+        if (!read) return {std::nullopt, read_failure(kUserFileName)};
     }
     return {std::move(snapshot), {}};
 }

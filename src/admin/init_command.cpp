@@ -52,8 +52,8 @@ int init_topic_file(const AdminContext& context) {
     }
     if (!written) {
         std::filesystem::remove(path);
-        context.err << (opened.problem.empty() ? std::string(kTopicFileName) + ": cannot be written"
-                                               : opened.problem)
+        context.err << (opened.status.ok() ? std::string(kTopicFileName) + ": cannot be written"
+                                               : opened.status.message())
                     << "; nothing was created\n";
         return kAdminProblem;
     }

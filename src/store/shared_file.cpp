@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "store/file_problem.hpp"
+#include "store/file_status.hpp"
 #include "store/lock_wait.hpp"
 #include "util/dos_name.hpp"
 #include "util/unique_fd.hpp"
@@ -44,9 +44,9 @@ int open_retrying_eintr(FileCalls& calls, const std::filesystem::path& path, int
     return fd;
 }
 
-OpenedShared problem(std::string line) {
+OpenedShared problem(FileStatus status) {
     OpenedShared opened;
-    opened.problem = std::move(line);
+    opened.status = std::move(status);
     return opened;
 }
 
@@ -160,17 +160,17 @@ OpenedShared open_shared(const std::filesystem::path& directory, std::string_vie
     UniqueFd fd(opened_fd);
     if (fd.get() < 0) {
         if (errno == ENOENT && access != Access::read_write_create) return {};
-        return problem(file_problem_line(name, "opened", errno));
+        return problem(FileStatus(name, "opened", errno));
     }
     // A directory opens read-only without complaint; only regular files hold records.
     struct statx status {};
     if (const int error = type_and_size(fd.get(), status); error != 0) {
-        return problem(file_problem_line(name, "opened", error));
+        return problem(FileStatus(name, "opened", error));
     }
-    if (!S_ISREG(status.stx_mode)) return problem(file_problem_line(name, "opened", "not a regular file"));
+    if (!S_ISREG(status.stx_mode)) return problem(FileStatus(name, "opened", "not a regular file"));
 
     const int error = lock_exclusive(fd.get(), name, hooks);
-    if (error != 0) return problem(file_problem_line(name, "locked", error));
+    if (error != 0) return problem(FileStatus(name, "locked", error));
 
     OpenedShared opened;
     opened.file.emplace(SharedFileOpener::make(fd.release(), path, calls));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "store/file_calls.hpp"
+#include "store/file_status.hpp"
 #include "store/storage_hooks.hpp"
 
 namespace plebix {
@@ -57,10 +58,9 @@ private:
 
 struct OpenedShared {
     std::optional<SharedFile> file;
-    // Empty when the file was opened or simply does not exist; otherwise why it could
-    // not be opened, naming the file, in one line for the caller.
-    std::string problem;
-    bool missing() const { return !file && problem.empty(); }
+    // ok when the file was opened or simply does not exist; otherwise why it could not be.
+    FileStatus status;
+    bool missing() const { return !file && status.ok(); }
 };
 
 // Opens directory/name (found without regard to case; created under its upper-case name

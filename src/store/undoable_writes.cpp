@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "store/file_problem.hpp"
+#include "store/file_status.hpp"
 
 namespace plebix {
 
-std::string UndoableWrites::write(SharedFile& file, std::string_view file_name, std::uint64_t offset,
+FileStatus UndoableWrites::write(SharedFile& file, std::string_view file_name, std::uint64_t offset,
                                   std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> before) {
     replaced_.push_back({&file, offset, saved_.size(), before.size()});
     saved_.insert(saved_.end(), before.begin(), before.end());
     if (file.write_at(offset, bytes)) return {};
-    return file_problem_line(file_name, "written", errno);
+    return FileStatus(file_name, "written", errno);
 }
 
-std::string UndoableWrites::sync(SharedFile& file, std::string_view file_name) {
+FileStatus UndoableWrites::sync(SharedFile& file, std::string_view file_name) {
     if (file.sync()) return {};
-    return file_problem_line(file_name, "written to the disk", errno);
+    return FileStatus(file_name, "written to the disk", errno);
 }
 
 ChangeResult UndoableWrites::take_back() {

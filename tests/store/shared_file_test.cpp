@@ -67,7 +67,7 @@ TEST_F(SharedFileTest, AnUnopenableFileIsAProblemNamingItWithoutAWait) {
     for (const Access access : {Access::read_only, Access::read_write}) {
         const OpenedShared opened = open_votes(dir.path(), hooks, access);
         EXPECT_FALSE(opened.file);
-        EXPECT_NE(opened.problem.find("VOTES.DAT"), std::string::npos) << opened.problem;
+        EXPECT_NE(opened.status.message().find("VOTES.DAT"), std::string::npos) << opened.status.message();
     }
     EXPECT_TRUE(hooks.waited_for.empty());
     EXPECT_EQ(hooks.checks, 0);
@@ -79,7 +79,7 @@ TEST_F(SharedFileTest, AFileWithoutRightsIsAProblemWithoutAWait) {
     std::filesystem::permissions(file("VOTES.DAT"), std::filesystem::perms::none);
     const OpenedShared opened = open_votes(dir.path(), hooks);
     EXPECT_FALSE(opened.file);
-    EXPECT_NE(opened.problem.find("Permission denied"), std::string::npos) << opened.problem;
+    EXPECT_NE(opened.status.message().find("Permission denied"), std::string::npos) << opened.status.message();
     EXPECT_TRUE(hooks.waited_for.empty());
 }
 
