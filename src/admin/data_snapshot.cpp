@@ -1,7 +1,6 @@
 #include "admin/data_snapshot.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <span>
 
 #include "admin/readable_text.hpp"
@@ -11,12 +10,6 @@
 #include "store/vote_store.hpp"
 
 namespace plebix {
-namespace {
-
-FileStatus read_failure(std::string_view file_name) { return FileStatus(file_name, "read", errno); }
-
-}  // namespace
-
 HeldDataFiles hold_data_files(const std::filesystem::path& directory, Access access, StorageHooks& hooks,
                               bool with_users) {
     HeldDataFiles held;
@@ -48,20 +41,20 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
     DataSnapshot snapshot;
     if (files.topics) {
         snapshot.topic_file = {true, files.topics->size()};
-        const std::optional<RecordBlock> block = RecordBlock::read(*files.topics, kTopicRecordSize, kMaxTopics);
-        if (!block) return {std::nullopt, read_failure(kTopicFileName)};
-        for (int slot = 0; slot < block->count(); ++slot) {
-            snapshot.topics.push_back(decode_topic(fixed<kTopicRecordSize>(block->record(slot))));
+        const RecordBlock block = RecordBlock::read(*files.topics, kTopicRecordSize, kMaxTopics);
+        if (!block.status().ok()) return {std::nullopt, block.status()};
+        for (int slot = 0; slot < block.count(); ++slot) {
+            snapshot.topics.push_back(decode_topic(fixed<kTopicRecordSize>(block.record(slot))));
         }
     }
     if (files.users) {
         snapshot.user_file = {true, files.users->size()};
         RecordScan scan(*files.users, kUserRecordSize, false);
-        const bool read = scan.each([&snapshot](std::int64_t, std::span<const std::uint8_t> record) {
+        FileStatus read = scan.each([&snapshot](std::int64_t, std::span<const std::uint8_t> record) {
             snapshot.users.push_back(decode_user(fixed<kUserRecordSize>(record)));
             return true;
         });
-        if (!read) return {std::nullopt, read_failure(kUserFileName)};
+        if (!read.ok()) return {std::nullopt, std::move(read)};
     }
     return {std::move(snapshot), {}};
 }

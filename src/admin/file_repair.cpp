@@ -70,7 +70,7 @@ void recount(const DataSnapshot& snapshot, RepairPlan& plan) {
 
 bool write_fix(HeldDataFiles& files, const FieldFix& fix) {
     SharedFile& file = fix.file == FieldFix::File::topics ? *files.topics : *files.users;
-    return file.write_at(fix.offset, int16_bytes(fix.value));
+    return file.write_at(fix.offset, int16_bytes(fix.value)).ok();
 }
 
 }  // namespace
@@ -132,7 +132,7 @@ int repair_data_files(const AdminContext& context) {
         }
         context.out << fix.line << "\n";
     }
-    if ((files.topics && !files.topics->sync()) || (files.users && !files.users->sync())) {
+    if ((files.topics && !files.topics->sync().ok()) || (files.users && !files.users->sync().ok())) {
         context.err << "The changes could not be synced to the disk\n";
         return kAdminProblem;
     }

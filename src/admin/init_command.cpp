@@ -48,7 +48,7 @@ int init_topic_file(const AdminContext& context) {
     bool written = false;
     if (opened.file) {
         const std::vector<std::uint8_t> zeros(kFreshFileSize, 0);
-        written = opened.file->write_at(0, zeros) && opened.file->sync();
+        written = opened.file->write_at(0, zeros).ok() && opened.file->sync().ok();
     }
     if (!written) {
         std::filesystem::remove(path);

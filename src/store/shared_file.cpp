@@ -53,16 +53,17 @@ OpenedShared problem(FileStatus status) {
 }  // namespace
 
 struct SharedFileOpener {
-    static SharedFile make(int fd, std::filesystem::path path, FileCalls& calls) {
-        return SharedFile(fd, std::move(path), calls);
+    static SharedFile make(int fd, std::filesystem::path path, std::string_view name, FileCalls& calls) {
+        return SharedFile(fd, std::move(path), name, calls);
     }
 };
 
-SharedFile::SharedFile(int fd, std::filesystem::path path, FileCalls& calls)
-    : fd_(fd), path_(std::move(path)), calls_(&calls) {}
+SharedFile::SharedFile(int fd, std::filesystem::path path, std::string_view name, FileCalls& calls)
+    : fd_(fd), path_(std::move(path)), name_(name), calls_(&calls) {}
 
 SharedFile::SharedFile(SharedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), calls_(other.calls_),
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), name_(std::move(other.name_)),
+      calls_(other.calls_),
       written_(std::exchange(other.written_, false)) {}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
@@ -70,6 +71,7 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
         SharedFile old(std::move(*this));
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
+        name_ = std::move(other.name_);
         calls_ = other.calls_;
         written_ = std::exchange(other.written_, false);
     }
@@ -89,37 +91,31 @@ std::uint64_t SharedFile::size() const {
     return status.stx_size;
 }
 
-bool SharedFile::read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
+FileStatus SharedFile::read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
                                     static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) {
-            errno = ENODATA;  // the file ended before the bytes asked for
-            return false;
-        }
+        if (got < 0) return FileStatus(name_, "read", errno);
+        if (got == 0) return FileStatus(name_, "read", ENODATA);  // the file ended before the bytes asked for
         done += static_cast<std::size_t>(got);
     }
-    return true;
+    return {};
 }
 
-bool SharedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+FileStatus SharedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     written_ = true;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = calls_->pwrite(fd_, bytes.data() + done, bytes.size() - done,
                                      static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return false;
-        if (put == 0) {
-            errno = ENOSPC;
-            return false;
-        }
+        if (put < 0) return FileStatus(name_, "written", errno);
+        if (put == 0) return FileStatus(name_, "written", ENOSPC);
         done += static_cast<std::size_t>(put);
     }
-    return true;
+    return {};
 }
 
 SharedFile::DataStretch SharedFile::next_data(std::uint64_t offset) const {
@@ -134,14 +130,14 @@ SharedFile::DataStretch SharedFile::next_data(std::uint64_t offset) const {
     return {static_cast<std::uint64_t>(data), hole >= data ? static_cast<std::uint64_t>(hole) : end};
 }
 
-bool SharedFile::sync() {
+FileStatus SharedFile::sync() {
     int result;
     do {
         result = calls_->fdatasync(fd_);
     } while (result != 0 && errno == EINTR);
-    if (result != 0) return false;
+    if (result != 0) return FileStatus(name_, "written to the disk", errno);
     written_ = false;
-    return true;
+    return {};
 }
 
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
@@ -173,7 +169,7 @@ OpenedShared open_shared(const std::filesystem::path& directory, std::string_vie
     if (error != 0) return problem(FileStatus(name, "locked", error));
 
     OpenedShared opened;
-    opened.file.emplace(SharedFileOpener::make(fd.release(), path, calls));
+    opened.file.emplace(SharedFileOpener::make(fd.release(), path, name, calls));
     return opened;
 }
 

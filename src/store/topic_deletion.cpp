@@ -1,7 +1,6 @@
 #include "store/vote_store.hpp"
 
 #include <array>
-#include <cerrno>
 
 #include "store/file_status.hpp"
 #include "store/record_block.hpp"
@@ -25,15 +24,15 @@ constexpr auto kZero16 = int16_bytes(0);
 FileStatus clear_votes(UndoableWrites& writes, SharedFile& users, int slot) {
     RecordScan scan(users, kUserRecordSize, true);
     FileStatus status;
-    const bool read = scan.each([&](std::int64_t index, std::span<const std::uint8_t> record) {
+    const FileStatus read = scan.each([&](std::int64_t index, std::span<const std::uint8_t> record) {
         const auto vote = record.subspan(vote_offset(slot), kInt16Size);
         if (image_int16(vote, 0) == 0) return true;
-        status = writes.write(users, kUserFileName, user_position(index) + vote_offset(slot), kZero16, vote);
+        status = writes.write(users, user_position(index) + vote_offset(slot), kZero16, vote);
         return status.ok();
     });
-    if (!read) return FileStatus(kUserFileName, "read", errno);
+    if (!read.ok()) return read;
     if (!status.ok()) return status;
-    return UndoableWrites::sync(users, kUserFileName);
+    return users.sync();
 }
 
 }  // namespace
@@ -55,9 +54,9 @@ DeleteOutcome VoteStore::store_topic_deletion(int slot, const TopicRecord& as_sh
     FileStatus status = users_opened.file ? clear_votes(writes, *users_opened.file, slot) : FileStatus();
     if (status.ok()) {
         const auto in_use = std::span<const std::uint8_t>(held.image).subspan(topic_offset::kInUse, kInt16Size);
-        status = writes.write(topics, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
+        status = writes.write(topics, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
     }
-    if (status.ok()) status = UndoableWrites::sync(topics, kTopicFileName);
+    if (status.ok()) status = topics.sync();
     if (!status.ok()) return ending(writes.take_back(), std::move(status));
     return ending(ChangeResult::stored);
 }

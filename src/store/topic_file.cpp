@@ -1,7 +1,6 @@
 #include "store/vote_store.hpp"
 
 #include <array>
-#include <cerrno>
 
 #include "store/file_status.hpp"
 #include "store/record_block.hpp"
@@ -44,7 +43,7 @@ std::optional<TopicRecord> VoteStore::read_topic(int slot) {
     if (!opened.file) return std::nullopt;
     if (slot >= whole_records(opened.file->size(), kTopicRecordSize, kMaxTopics)) return std::nullopt;
     TopicImage image;
-    if (!opened.file->read_at(topic_position(slot), image)) return std::nullopt;
+    if (!opened.file->read_at(topic_position(slot), image).ok()) return std::nullopt;
     return decode_topic(image);
 }
 
@@ -90,14 +89,14 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
         return outcome;
     }
     SharedFile& file = *opened.file;
-    const std::optional<RecordBlock> topics = RecordBlock::read(file, kTopicRecordSize, kMaxTopics);
-    if (!topics) {
-        outcome.status = FileStatus(kTopicFileName, "read", errno);
+    const RecordBlock topics = RecordBlock::read(file, kTopicRecordSize, kMaxTopics);
+    if (!topics.status().ok()) {
+        outcome.status = topics.status();
         return outcome;
     }
     int slot = 0;
-    while (slot < topics->count() && in_use(topics->record(slot))) ++slot;
-    if (slot == topics->count()) {
+    while (slot < topics.count() && in_use(topics.record(slot))) ++slot;
+    if (slot == topics.count()) {
         outcome.result = ChangeResult::no_free_slot;
         return outcome;
     }
@@ -108,13 +107,13 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
     TopicRecord stored = record;
     stored.in_use = 0;
     const TopicImage image = encode_topic(stored);
-    outcome.status = file.write_at(topic_position(slot), image) ? UndoableWrites::sync(file, kTopicFileName)
-                                                                  : FileStatus(kTopicFileName, "written", errno);
+    outcome.status = file.write_at(topic_position(slot), image);
+    if (outcome.status.ok()) outcome.status = file.sync();
     if (!outcome.status.ok()) return outcome;
     UndoableWrites writes;
-    const auto was_free = topics->record(slot).subspan(topic_offset::kInUse, kInt16Size);
-    outcome.status = writes.write(file, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kInUse16, was_free);
-    if (outcome.status.ok()) outcome.status = UndoableWrites::sync(file, kTopicFileName);
+    const auto was_free = topics.record(slot).subspan(topic_offset::kInUse, kInt16Size);
+    outcome.status = writes.write(file, topic_position(slot) + topic_offset::kInUse, kInUse16, was_free);
+    if (outcome.status.ok()) outcome.status = file.sync();
     if (!outcome.status.ok()) {
         outcome.result = writes.take_back();
         return outcome;
@@ -135,9 +134,9 @@ VoteStore::HeldTopic VoteStore::hold_shown_topic(int slot, const TopicRecord& as
         return held;
     }
     if (slot >= whole_records(opened.file->size(), kTopicRecordSize, kMaxTopics)) return held;
-    if (!opened.file->read_at(topic_position(slot), held.image)) {
+    held.status = opened.file->read_at(topic_position(slot), held.image);
+    if (!held.status.ok()) {
         held.refusal = ChangeResult::file_problem;
-        held.status = FileStatus(kTopicFileName, "read", errno);
         return held;
     }
     if (same_topic(decode_topic(held.image), as_shown)) held.file = std::move(opened.file);

@@ -19,12 +19,9 @@ namespace plebix {
 class UndoableWrites {
 public:
     // Writes bytes at offset of file, whose bytes there are before (as read under the
-    // lock). Even a write that fails part-way is taken back by take_back(). The status
-    // names the file as file_name.
-    FileStatus write(SharedFile& file, std::string_view file_name, std::uint64_t offset,
-                      std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> before);
-    // file.sync(), its failure named as write() names it.
-    static FileStatus sync(SharedFile& file, std::string_view file_name);
+    // lock). Even a write that fails part-way is taken back by take_back().
+    FileStatus write(SharedFile& file, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                     std::span<const std::uint8_t> before);
 
     // Puts back what every write replaced, the last write first, and syncs each file
     // written. file_problem when all of it is back on the disk, else undo_failed.

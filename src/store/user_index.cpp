@@ -32,8 +32,8 @@ UserLookup VoteStore::find_or_add_caller(std::string_view first_name, std::strin
     }
     SharedFile& file = *opened.file;
     const FoundCaller found = find_caller(file, CallerName(first_name, last_name));
-    if (found.read_failed) {
-        lookup.status = FileStatus(kUserFileName, "read", errno);
+    if (!found.read.ok()) {
+        lookup.status = found.read;
         return lookup;
     }
     if (found.index >= 0) {
@@ -46,14 +46,9 @@ UserLookup VoteStore::find_or_add_caller(std::string_view first_name, std::strin
     // is a whole number of records again.
     lookup.caller = new_user_record(first_name, last_name);
     const UserImage image = encode_user(lookup.caller);
-    if (!file.write_at(user_position(found.records), image)) {
-        lookup.status = FileStatus(kUserFileName, "written", errno);
-        return lookup;
-    }
-    if (!file.sync()) {
-        lookup.status = FileStatus(kUserFileName, "written to the disk", errno);
-        return lookup;
-    }
+    lookup.status = file.write_at(user_position(found.records), image);
+    if (lookup.status.ok()) lookup.status = file.sync();
+    if (!lookup.status.ok()) return lookup;
     lookup.created = true;
     kept_caller_ = found.records;
     return lookup;

@@ -73,7 +73,7 @@ VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const U
     }
     SharedFile& users = *users_opened.file;
     const FoundCaller found = find_caller(users, CallerName(caller.first_name, caller.last_name), kept_caller_);
-    if (found.read_failed) return ending(ChangeResult::file_problem, FileStatus(kUserFileName, "read", errno));
+    if (!found.read.ok()) return ending(ChangeResult::file_problem, found.read);
     if (found.index < 0) {
         return ending(ChangeResult::file_problem,
                       FileStatus(kUserFileName, "updated", "it no longer holds your record"));
@@ -106,10 +106,10 @@ VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const U
         // Each file is on the disk before the next is written; a step that fails takes
         // back both records, as the vote did not count.
         UndoableWrites writes;
-        FileStatus status = writes.write(users, kUserFileName, user_position(index), user_image, user_before);
-        if (status.ok()) status = UndoableWrites::sync(users, kUserFileName);
-        if (status.ok()) status = writes.write(topics, kTopicFileName, topic_position(slot), topic_image, topic_before);
-        if (status.ok()) status = UndoableWrites::sync(topics, kTopicFileName);
+        FileStatus status = writes.write(users, user_position(index), user_image, user_before);
+        if (status.ok()) status = users.sync();
+        if (status.ok()) status = writes.write(topics, topic_position(slot), topic_image, topic_before);
+        if (status.ok()) status = topics.sync();
         if (!status.ok()) return ending(writes.take_back(), std::move(status));
     }
 

@@ -140,7 +140,8 @@ private:
     // VOTES.DAT opened to be written; a file that is not a whole number of records is
     // refused with a status naming it.
     OpenedShared open_topics_for_change();
-    // VOTES.DAT's records read under one short hold; nothing when it cannot be read.
+    // VOTES.DAT's records read under one short hold; nothing when it cannot be opened, no
+    // records when it cannot be read.
     std::optional<RecordBlock> read_topic_block();
 
     std::filesystem::path directory_;
