@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/file_status.hpp"
 #include "store/records.hpp"
 #include "store/shared_file.hpp"
 

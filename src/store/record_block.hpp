@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "store/file_status.hpp"
 #include "store/records.hpp"
 #include "store/shared_file.hpp"
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "store/file_status.hpp"
 #include "store/shared_file.hpp"
 
 namespace plebix {
