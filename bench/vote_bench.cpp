@@ -46,7 +46,7 @@ VoteFigures stored_vote_ms(const FullBoard& board, int callers) {
     QuietHooks hooks;
     VoteStore store(board.path(), hooks);
     const UserRecord voter = caller(callers - 1);
-    if (!store.find_or_add_caller(voter.first_name, voter.last_name).problem.empty()) {
+    if (!store.find_or_add_caller(voter.first_name, voter.last_name).status.ok()) {
         throw std::runtime_error("the caller's record could not be read");
     }
     const TopicRecord shown = full_topic(7);
@@ -110,7 +110,7 @@ double startup_search_ms(const FullBoard& board, int callers) {
         VoteStore store(board.path(), hooks);
         const BenchClock::time_point start = BenchClock::now();
         const UserLookup lookup = store.find_or_add_caller(voter.first_name, voter.last_name);
-        if (lookup.created || !lookup.problem.empty()) throw std::runtime_error("the caller was not found");
+        if (lookup.created || !lookup.status.ok()) throw std::runtime_error("the caller was not found");
         times.push_back(milliseconds_since(start));
     }
     return median(times);

@@ -34,7 +34,7 @@ std::string why_not_stored(const NewTopicOutcome& outcome) {
         return "No free slot: all 50 are in use, or there is no " + std::string(kTopicFileName) +
                " (plebix-admin init creates it)";
     }
-    return outcome.problem.empty() ? "The topic could not be stored" : outcome.problem;
+    return outcome.status.ok() ? "The topic could not be stored" : outcome.status.message();
 }
 
 // The number callers see for the topic in slot.

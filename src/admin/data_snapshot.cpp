@@ -1,31 +1,24 @@
 #include "admin/data_snapshot.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <span>
 
 #include "admin/readable_text.hpp"
-#include "store/file_problem.hpp"
+#include "store/file_status.hpp"
 #include "store/record_block.hpp"
 #include "store/record_scan.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {
-namespace {
-
-std::string read_problem(std::string_view file_name) { return file_problem_line(file_name, "read", errno); }
-
-}  // namespace
-
 HeldDataFiles hold_data_files(const std::filesystem::path& directory, Access access, StorageHooks& hooks,
                               bool with_users) {
     HeldDataFiles held;
     OpenedShared topics = open_shared(directory, kTopicFileName, access, hooks);
-    if (!topics.problem.empty()) return {std::nullopt, std::nullopt, topics.problem};
+    if (!topics.status.ok()) return {std::nullopt, std::nullopt, topics.status};
     held.topics = std::move(topics.file);
     if (!with_users) return held;
     OpenedShared users = open_shared(directory, kUserFileName, access, hooks);
-    if (!users.problem.empty()) return {std::nullopt, std::nullopt, users.problem};
+    if (!users.status.ok()) return {std::nullopt, std::nullopt, users.status};
     held.users = std::move(users.file);
     return held;
 }
@@ -48,20 +41,20 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
     DataSnapshot snapshot;
     if (files.topics) {
         snapshot.topic_file = {true, files.topics->size()};
-        const std::optional<RecordBlock> block = RecordBlock::read(*files.topics, kTopicRecordSize, kMaxTopics);
-        if (!block) return {std::nullopt, read_problem(kTopicFileName)};
-        for (int slot = 0; slot < block->count(); ++slot) {
-            snapshot.topics.push_back(decode_topic(fixed<kTopicRecordSize>(block->record(slot))));
+        const RecordBlock block = RecordBlock::read(*files.topics, kTopicRecordSize, kMaxTopics);
+        if (!block.status().ok()) return {std::nullopt, block.status()};
+        for (int slot = 0; slot < block.count(); ++slot) {
+            snapshot.topics.push_back(decode_topic(fixed<kTopicRecordSize>(block.record(slot))));
         }
     }
     if (files.users) {
         snapshot.user_file = {true, files.users->size()};
         RecordScan scan(*files.users, kUserRecordSize, false);
-        const bool read = scan.each([&snapshot](std::int64_t, std::span<const std::uint8_t> record) {
+        FileStatus read = scan.each([&snapshot](std::int64_t, std::span<const std::uint8_t> record) {
             snapshot.users.push_back(decode_user(fixed<kUserRecordSize>(record)));
             return true;
         });
-        if (!read) return {std::nullopt, read_problem(kUserFileName)};
+        if (!read.ok()) return {std::nullopt, std::move(read)};
     }
     return {std::move(snapshot), {}};
 }

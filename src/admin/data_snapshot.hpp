@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/file_status.hpp"
 #include "store/records.hpp"
 #include "store/shared_file.hpp"
 #include "store/storage_hooks.hpp"
@@ -18,7 +19,7 @@ namespace plebix {
 struct HeldDataFiles {
     std::optional<SharedFile> topics;
     std::optional<SharedFile> users;
-    std::string problem;  // non-empty: a file exists but could not be opened; nothing is held
+    FileStatus status;  // not ok: a file exists but could not be opened; nothing is held
 };
 
 // with_users false holds VOTES.DAT alone.
@@ -47,7 +48,7 @@ struct DataSnapshot {
 
 struct SnapshotRead {
     std::optional<DataSnapshot> snapshot;
-    std::string problem;  // non-empty when a file could not be read
+    FileStatus status;  // not ok when a file could not be read
 };
 
 SnapshotRead read_snapshot(const HeldDataFiles& files);

@@ -27,7 +27,7 @@ int delete_topic_number(const AdminContext& context, int number) {
             context.err << "Topic " << number << " changed while it was being deleted; nothing was deleted\n";
             return kAdminProblem;
         default:
-            context.err << (outcome.problem.empty() ? "The topic could not be deleted" : outcome.problem)
+            context.err << (outcome.status.ok() ? "The topic could not be deleted" : outcome.status.message())
                         << "\n";
             return kAdminProblem;
     }

@@ -144,11 +144,11 @@ std::vector<std::string> check_data_files(const std::filesystem::path& directory
     SnapshotRead read;
     {
         const HeldDataFiles files = hold_data_files(directory, Access::read_only, hooks, true);
-        if (!files.problem.empty()) return {files.problem};
+        if (!files.status.ok()) return {files.status.message()};
         read = read_snapshot(files);
     }
     // The locks are gone: the nodes go on while the picture is searched.
-    if (!read.snapshot) return {read.problem};
+    if (!read.snapshot) return {read.status.message()};
     return find_problems(*read.snapshot);
 }
 

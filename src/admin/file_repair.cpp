@@ -70,7 +70,7 @@ void recount(const DataSnapshot& snapshot, RepairPlan& plan) {
 
 bool write_fix(HeldDataFiles& files, const FieldFix& fix) {
     SharedFile& file = fix.file == FieldFix::File::topics ? *files.topics : *files.users;
-    return file.write_at(fix.offset, int16_bytes(fix.value));
+    return file.write_at(fix.offset, int16_bytes(fix.value)).ok();
 }
 
 }  // namespace
@@ -90,13 +90,13 @@ RepairPlan plan_repair(const DataSnapshot& snapshot) {
 
 int repair_data_files(const AdminContext& context) {
     HeldDataFiles files = hold_data_files(context.directory, Access::read_write, context.hooks, true);
-    if (!files.problem.empty()) {
-        context.err << files.problem << "\n";
+    if (!files.status.ok()) {
+        context.err << files.status.message() << "\n";
         return kAdminProblem;
     }
     const SnapshotRead read = read_snapshot(files);
     if (!read.snapshot) {
-        context.err << read.problem << "\n";
+        context.err << read.status.message() << "\n";
         return kAdminProblem;
     }
     if (read.snapshot->topics.empty()) {
@@ -117,9 +117,9 @@ int repair_data_files(const AdminContext& context) {
         // kind of file, say): the door writes nothing into it and neither does a repair,
         // not even into USER_IDX.DAT, whose votes would be judged against topics that are
         // none. A plan with nothing to write is still said as usual.
-        const std::string refusal = topic_file_write_refusal(*files.topics);
-        if (!refusal.empty()) {
-            context.err << refusal << "; nothing repaired\n";
+        const FileStatus refusal = topic_file_write_refusal(*files.topics);
+        if (!refusal.ok()) {
+            context.err << refusal.message() << "; nothing repaired\n";
             return kAdminProblem;
         }
     }
@@ -132,7 +132,7 @@ int repair_data_files(const AdminContext& context) {
         }
         context.out << fix.line << "\n";
     }
-    if ((files.topics && !files.topics->sync()) || (files.users && !files.users->sync())) {
+    if ((files.topics && !files.topics->sync().ok()) || (files.users && !files.users->sync().ok())) {
         context.err << "The changes could not be synced to the disk\n";
         return kAdminProblem;
     }

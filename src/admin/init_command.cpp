@@ -48,12 +48,12 @@ int init_topic_file(const AdminContext& context) {
     bool written = false;
     if (opened.file) {
         const std::vector<std::uint8_t> zeros(kFreshFileSize, 0);
-        written = opened.file->write_at(0, zeros) && opened.file->sync();
+        written = opened.file->write_at(0, zeros).ok() && opened.file->sync().ok();
     }
     if (!written) {
         std::filesystem::remove(path);
-        context.err << (opened.problem.empty() ? std::string(kTopicFileName) + ": cannot be written"
-                                               : opened.problem)
+        context.err << (opened.status.ok() ? std::string(kTopicFileName) + ": cannot be written"
+                                               : opened.status.message())
                     << "; nothing was created\n";
         return kAdminProblem;
     }

@@ -10,8 +10,8 @@ namespace plebix {
 
 std::optional<DataSnapshot> read_topics_for(const AdminContext& context) {
     const HeldDataFiles files = hold_data_files(context.directory, Access::read_only, context.hooks, false);
-    if (!files.problem.empty()) {
-        context.err << files.problem << "\n";
+    if (!files.status.ok()) {
+        context.err << files.status.message() << "\n";
         return std::nullopt;
     }
     if (!files.topics) {
@@ -19,7 +19,7 @@ std::optional<DataSnapshot> read_topics_for(const AdminContext& context) {
         return std::nullopt;
     }
     SnapshotRead read = read_snapshot(files);
-    if (!read.snapshot) context.err << read.problem << "\n";
+    if (!read.snapshot) context.err << read.status.message() << "\n";
     return std::move(read.snapshot);
 }
 

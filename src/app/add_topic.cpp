@@ -62,7 +62,7 @@ void store_topic(AppContext& context, const TopicRecord& record) {
         context.out.send_string("Press any key to continue.");
         context.get_key();
     } else {
-        report_unstored_change_and_wait(context, outcome.result, outcome.problem);
+        report_unstored_change_and_wait(context, outcome.result, outcome.status);
     }
     context.active_idx = context.store.build_active_idx();
 }

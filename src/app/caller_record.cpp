@@ -10,13 +10,13 @@ void read_user_idx(AppContext& context) {
     // no control byte from a drop file gets that far.
     UserLookup lookup = context.store.find_or_add_caller(without_control_bytes(context.caller_first_name()),
                                                          without_control_bytes(context.caller_last_name()));
-    if (lookup.problem.empty()) {
+    if (lookup.status.ok()) {
         context.current_user = std::move(lookup.caller);
         return;
     }
     Output& out = context.out;
     out.send_string("\n\rError creatings USER_IDX.DAT in read_user_idx function.\n\r");
-    out.send_string(lookup.problem + "\n\r");
+    out.send_string(lookup.status.message() + "\n\r");
     out.send_string("Please alert the author of this problem.\n\r");
     out.send_string("Press any key to continue...");
     context.get_key();

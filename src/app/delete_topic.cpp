@@ -25,7 +25,7 @@ bool delete_entry(AppContext& context, const ActiveIdxEntry& entry) {
     context.out.set_color(PcColor::white, PcBackground::black);
     context.out.send_string("\n\rWorking...");
     const DeleteOutcome outcome = context.store.store_topic_deletion(entry.slot, as_chosen(context, entry));
-    report_unstored_change_and_wait(context, outcome.result, outcome.problem);
+    report_unstored_change_and_wait(context, outcome.result, outcome.status);
     return outcome.result == ChangeResult::stored;
 }
 

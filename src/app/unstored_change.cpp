@@ -4,7 +4,7 @@
 
 namespace plebix {
 
-void report_unstored_change(AppContext& context, ChangeResult result, std::string_view problem) {
+void report_unstored_change(AppContext& context, ChangeResult result, const FileStatus& status) {
     std::string line;
     switch (result) {
     case ChangeResult::stored:
@@ -19,11 +19,11 @@ void report_unstored_change(AppContext& context, ChangeResult result, std::strin
         line = "All 50 topic slots are in use; nothing was stored.";
         break;
     case ChangeResult::file_problem:
-        line = std::string(problem) + "; nothing was stored.";
+        line = status.message() + "; nothing was stored.";
         break;
     case ChangeResult::undo_failed:
         // Part of the change may be in the files; plebix-admin check shows the sysop which.
-        line = std::string(problem) + "; your change could not be stored. Please tell your sysop.";
+        line = status.message() + "; your change could not be stored. Please tell your sysop.";
         break;
     }
     context.out.set_color(PcColor::white, PcBackground::black);

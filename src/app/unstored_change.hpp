@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string_view>
 
 #include "app/app_context.hpp"
 #include "store/vote_store.hpp"
@@ -9,6 +8,6 @@ namespace plebix {
 
 // Tells the caller in one line, in white, that a change was not stored and why. For any
 // result but stored; nothing is sent for stored.
-void report_unstored_change(AppContext& context, ChangeResult result, std::string_view problem);
+void report_unstored_change(AppContext& context, ChangeResult result, const FileStatus& status);
 
 }  // namespace plebix

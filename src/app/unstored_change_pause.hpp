@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string_view>
 
 #include "app/app_context.hpp"
 #include "store/vote_store.hpp"
@@ -9,6 +8,6 @@ namespace plebix {
 
 // report_unstored_change followed by a key wait, for the dialogues after which the menu
 // clears the screen at once: the caller gets to read the line. Nothing at all for stored.
-void report_unstored_change_and_wait(AppContext& context, ChangeResult result, std::string_view problem);
+void report_unstored_change_and_wait(AppContext& context, ChangeResult result, const FileStatus& status);
 
 }  // namespace plebix

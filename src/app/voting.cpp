@@ -47,7 +47,7 @@ TopicRecord store(AppContext& context, int slot, const TopicRecord& shown, int c
                   const ChoiceEntry* new_choice) {
     VoteOutcome outcome = context.store.store_vote(slot, shown, context.current_user, choice, new_choice);
     if (outcome.result != ChangeResult::stored) {
-        report_unstored_change(context, outcome.result, outcome.problem);
+        report_unstored_change(context, outcome.result, outcome.status);
         return shown;
     }
     context.current_user = std::move(outcome.caller);

@@ -59,7 +59,7 @@ FoundCaller find_caller(const SharedFile& users, const CallerName& name) {
     RecordScan scan(users, kUserRecordSize, !name.matches(zeros));
     FoundCaller found;
     found.records = scan.records();
-    found.read_failed = !scan.each([&](std::int64_t index, std::span<const std::uint8_t> record) {
+    found.read = scan.each([&](std::int64_t index, std::span<const std::uint8_t> record) {
         if (!name.matches(record)) return true;
         found.index = index;
         std::copy(record.begin(), record.end(), found.image.begin());
@@ -73,10 +73,8 @@ FoundCaller find_caller(const SharedFile& users, const CallerName& name, std::in
     if (kept >= 0 && kept < records) {
         FoundCaller found;
         found.records = records;
-        if (!users.read_at(user_position(kept), found.image)) {
-            found.read_failed = true;
-            return found;
-        }
+        found.read = users.read_at(user_position(kept), found.image);
+        if (!found.read.ok()) return found;
         if (name.matches(found.image)) {
             found.index = kept;
             return found;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/file_status.hpp"
 #include "store/records.hpp"
 #include "store/shared_file.hpp"
 
@@ -37,7 +38,7 @@ struct FoundCaller {
     std::int64_t index = -1;  // the caller's record, or -1 when the file holds none
     UserImage image{};        // its bytes, when found
     std::int64_t records = 0; // whole records in the file
-    bool read_failed = false; // errno tells why
+    FileStatus read;          // not ok when the file could not be read
 };
 
 // The first whole record of USER_IDX.DAT that belongs to the caller, read in bounded

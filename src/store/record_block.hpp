@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "store/file_status.hpp"
 #include "store/records.hpp"
 #include "store/shared_file.hpp"
 
@@ -16,21 +16,23 @@ namespace plebix {
 // record is left out, and so is every record past limit.
 class RecordBlock {
 public:
-    // Nothing when the file could not be read (errno tells why).
-    static std::optional<RecordBlock> read(const SharedFile& file, std::size_t record_size, int limit);
+    // A block that could not be read holds no records, and status() says why.
+    static RecordBlock read(const SharedFile& file, std::size_t record_size, int limit);
 
+    const FileStatus& status() const { return status_; }
     int count() const { return count_; }
     std::span<const std::uint8_t> record(int index) const {
         return std::span(bytes_).subspan(static_cast<std::size_t>(index) * record_size_, record_size_);
     }
 
 private:
-    RecordBlock(std::vector<std::uint8_t> bytes, std::size_t record_size, int count)
-        : bytes_(std::move(bytes)), record_size_(record_size), count_(count) {}
+    RecordBlock(std::vector<std::uint8_t> bytes, std::size_t record_size, int count, FileStatus status)
+        : bytes_(std::move(bytes)), record_size_(record_size), count_(count), status_(std::move(status)) {}
 
     std::vector<std::uint8_t> bytes_;
     std::size_t record_size_;
     int count_;
+    FileStatus status_;
 };
 
 // How many whole records of record_size a file of file_size bytes holds, at most limit.

@@ -23,12 +23,14 @@ std::int64_t RecordScan::next_record(std::int64_t index) {
     return std::max(index, static_cast<std::int64_t>(data.start / size));
 }
 
-std::int64_t RecordScan::read_chunk(std::int64_t first) {
+std::int64_t RecordScan::chunk_records(std::int64_t first) const {
     const std::int64_t per_chunk = std::max<std::int64_t>(1, kChunkBytes / static_cast<std::int64_t>(record_size_));
-    const std::int64_t count = std::min(per_chunk, records_ - first);
+    return std::min(per_chunk, records_ - first);
+}
+
+FileStatus RecordScan::read_chunk(std::int64_t first, std::int64_t count) {
     chunk_.resize(static_cast<std::size_t>(count) * record_size_);
-    if (!file_.read_at(static_cast<std::uint64_t>(first) * record_size_, chunk_)) return -1;
-    return count;
+    return file_.read_at(static_cast<std::uint64_t>(first) * record_size_, chunk_);
 }
 
 }  // namespace plebix

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "store/file_status.hpp"
 #include "store/shared_file.hpp"
 
 namespace plebix {
@@ -21,29 +22,30 @@ public:
     std::int64_t records() const { return records_; }
 
     // Calls visit(index, record bytes) for every record in order until it returns false.
-    // false when the file could not be read (errno tells why).
+    // Not ok when the file could not be read.
     template <typename Visit>
-    bool each(Visit&& visit) {
+    FileStatus each(Visit&& visit) {
         std::int64_t first = next_record(0);
         while (first < records_) {
-            const std::int64_t count = read_chunk(first);
-            if (count < 0) return false;
+            const std::int64_t count = chunk_records(first);
+            if (FileStatus read = read_chunk(first, count); !read.ok()) return read;
             for (std::int64_t i = 0; i < count; ++i) {
                 const auto record = std::span<const std::uint8_t>(chunk_).subspan(
                     static_cast<std::size_t>(i) * record_size_, record_size_);
-                if (!visit(first + i, record)) return true;
+                if (!visit(first + i, record)) return {};
             }
             first = next_record(first + count);
         }
-        return true;
+        return {};
     }
 
 private:
     // The first record at or after index worth reading: index itself, or with skip_holes
     // the record that holds the next byte of data.
     std::int64_t next_record(std::int64_t index);
-    // Reads up to a chunk of records from first; how many, or -1 on a failed read.
-    std::int64_t read_chunk(std::int64_t first);
+    // How many records from first make up the next chunk.
+    std::int64_t chunk_records(std::int64_t first) const;
+    FileStatus read_chunk(std::int64_t first, std::int64_t count);
 
     const SharedFile& file_;
     std::size_t record_size_;

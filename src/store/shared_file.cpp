@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "store/file_problem.hpp"
+#include "store/file_status.hpp"
 #include "store/lock_wait.hpp"
 #include "util/dos_name.hpp"
 #include "util/unique_fd.hpp"
@@ -44,25 +44,26 @@ int open_retrying_eintr(FileCalls& calls, const std::filesystem::path& path, int
     return fd;
 }
 
-OpenedShared problem(std::string line) {
+OpenedShared problem(FileStatus status) {
     OpenedShared opened;
-    opened.problem = std::move(line);
+    opened.status = std::move(status);
     return opened;
 }
 
 }  // namespace
 
 struct SharedFileOpener {
-    static SharedFile make(int fd, std::filesystem::path path, FileCalls& calls) {
-        return SharedFile(fd, std::move(path), calls);
+    static SharedFile make(int fd, std::filesystem::path path, std::string_view name, FileCalls& calls) {
+        return SharedFile(fd, std::move(path), name, calls);
     }
 };
 
-SharedFile::SharedFile(int fd, std::filesystem::path path, FileCalls& calls)
-    : fd_(fd), path_(std::move(path)), calls_(&calls) {}
+SharedFile::SharedFile(int fd, std::filesystem::path path, std::string_view name, FileCalls& calls)
+    : fd_(fd), path_(std::move(path)), name_(name), calls_(&calls) {}
 
 SharedFile::SharedFile(SharedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), calls_(other.calls_),
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), name_(std::move(other.name_)),
+      calls_(other.calls_),
       written_(std::exchange(other.written_, false)) {}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
@@ -70,6 +71,7 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
         SharedFile old(std::move(*this));
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
+        name_ = std::move(other.name_);
         calls_ = other.calls_;
         written_ = std::exchange(other.written_, false);
     }
@@ -89,37 +91,31 @@ std::uint64_t SharedFile::size() const {
     return status.stx_size;
 }
 
-bool SharedFile::read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
+FileStatus SharedFile::read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
                                     static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) {
-            errno = ENODATA;  // the file ended before the bytes asked for
-            return false;
-        }
+        if (got < 0) return FileStatus(name_, "read", errno);
+        if (got == 0) return FileStatus(name_, "read", ENODATA);  // the file ended before the bytes asked for
         done += static_cast<std::size_t>(got);
     }
-    return true;
+    return {};
 }
 
-bool SharedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+FileStatus SharedFile::write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     written_ = true;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t put = calls_->pwrite(fd_, bytes.data() + done, bytes.size() - done,
                                      static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return false;
-        if (put == 0) {
-            errno = ENOSPC;
-            return false;
-        }
+        if (put < 0) return FileStatus(name_, "written", errno);
+        if (put == 0) return FileStatus(name_, "written", ENOSPC);
         done += static_cast<std::size_t>(put);
     }
-    return true;
+    return {};
 }
 
 SharedFile::DataStretch SharedFile::next_data(std::uint64_t offset) const {
@@ -134,14 +130,14 @@ SharedFile::DataStretch SharedFile::next_data(std::uint64_t offset) const {
     return {static_cast<std::uint64_t>(data), hole >= data ? static_cast<std::uint64_t>(hole) : end};
 }
 
-bool SharedFile::sync() {
+FileStatus SharedFile::sync() {
     int result;
     do {
         result = calls_->fdatasync(fd_);
     } while (result != 0 && errno == EINTR);
-    if (result != 0) return false;
+    if (result != 0) return FileStatus(name_, "written to the disk", errno);
     written_ = false;
-    return true;
+    return {};
 }
 
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
@@ -160,20 +156,20 @@ OpenedShared open_shared(const std::filesystem::path& directory, std::string_vie
     UniqueFd fd(opened_fd);
     if (fd.get() < 0) {
         if (errno == ENOENT && access != Access::read_write_create) return {};
-        return problem(file_problem_line(name, "opened", errno));
+        return problem(FileStatus(name, "opened", errno));
     }
     // A directory opens read-only without complaint; only regular files hold records.
     struct statx status {};
     if (const int error = type_and_size(fd.get(), status); error != 0) {
-        return problem(file_problem_line(name, "opened", error));
+        return problem(FileStatus(name, "opened", error));
     }
-    if (!S_ISREG(status.stx_mode)) return problem(file_problem_line(name, "opened", "not a regular file"));
+    if (!S_ISREG(status.stx_mode)) return problem(FileStatus(name, "opened", "not a regular file"));
 
     const int error = lock_exclusive(fd.get(), name, hooks);
-    if (error != 0) return problem(file_problem_line(name, "locked", error));
+    if (error != 0) return problem(FileStatus(name, "locked", error));
 
     OpenedShared opened;
-    opened.file.emplace(SharedFileOpener::make(fd.release(), path, calls));
+    opened.file.emplace(SharedFileOpener::make(fd.release(), path, name, calls));
     return opened;
 }
 

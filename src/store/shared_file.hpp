@@ -8,6 +8,7 @@
 #include <string>
 
 #include "store/file_calls.hpp"
+#include "store/file_status.hpp"
 #include "store/storage_hooks.hpp"
 
 namespace plebix {
@@ -27,10 +28,11 @@ public:
     ~SharedFile();
 
     std::uint64_t size() const;
-    // false when fewer bytes than asked could be read there.
-    bool read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
-    // false when not every byte was written.
-    bool write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Each failure below is named after the file as open_shared was asked for it.
+    // Not ok when fewer bytes than asked could be read there.
+    FileStatus read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+    // Not ok when not every byte was written.
+    FileStatus write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // The next stretch of data at or after offset: [start, end), start being offset
     // itself unless the file has a hole there (a sparse file), and both the size when
     // only holes follow.
@@ -39,28 +41,28 @@ public:
         std::uint64_t end;
     };
     DataStretch next_data(std::uint64_t offset) const;
-    // Flushes what was written to the disk; false on failure. The destructor does it too,
-    // but only sync() can tell the caller it failed.
-    bool sync();
+    // Flushes what was written to the disk. The destructor does it too, but only sync()
+    // can tell the caller it failed.
+    FileStatus sync();
 
     const std::filesystem::path& path() const { return path_; }
 
 private:
     friend struct SharedFileOpener;
-    SharedFile(int fd, std::filesystem::path path, FileCalls& calls);
+    SharedFile(int fd, std::filesystem::path path, std::string_view name, FileCalls& calls);
 
     int fd_ = -1;
     std::filesystem::path path_;
+    std::string name_;
     FileCalls* calls_;
     bool written_ = false;
 };
 
 struct OpenedShared {
     std::optional<SharedFile> file;
-    // Empty when the file was opened or simply does not exist; otherwise why it could
-    // not be opened, naming the file, in one line for the caller.
-    std::string problem;
-    bool missing() const { return !file && problem.empty(); }
+    // ok when the file was opened or simply does not exist; otherwise why it could not be.
+    FileStatus status;
+    bool missing() const { return !file && status.ok(); }
 };
 
 // Opens directory/name (found without regard to case; created under its upper-case name

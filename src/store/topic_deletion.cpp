@@ -1,9 +1,8 @@
 #include "store/vote_store.hpp"
 
 #include <array>
-#include <cerrno>
 
-#include "store/file_problem.hpp"
+#include "store/file_status.hpp"
 #include "store/record_block.hpp"
 #include "store/record_scan.hpp"
 #include "store/undoable_writes.hpp"
@@ -11,37 +10,36 @@
 namespace plebix {
 namespace {
 
-DeleteOutcome ending(ChangeResult result, std::string problem = {}) {
+DeleteOutcome ending(ChangeResult result, FileStatus status = {}) {
     DeleteOutcome outcome;
     outcome.result = result;
-    outcome.problem = std::move(problem);
+    outcome.status = std::move(status);
     return outcome;
 }
 
 constexpr auto kZero16 = int16_bytes(0);
 
 // Sets vote[slot] to 0 in every whole record that holds a vote there, and syncs; only
-// those two bytes of a record are written. A hole holds no votes. Empty on success, else
-// the line saying what failed.
-std::string clear_votes(UndoableWrites& writes, SharedFile& users, int slot) {
+// those two bytes of a record are written. A hole holds no votes.
+FileStatus clear_votes(UndoableWrites& writes, SharedFile& users, int slot) {
     RecordScan scan(users, kUserRecordSize, true);
-    std::string problem;
-    const bool read = scan.each([&](std::int64_t index, std::span<const std::uint8_t> record) {
+    FileStatus status;
+    const FileStatus read = scan.each([&](std::int64_t index, std::span<const std::uint8_t> record) {
         const auto vote = record.subspan(vote_offset(slot), kInt16Size);
         if (image_int16(vote, 0) == 0) return true;
-        problem = writes.write(users, kUserFileName, user_position(index) + vote_offset(slot), kZero16, vote);
-        return problem.empty();
+        status = writes.write(users, user_position(index) + vote_offset(slot), kZero16, vote);
+        return status.ok();
     });
-    if (!read) return file_problem_line(kUserFileName, "read", errno);
-    if (!problem.empty()) return problem;
-    return UndoableWrites::sync(users, kUserFileName);
+    if (!read.ok()) return read;
+    if (!status.ok()) return status;
+    return users.sync();
 }
 
 }  // namespace
 
 DeleteOutcome VoteStore::store_topic_deletion(int slot, const TopicRecord& as_shown) {
     HeldTopic held = hold_shown_topic(slot, as_shown);
-    if (!held.file) return ending(held.refusal, std::move(held.problem));
+    if (!held.file) return ending(held.refusal, std::move(held.status));
     SharedFile& topics = *held.file;
 
     // The votes go before the topic: a run cut short in between leaves a topic whose
@@ -49,18 +47,17 @@ DeleteOutcome VoteStore::store_topic_deletion(int slot, const TopicRecord& as_sh
     // votes in, which a new topic there would inherit.
     OpenedShared users_opened = open(kUserFileName, Access::read_write);
     if (!users_opened.file && !users_opened.missing()) {
-        return ending(ChangeResult::file_problem, users_opened.problem);
+        return ending(ChangeResult::file_problem, users_opened.status);
     }
     // A step that fails puts the cleared votes back too: a topic that stays is whole.
     UndoableWrites writes;
-    std::string problem = users_opened.file ? clear_votes(writes, *users_opened.file, slot) : std::string();
-    if (problem.empty()) {
+    FileStatus status = users_opened.file ? clear_votes(writes, *users_opened.file, slot) : FileStatus();
+    if (status.ok()) {
         const auto in_use = std::span<const std::uint8_t>(held.image).subspan(topic_offset::kInUse, kInt16Size);
-        problem =
-            writes.write(topics, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
+        status = writes.write(topics, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
     }
-    if (problem.empty()) problem = UndoableWrites::sync(topics, kTopicFileName);
-    if (!problem.empty()) return ending(writes.take_back(), std::move(problem));
+    if (status.ok()) status = topics.sync();
+    if (!status.ok()) return ending(writes.take_back(), std::move(status));
     return ending(ChangeResult::stored);
 }
 

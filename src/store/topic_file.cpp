@@ -1,9 +1,8 @@
 #include "store/vote_store.hpp"
 
 #include <array>
-#include <cerrno>
 
-#include "store/file_problem.hpp"
+#include "store/file_status.hpp"
 #include "store/record_block.hpp"
 #include "store/undoable_writes.hpp"
 
@@ -44,7 +43,7 @@ std::optional<TopicRecord> VoteStore::read_topic(int slot) {
     if (!opened.file) return std::nullopt;
     if (slot >= whole_records(opened.file->size(), kTopicRecordSize, kMaxTopics)) return std::nullopt;
     TopicImage image;
-    if (!opened.file->read_at(topic_position(slot), image)) return std::nullopt;
+    if (!opened.file->read_at(topic_position(slot), image).ok()) return std::nullopt;
     return decode_topic(image);
 }
 
@@ -58,12 +57,12 @@ int VoteStore::count_unvoted(const UserRecord& caller) {
     return count;
 }
 
-std::string topic_file_write_refusal(const SharedFile& topics) {
+FileStatus topic_file_write_refusal(const SharedFile& topics) {
     // Only a file of whole topic records is a VOTES.DAT to write into: anything else in
     // its place (a symlink to another file, say) is read as before but never changed.
     const std::uint64_t size = topics.size();
     if (size % kTopicRecordSize == 0) return {};
-    return file_problem_line(kTopicFileName, "written",
+    return FileStatus(kTopicFileName, "written",
                              "its " + std::to_string(size) + " bytes are not a whole number of " +
                                  std::to_string(kTopicRecordSize) + "-byte topic records");
 }
@@ -71,10 +70,10 @@ std::string topic_file_write_refusal(const SharedFile& topics) {
 OpenedShared VoteStore::open_topics_for_change() {
     OpenedShared opened = open(kTopicFileName, Access::read_write);
     if (!opened.file) return opened;
-    std::string refusal = topic_file_write_refusal(*opened.file);
-    if (refusal.empty()) return opened;
+    FileStatus refusal = topic_file_write_refusal(*opened.file);
+    if (refusal.ok()) return opened;
     OpenedShared refused;
-    refused.problem = std::move(refusal);
+    refused.status = std::move(refusal);
     return refused;
 }
 
@@ -86,18 +85,18 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
         return outcome;
     }
     if (!opened.file) {
-        outcome.problem = opened.problem;
+        outcome.status = opened.status;
         return outcome;
     }
     SharedFile& file = *opened.file;
-    const std::optional<RecordBlock> topics = RecordBlock::read(file, kTopicRecordSize, kMaxTopics);
-    if (!topics) {
-        outcome.problem = file_problem_line(kTopicFileName, "read", errno);
+    const RecordBlock topics = RecordBlock::read(file, kTopicRecordSize, kMaxTopics);
+    if (!topics.status().ok()) {
+        outcome.status = topics.status();
         return outcome;
     }
     int slot = 0;
-    while (slot < topics->count() && in_use(topics->record(slot))) ++slot;
-    if (slot == topics->count()) {
+    while (slot < topics.count() && in_use(topics.record(slot))) ++slot;
+    if (slot == topics.count()) {
         outcome.result = ChangeResult::no_free_slot;
         return outcome;
     }
@@ -108,20 +107,15 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
     TopicRecord stored = record;
     stored.in_use = 0;
     const TopicImage image = encode_topic(stored);
-    std::string problem = file.write_at(topic_position(slot), image)
-                              ? UndoableWrites::sync(file, kTopicFileName)
-                              : file_problem_line(kTopicFileName, "written", errno);
-    if (!problem.empty()) {
-        outcome.problem = std::move(problem);
-        return outcome;
-    }
+    outcome.status = file.write_at(topic_position(slot), image);
+    if (outcome.status.ok()) outcome.status = file.sync();
+    if (!outcome.status.ok()) return outcome;
     UndoableWrites writes;
-    const auto was_free = topics->record(slot).subspan(topic_offset::kInUse, kInt16Size);
-    problem = writes.write(file, kTopicFileName, topic_position(slot) + topic_offset::kInUse, kInUse16, was_free);
-    if (problem.empty()) problem = UndoableWrites::sync(file, kTopicFileName);
-    if (!problem.empty()) {
+    const auto was_free = topics.record(slot).subspan(topic_offset::kInUse, kInt16Size);
+    outcome.status = writes.write(file, topic_position(slot) + topic_offset::kInUse, kInUse16, was_free);
+    if (outcome.status.ok()) outcome.status = file.sync();
+    if (!outcome.status.ok()) {
         outcome.result = writes.take_back();
-        outcome.problem = std::move(problem);
         return outcome;
     }
     outcome.result = ChangeResult::stored;
@@ -136,13 +130,13 @@ VoteStore::HeldTopic VoteStore::hold_shown_topic(int slot, const TopicRecord& as
     if (opened.missing()) return held;
     if (!opened.file) {
         held.refusal = ChangeResult::file_problem;
-        held.problem = std::move(opened.problem);
+        held.status = std::move(opened.status);
         return held;
     }
     if (slot >= whole_records(opened.file->size(), kTopicRecordSize, kMaxTopics)) return held;
-    if (!opened.file->read_at(topic_position(slot), held.image)) {
+    held.status = opened.file->read_at(topic_position(slot), held.image);
+    if (!held.status.ok()) {
         held.refusal = ChangeResult::file_problem;
-        held.problem = file_problem_line(kTopicFileName, "read", errno);
         return held;
     }
     if (same_topic(decode_topic(held.image), as_shown)) held.file = std::move(opened.file);

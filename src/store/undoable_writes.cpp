@@ -1,23 +1,14 @@
 #include "store/undoable_writes.hpp"
 
 #include <algorithm>
-#include <cerrno>
-
-#include "store/file_problem.hpp"
 
 namespace plebix {
 
-std::string UndoableWrites::write(SharedFile& file, std::string_view file_name, std::uint64_t offset,
-                                  std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> before) {
+FileStatus UndoableWrites::write(SharedFile& file, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                                 std::span<const std::uint8_t> before) {
     replaced_.push_back({&file, offset, saved_.size(), before.size()});
     saved_.insert(saved_.end(), before.begin(), before.end());
-    if (file.write_at(offset, bytes)) return {};
-    return file_problem_line(file_name, "written", errno);
-}
-
-std::string UndoableWrites::sync(SharedFile& file, std::string_view file_name) {
-    if (file.sync()) return {};
-    return file_problem_line(file_name, "written to the disk", errno);
+    return file.write_at(offset, bytes);
 }
 
 ChangeResult UndoableWrites::take_back() {
@@ -29,17 +20,17 @@ ChangeResult UndoableWrites::take_back() {
         // Only bytes a write reached are written again: on a full or failing disk the
         // fewer writes the better, and a write refused whole changed nothing.
         now.resize(before.size());
-        if (replaced->file->read_at(replaced->offset, now) && std::equal(now.begin(), now.end(), before.begin())) {
+        if (replaced->file->read_at(replaced->offset, now).ok() && std::equal(now.begin(), now.end(), before.begin())) {
             continue;
         }
         // Every write is tried, so that as little as possible of the change stays behind.
-        if (!replaced->file->write_at(replaced->offset, before)) whole = false;
+        if (!replaced->file->write_at(replaced->offset, before).ok()) whole = false;
         if (std::find(rewritten.begin(), rewritten.end(), replaced->file) == rewritten.end()) {
             rewritten.push_back(replaced->file);
         }
     }
     for (SharedFile* file : rewritten) {
-        if (!file->sync()) whole = false;
+        if (!file->sync().ok()) whole = false;
     }
     replaced_.clear();
     saved_.clear();

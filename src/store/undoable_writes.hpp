@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/file_status.hpp"
 #include "store/shared_file.hpp"
 #include "store/vote_store.hpp"
 
@@ -18,12 +19,9 @@ namespace plebix {
 class UndoableWrites {
 public:
     // Writes bytes at offset of file, whose bytes there are before (as read under the
-    // lock). Even a write that fails part-way is taken back by take_back(). Empty on
-    // success, else the line naming the file (file_name) and what failed.
-    std::string write(SharedFile& file, std::string_view file_name, std::uint64_t offset,
-                      std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> before);
-    // file.sync(), with the line of write() on failure.
-    static std::string sync(SharedFile& file, std::string_view file_name);
+    // lock). Even a write that fails part-way is taken back by take_back().
+    FileStatus write(SharedFile& file, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                     std::span<const std::uint8_t> before);
 
     // Puts back what every write replaced, the last write first, and syncs each file
     // written. file_problem when all of it is back on the disk, else undo_failed.

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "store/caller_search.hpp"
-#include "store/file_problem.hpp"
+#include "store/file_status.hpp"
 
 namespace plebix {
 namespace {
@@ -27,13 +27,13 @@ UserLookup VoteStore::find_or_add_caller(std::string_view first_name, std::strin
     OpenedShared opened = open(kUserFileName, Access::read_write_create);
     if (!opened.file) {
         // Only a missing directory makes a creating open find nothing.
-        lookup.problem = opened.missing() ? file_problem_line(kUserFileName, "created", ENOENT) : opened.problem;
+        lookup.status = opened.missing() ? FileStatus(kUserFileName, "created", ENOENT) : opened.status;
         return lookup;
     }
     SharedFile& file = *opened.file;
     const FoundCaller found = find_caller(file, CallerName(first_name, last_name));
-    if (found.read_failed) {
-        lookup.problem = file_problem_line(kUserFileName, "read", errno);
+    if (!found.read.ok()) {
+        lookup.status = found.read;
         return lookup;
     }
     if (found.index >= 0) {
@@ -46,14 +46,9 @@ UserLookup VoteStore::find_or_add_caller(std::string_view first_name, std::strin
     // is a whole number of records again.
     lookup.caller = new_user_record(first_name, last_name);
     const UserImage image = encode_user(lookup.caller);
-    if (!file.write_at(user_position(found.records), image)) {
-        lookup.problem = file_problem_line(kUserFileName, "written", errno);
-        return lookup;
-    }
-    if (!file.sync()) {
-        lookup.problem = file_problem_line(kUserFileName, "written to the disk", errno);
-        return lookup;
-    }
+    lookup.status = file.write_at(user_position(found.records), image);
+    if (lookup.status.ok()) lookup.status = file.sync();
+    if (!lookup.status.ok()) return lookup;
     lookup.created = true;
     kept_caller_ = found.records;
     return lookup;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "store/caller_search.hpp"
-#include "store/file_problem.hpp"
+#include "store/file_status.hpp"
 #include "store/record_block.hpp"
 #include "store/undoable_writes.hpp"
 
@@ -14,10 +14,10 @@ namespace {
 
 constexpr std::int16_t kMostVotes = std::numeric_limits<std::int16_t>::max();
 
-VoteOutcome ending(ChangeResult result, std::string problem = {}) {
+VoteOutcome ending(ChangeResult result, FileStatus status = {}) {
     VoteOutcome outcome;
     outcome.result = result;
-    outcome.problem = std::move(problem);
+    outcome.status = std::move(status);
     return outcome;
 }
 
@@ -49,7 +49,7 @@ void put_new_choice(TopicImage& image, int k, const ChoiceEntry& entry) {
 VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const UserRecord& caller, int choice,
                                   const ChoiceEntry* new_choice) {
     HeldTopic held = hold_shown_topic(slot, as_shown);
-    if (!held.file) return ending(held.refusal, std::move(held.problem));
+    if (!held.file) return ending(held.refusal, std::move(held.status));
     SharedFile& topics = *held.file;
     TopicImage& topic_image = held.image;
     const TopicImage topic_before = topic_image;
@@ -68,15 +68,15 @@ VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const U
     OpenedShared users_opened = open(kUserFileName, Access::read_write);
     if (!users_opened.file) {
         return ending(ChangeResult::file_problem, users_opened.missing()
-                                                      ? file_problem_line(kUserFileName, "opened", ENOENT)
-                                                      : users_opened.problem);
+                                                      ? FileStatus(kUserFileName, "opened", ENOENT)
+                                                      : users_opened.status);
     }
     SharedFile& users = *users_opened.file;
     const FoundCaller found = find_caller(users, CallerName(caller.first_name, caller.last_name), kept_caller_);
-    if (found.read_failed) return ending(ChangeResult::file_problem, file_problem_line(kUserFileName, "read", errno));
+    if (!found.read.ok()) return ending(ChangeResult::file_problem, found.read);
     if (found.index < 0) {
         return ending(ChangeResult::file_problem,
-                      file_problem_line(kUserFileName, "updated", "it no longer holds your record"));
+                      FileStatus(kUserFileName, "updated", "it no longer holds your record"));
     }
     kept_caller_ = found.index;
     const std::int64_t index = found.index;
@@ -106,13 +106,11 @@ VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const U
         // Each file is on the disk before the next is written; a step that fails takes
         // back both records, as the vote did not count.
         UndoableWrites writes;
-        std::string problem = writes.write(users, kUserFileName, user_position(index), user_image, user_before);
-        if (problem.empty()) problem = UndoableWrites::sync(users, kUserFileName);
-        if (problem.empty()) {
-            problem = writes.write(topics, kTopicFileName, topic_position(slot), topic_image, topic_before);
-        }
-        if (problem.empty()) problem = UndoableWrites::sync(topics, kTopicFileName);
-        if (!problem.empty()) return ending(writes.take_back(), std::move(problem));
+        FileStatus status = writes.write(users, user_position(index), user_image, user_before);
+        if (status.ok()) status = users.sync();
+        if (status.ok()) status = writes.write(topics, topic_position(slot), topic_image, topic_before);
+        if (status.ok()) status = topics.sync();
+        if (!status.ok()) return ending(writes.take_back(), std::move(status));
     }
 
     VoteOutcome outcome = ending(ChangeResult::stored);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/file_calls.hpp"
+#include "store/file_status.hpp"
 #include "store/record_block.hpp"
 #include "store/records.hpp"
 #include "store/shared_file.hpp"
@@ -32,10 +33,10 @@ enum class ChangeResult {
     topic_gone,      // the topic was deleted or replaced since its screen opened; nothing stored
     no_free_slot,    // a new topic: every slot is in use (or there is no VOTES.DAT)
     choice_refused,  // a new choice the topic no longer takes (25 choices, or adding not allowed)
-    file_problem,    // a file could not be opened, read or written; see problem. Both files
+    file_problem,    // a file could not be opened, read or written; see status. Both files
                      // are as they were: what a failed step had written was taken back.
     undo_failed,     // a write failed, and so did taking back what the change had written:
-                     // the files may hold part of it, which plebix-admin check names; see problem
+                     // the files may hold part of it, which plebix-admin check names; see status
 };
 
 struct VoteOutcome {
@@ -43,24 +44,24 @@ struct VoteOutcome {
     // When stored: the topic and the caller's record as they now stand in the files.
     TopicRecord topic;
     UserRecord caller;
-    std::string problem;  // one line naming the file, for file_problem and undo_failed
+    FileStatus status;  // what failed, for file_problem and undo_failed
 };
 
 struct NewTopicOutcome {
     ChangeResult result = ChangeResult::file_problem;
     int slot = -1;  // when stored
-    std::string problem;
+    FileStatus status;
 };
 
 struct DeleteOutcome {
     ChangeResult result = ChangeResult::file_problem;
-    std::string problem;
+    FileStatus status;
 };
 
 struct UserLookup {
     UserRecord caller;
     bool created = false;   // the caller had no record and one was appended
-    std::string problem;    // non-empty: USER_IDX.DAT could not be read or written
+    FileStatus status;    // non-empty: USER_IDX.DAT could not be read or written
 };
 
 // The two data files in one directory, as every node shares them. Every routine opens
@@ -126,20 +127,21 @@ public:
 private:
     // VOTES.DAT held for a change to the topic in slot, with that topic's image read
     // under the lock; no file when the topic is not the one shown (refusal topic_gone)
-    // or the file could not be had or read (refusal file_problem, with problem).
+    // or the file could not be had or read (refusal file_problem, with status).
     struct HeldTopic {
         std::optional<SharedFile> file;
         TopicImage image{};
         ChangeResult refusal = ChangeResult::topic_gone;
-        std::string problem;
+        FileStatus status;
     };
     HeldTopic hold_shown_topic(int slot, const TopicRecord& as_shown);
 
     OpenedShared open(std::string_view name, Access access);
     // VOTES.DAT opened to be written; a file that is not a whole number of records is
-    // refused with a problem naming it.
+    // refused with a status naming it.
     OpenedShared open_topics_for_change();
-    // VOTES.DAT's records read under one short hold; nothing when it cannot be read.
+    // VOTES.DAT's records read under one short hold; nothing when it cannot be opened, no
+    // records when it cannot be read.
     std::optional<RecordBlock> read_topic_block();
 
     std::filesystem::path directory_;
@@ -154,9 +156,9 @@ private:
 // choices past them hold 0 in a sound file; in a damaged one their bytes are no counts.
 std::int16_t sum_choice_votes(const TopicRecord& record);
 
-// Empty when the open VOTES.DAT may be written: its length is a whole number of topic
-// records. Otherwise the one line, naming the file, that refuses every change to it.
-std::string topic_file_write_refusal(const SharedFile& topics);
+// ok when the open VOTES.DAT may be written: its length is a whole number of topic
+// records. Otherwise the refusal of every change to it.
+FileStatus topic_file_write_refusal(const SharedFile& topics);
 
 // A fresh record for a caller the file does not know: the names as stored (up to a NUL,
 // at most 35 characters), all votes 0.

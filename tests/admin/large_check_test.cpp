@@ -114,7 +114,7 @@ TEST_F(StoreTest, CheckOnFiftyMegabytesOfCallersIsLinearAndLetsANodeVote) {
     VoteStore node(dir.path(), bounded);
     const VoteOutcome outcome = node.store_vote(0, pets, user("Ann", "Lee"), 2);
     const auto voted = Clock::now();
-    EXPECT_EQ(outcome.result, ChangeResult::stored) << outcome.problem;
+    EXPECT_EQ(outcome.result, ChangeResult::stored) << outcome.status.message();
 
     ASSERT_TRUE(children.wait_all(std::chrono::duration_cast<std::chrono::milliseconds>(kCheckLimit)))
         << "check did not end";

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/results.hpp"
-#include "store/file_problem.hpp"
+#include "store/file_status.hpp"
 #include "store/store_fixture.hpp"
 #include "store/write_limit.hpp"
 #include "support/case_name.hpp"
@@ -291,7 +291,7 @@ TEST_F(AddTopicTest, LastSlotTakenByAnotherNodeMeanwhileGetsTheLimitMessage) {
 
 TEST_F(AddTopicTest, AFailedWriteIsReportedAndNothingIsStored) {
     const std::string expected = opening("T", "No") + choice_prompt(1) + "\n\r" + add_question(true) +
-                                 unstored_line(file_problem_line("VOTES.DAT", "written", EFBIG));
+                                 unstored_line(FileStatus("VOTES.DAT", "written", EFBIG).message());
     // Slot 2 begins at the limit, so its write is refused whole.
     EXPECT_TRUE(testing::with_write_limit(2 * kTopicRecordSize, [&] {
         door.device.type("T\ryn\ryk");
@@ -436,7 +436,7 @@ TEST_F(DeleteTopicTest, ATopicReplacedMeanwhileIsNotDeleted) {
 // The votes cleared before the topic's write failed are put back too.
 TEST_F(DeleteTopicTest, AFailedWriteIsReportedAndTheTopicStays) {
     const std::string expected = delete_prompt(3) + "2\n\r" + kWorking +
-                                 unstored_line(file_problem_line("VOTES.DAT", "written", EFBIG));
+                                 unstored_line(FileStatus("VOTES.DAT", "written", EFBIG).message());
     // USER_IDX.DAT lies below the limit, slot 4 of VOTES.DAT past it.
     EXPECT_TRUE(testing::with_write_limit(2000, [&] {
         door.device.type("2\rk");

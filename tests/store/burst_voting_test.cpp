@@ -52,8 +52,8 @@ protected:
         VoteStore node_store(dir.path(), node_hooks);
         gates[0]->wait();
         const UserLookup lookup = node_store.find_or_add_caller("Burst", "Node " + std::to_string(index));
-        if (!lookup.problem.empty()) {
-            pipe.line("error " + lookup.problem);
+        if (!lookup.status.ok()) {
+            pipe.line("error " + lookup.status.message());
             return 1;
         }
         for (int burst = 0; burst < kBursts; ++burst) {
@@ -62,7 +62,7 @@ protected:
             const VoteOutcome outcome =
                 node_store.store_vote(slot, shown[slot], lookup.caller, choice_of(index, burst));
             if (outcome.result != ChangeResult::stored) {
-                pipe.line("error burst " + std::to_string(burst) + ": " + outcome.problem);
+                pipe.line("error burst " + std::to_string(burst) + ": " + outcome.status.message());
                 return 1;
             }
             pipe.line("stored " + std::to_string(burst) + " " + std::to_string(outcome.caller.vote[slot]));

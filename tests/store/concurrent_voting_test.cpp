@@ -113,8 +113,8 @@ public:
     int run() {
         const CallerName name = name_of(voter_);
         const UserLookup lookup = store_.find_or_add_caller(name.first, name.last);
-        if (!lookup.problem.empty()) {
-            fail(lookup.problem);
+        if (!lookup.status.ok()) {
+            fail(lookup.status.message());
             return 1;
         }
         caller_ = lookup.caller;
@@ -180,7 +180,7 @@ private:
             if (!adding) return fail("choice " + std::to_string(choice) + " of slot " + where + " refused");
             pipe_.line("refused " + where);
             return true;
-        default: return fail("slot " + where + ": " + outcome.problem);
+        default: return fail("slot " + where + ": " + outcome.status.message());
         }
     }
 
@@ -232,14 +232,14 @@ int delete_midway(const std::filesystem::path& directory, const ReportPipe& pipe
         }
         const DeleteOutcome deleted = store.store_topic_deletion(slot, *shown);
         if (deleted.result != ChangeResult::stored) {
-            pipe.line("error deleting slot " + std::to_string(slot) + ": " + deleted.problem);
+            pipe.line("error deleting slot " + std::to_string(slot) + ": " + deleted.status.message());
             return 1;
         }
         pipe.line("deleted " + std::to_string(slot));
     }
     const NewTopicOutcome added = store.store_new_topic(replacement_topic());
     if (added.result != ChangeResult::stored) {
-        pipe.line("error the new topic: " + added.problem);
+        pipe.line("error the new topic: " + added.status.message());
         return 1;
     }
     pipe.line("new " + std::to_string(added.slot));

@@ -147,8 +147,8 @@ int vote_until_killed(const std::filesystem::path& directory, int round, int vot
     VoteStore store(directory, hooks);
     const CallerName name = voter_name(voter);
     const UserLookup lookup = store.find_or_add_caller(name.first, name.last);
-    if (!lookup.problem.empty()) {
-        pipe.line("error " + lookup.problem);
+    if (!lookup.status.ok()) {
+        pipe.line("error " + lookup.status.message());
         return 1;
     }
     std::map<int, TopicRecord> shown;
@@ -158,7 +158,7 @@ int vote_until_killed(const std::filesystem::path& directory, int round, int vot
         const PlannedVote vote = planned_vote(round, voter, number);
         const VoteOutcome outcome = store.store_vote(vote.slot, shown[vote.slot], lookup.caller, vote.choice);
         if (outcome.result != ChangeResult::stored) {
-            pipe.line("error vote " + std::to_string(number) + ": " + outcome.problem);
+            pipe.line("error vote " + std::to_string(number) + ": " + outcome.status.message());
             return 1;
         }
         pipe.line("stored " + std::to_string(number));
@@ -194,7 +194,7 @@ int add_and_delete_until_killed(const std::filesystem::path& directory, const Re
         const NewTopicOutcome added = store.store_new_topic(topic);
         if (added.result != ChangeResult::stored || added.slot != kPassingSlot) {
             pipe.line("error topic " + std::to_string(number) + " went to slot " +
-                      std::to_string(added.slot) + ": " + added.problem);
+                      std::to_string(added.slot) + ": " + added.status.message());
             return 1;
         }
         // A deletion with votes to clear is the one worth cutting short; the callers get a
@@ -205,7 +205,7 @@ int add_and_delete_until_killed(const std::filesystem::path& directory, const Re
         pipe.line("deleting " + std::to_string(number));
         const DeleteOutcome deleted = store.store_topic_deletion(kPassingSlot, topic);
         if (deleted.result != ChangeResult::stored) {
-            pipe.line("error deleting topic " + std::to_string(number) + ": " + deleted.problem);
+            pipe.line("error deleting topic " + std::to_string(number) + ": " + deleted.status.message());
             return 1;
         }
         pipe.line("deleted " + std::to_string(number));
@@ -219,8 +219,8 @@ int vote_on_passing_topics(const std::filesystem::path& directory, int voter, co
     VoteStore store(directory, hooks);
     const CallerName name = voter_name(voter);
     const UserLookup lookup = store.find_or_add_caller(name.first, name.last);
-    if (!lookup.problem.empty()) {
-        pipe.line("error " + lookup.problem);
+    if (!lookup.status.ok()) {
+        pipe.line("error " + lookup.status.message());
         return 1;
     }
     for (int number = 0; number < kMostSteps; ++number) {
@@ -231,7 +231,7 @@ int vote_on_passing_topics(const std::filesystem::path& directory, int voter, co
         }
         const VoteOutcome outcome = store.store_vote(kPassingSlot, *shown, lookup.caller, 1 + number % 2);
         if (outcome.result != ChangeResult::stored && outcome.result != ChangeResult::topic_gone) {
-            pipe.line("error vote " + std::to_string(number) + ": " + outcome.problem);
+            pipe.line("error vote " + std::to_string(number) + ": " + outcome.status.message());
             return 1;
         }
         if (outcome.result == ChangeResult::stored) pipe.line("stored " + std::to_string(number));
@@ -465,9 +465,9 @@ protected:
     void expect_repair_makes_it_sound(int round) {
         {
             const HeldDataFiles held = hold_data_files(dir.path(), Access::read_only, hooks, true);
-            ASSERT_EQ(held.problem, "");
+            ASSERT_EQ(held.status.message(), "");
             const SnapshotRead read = read_snapshot(held);
-            ASSERT_TRUE(read.snapshot.has_value()) << read.problem;
+            ASSERT_TRUE(read.snapshot.has_value()) << read.status.message();
             EXPECT_EQ(file_shape_problems(*read.snapshot), std::vector<std::string>{}) << "round " << round;
             EXPECT_EQ(duplicate_caller_problems(*read.snapshot), std::vector<std::string>{})
                 << "round " << round;

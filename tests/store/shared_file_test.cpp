@@ -49,12 +49,12 @@ TEST_F(SharedFileTest, ReadsAndWritesByPosition) {
     ASSERT_TRUE(opened.file);
     SharedFile& shared = *opened.file;
     const std::array<std::uint8_t, 2> xy{'x', 'y'};
-    ASSERT_TRUE(shared.write_at(4, xy));
+    ASSERT_TRUE(shared.write_at(4, xy).ok());
     std::array<std::uint8_t, 4> got{};
-    ASSERT_TRUE(shared.read_at(3, got));
+    ASSERT_TRUE(shared.read_at(3, got).ok());
     EXPECT_EQ(std::string(got.begin(), got.end()), "3xy6");
-    EXPECT_FALSE(shared.read_at(8, got)) << "only two bytes are left there";
-    EXPECT_TRUE(shared.sync());
+    EXPECT_FALSE(shared.read_at(8, got).ok()) << "only two bytes are left there";
+    EXPECT_TRUE(shared.sync().ok());
     EXPECT_EQ(shared.size(), 10u);
     opened.file.reset();
     EXPECT_EQ(read("VOTES.DAT"), "0123xy6789");
@@ -67,7 +67,7 @@ TEST_F(SharedFileTest, AnUnopenableFileIsAProblemNamingItWithoutAWait) {
     for (const Access access : {Access::read_only, Access::read_write}) {
         const OpenedShared opened = open_votes(dir.path(), hooks, access);
         EXPECT_FALSE(opened.file);
-        EXPECT_NE(opened.problem.find("VOTES.DAT"), std::string::npos) << opened.problem;
+        EXPECT_NE(opened.status.message().find("VOTES.DAT"), std::string::npos) << opened.status.message();
     }
     EXPECT_TRUE(hooks.waited_for.empty());
     EXPECT_EQ(hooks.checks, 0);
@@ -79,7 +79,7 @@ TEST_F(SharedFileTest, AFileWithoutRightsIsAProblemWithoutAWait) {
     std::filesystem::permissions(file("VOTES.DAT"), std::filesystem::perms::none);
     const OpenedShared opened = open_votes(dir.path(), hooks);
     EXPECT_FALSE(opened.file);
-    EXPECT_NE(opened.problem.find("Permission denied"), std::string::npos) << opened.problem;
+    EXPECT_NE(opened.status.message().find("Permission denied"), std::string::npos) << opened.status.message();
     EXPECT_TRUE(hooks.waited_for.empty());
 }
 

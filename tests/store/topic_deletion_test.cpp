@@ -49,7 +49,7 @@ TEST_F(TopicDeletionTest, AUserFileThatCannotBeWrittenKeepsTheTopic) {
     std::filesystem::create_directory(file("USER_IDX.DAT"));
     const DeleteOutcome outcome = store.store_topic_deletion(1, topics[1]);
     EXPECT_EQ(outcome.result, ChangeResult::file_problem);
-    EXPECT_NE(outcome.problem.find("USER_IDX.DAT"), std::string::npos);
+    EXPECT_NE(outcome.status.message().find("USER_IDX.DAT"), std::string::npos);
     EXPECT_EQ(read("VOTES.DAT"), topic_bytes(topics));
 
     std::filesystem::remove(file("USER_IDX.DAT"));

@@ -133,13 +133,13 @@ TEST_P(ForeignTopicFileTest, IsReadButNeverWritten) {
                                 " bytes are not a whole number of 3409-byte topic records";
     const VoteOutcome voted = store.store_vote(index[0].slot, *shown, user("Ann", "Lee"), 1);
     EXPECT_EQ(voted.result, ChangeResult::file_problem);
-    EXPECT_EQ(voted.problem, problem);
+    EXPECT_EQ(voted.status.message(), problem);
     const NewTopicOutcome added = store.store_new_topic(topic("New", {{"x", 0}}));
     EXPECT_EQ(added.result, ChangeResult::file_problem);
-    EXPECT_EQ(added.problem, problem);
+    EXPECT_EQ(added.status.message(), problem);
     const DeleteOutcome deleted = store.store_topic_deletion(index[0].slot, *shown);
     EXPECT_EQ(deleted.result, ChangeResult::file_problem);
-    EXPECT_EQ(deleted.problem, problem);
+    EXPECT_EQ(deleted.status.message(), problem);
 
     EXPECT_EQ(read(foreign.linked ? "elsewhere" : "VOTES.DAT"), foreign.bytes);
     EXPECT_EQ(read("USER_IDX.DAT"), user_bytes({user("Ann", "Lee")}));
@@ -160,7 +160,7 @@ TEST_F(TopicFileTest, ASymlinkToABoardFileIsWrittenThrough) {
     std::filesystem::create_symlink(file("board.dat"), file("VOTES.DAT"));
     write("USER_IDX.DAT", user_bytes({user("Ann", "Lee")}));
     const VoteOutcome voted = store.store_vote(0, topic("Pets?", {{"Cats", 0}}), user("Ann", "Lee"), 1);
-    ASSERT_EQ(voted.result, ChangeResult::stored) << voted.problem;
+    ASSERT_EQ(voted.result, ChangeResult::stored) << voted.status.message();
     EXPECT_EQ(store.store_new_topic(topic("New", {{"x", 0}})).slot, 1);
     EXPECT_TRUE(std::filesystem::is_symlink(file("VOTES.DAT")));
     EXPECT_EQ(read("board.dat"), topic_bytes({topic("Pets?", {{"Cats", 1}}), topic("New", {{"x", 0}})}));

@@ -27,7 +27,7 @@ TEST_P(NewCallerTest, AppendsTheCallerAfterTheWholeRecords) {
     if (!start.missing) write("USER_IDX.DAT", start.bytes);
 
     const UserLookup lookup = store.find_or_add_caller("Ann", "Lee");
-    ASSERT_TRUE(lookup.problem.empty()) << lookup.problem;
+    ASSERT_TRUE(lookup.status.ok()) << lookup.status.message();
     EXPECT_TRUE(lookup.created);
     EXPECT_EQ(lookup.caller, user("Ann", "Lee"));
 
@@ -81,7 +81,7 @@ TEST_F(UserIndexTest, ALongNameIsCutAndFoundAgain) {
 TEST_F(UserIndexTest, AFileThatCannotBeOpenedIsAProblemWithoutAWait) {
     std::filesystem::create_directory(file("USER_IDX.DAT"));
     const UserLookup lookup = store.find_or_add_caller("Ann", "Lee");
-    EXPECT_NE(lookup.problem.find("USER_IDX.DAT"), std::string::npos) << lookup.problem;
+    EXPECT_NE(lookup.status.message().find("USER_IDX.DAT"), std::string::npos) << lookup.status.message();
     EXPECT_TRUE(hooks.waited_for.empty());
 }
 

@@ -43,7 +43,7 @@ protected:
 
 TEST_F(VoteChangeTest, AFirstVoteAddsToTheChoiceAndTheTotal) {
     const VoteOutcome outcome = vote(0, 3);
-    ASSERT_EQ(outcome.result, ChangeResult::stored) << outcome.problem;
+    ASSERT_EQ(outcome.result, ChangeResult::stored) << outcome.status.message();
     EXPECT_EQ(outcome.topic.choices[2].votes, 1);
     EXPECT_EQ(outcome.topic.total_votes, 4);
     EXPECT_EQ(outcome.caller.vote[0], 3);
@@ -256,7 +256,7 @@ TEST_F(VoteChangeTest, AFileThatCannotBeOpenedIsAFileProblemNamingIt) {
     std::filesystem::create_directory(file("USER_IDX.DAT"));
     const VoteOutcome outcome = vote(0, 1);
     EXPECT_EQ(outcome.result, ChangeResult::file_problem);
-    EXPECT_NE(outcome.problem.find("USER_IDX.DAT"), std::string::npos) << outcome.problem;
+    EXPECT_NE(outcome.status.message().find("USER_IDX.DAT"), std::string::npos) << outcome.status.message();
     EXPECT_TRUE(hooks.waited_for.empty());
 }
 
@@ -265,7 +265,7 @@ TEST_F(VoteChangeTest, ACallerWithoutARecordIsAFileProblem) {
     const std::string users = read("USER_IDX.DAT");
     const VoteOutcome outcome = vote(0, 1, user("Cy", "Ng"));
     EXPECT_EQ(outcome.result, ChangeResult::file_problem);
-    EXPECT_NE(outcome.problem.find("USER_IDX.DAT"), std::string::npos);
+    EXPECT_NE(outcome.status.message().find("USER_IDX.DAT"), std::string::npos);
     expect_unchanged(votes, users);
 }
 
@@ -276,7 +276,7 @@ TEST_F(VoteChangeTest, ATopicThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
     const std::string users = read("USER_IDX.DAT");
     EXPECT_TRUE(with_write_limit(2000, [this] {
         const VoteOutcome outcome = vote(1, 1);
-        return outcome.result == ChangeResult::file_problem && outcome.problem.find("VOTES.DAT") == 0;
+        return outcome.result == ChangeResult::file_problem && outcome.status.message().find("VOTES.DAT") == 0;
     }));
     expect_unchanged(votes, users);
 }
@@ -289,7 +289,7 @@ TEST_F(VoteChangeTest, ACallerRecordThatCannotBeWrittenStoresNothing) {
     const std::string users = read("USER_IDX.DAT");
     EXPECT_TRUE(with_write_limit(3000, [this] {
         const VoteOutcome outcome = vote(0, 1);
-        return outcome.result == ChangeResult::file_problem && outcome.problem.find("USER_IDX.DAT") == 0;
+        return outcome.result == ChangeResult::file_problem && outcome.status.message().find("USER_IDX.DAT") == 0;
     }));
     expect_unchanged(votes, users);
 }
@@ -301,8 +301,8 @@ TEST_F(VoteChangeTest, ANewTopicOrCallerThatCannotBeWrittenIsAProblem) {
     EXPECT_TRUE(with_write_limit(3000, [this] {
         const NewTopicOutcome added = store.store_new_topic(topic("New", {}));
         const UserLookup lookup = store.find_or_add_caller("Cy", "Ng");
-        return added.result == ChangeResult::file_problem && added.problem.find("VOTES.DAT") == 0 &&
-               lookup.problem.find("USER_IDX.DAT") == 0;
+        return added.result == ChangeResult::file_problem && added.status.message().find("VOTES.DAT") == 0 &&
+               lookup.status.message().find("USER_IDX.DAT") == 0;
     }));
 }
 

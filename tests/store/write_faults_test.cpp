@@ -53,7 +53,7 @@ std::string board_users() {
 
 Told vote(VoteStore& store, int slot, const UserRecord& caller, int choice, const ChoiceEntry* added = nullptr) {
     const VoteOutcome outcome = store.store_vote(slot, board()[slot], caller, choice, added);
-    return {outcome.result, outcome.problem};
+    return {outcome.result, outcome.status.message()};
 }
 
 struct ChangeCase {
@@ -83,12 +83,12 @@ std::vector<ChangeCase> changes() {
         {"NewTopic",
          [](VoteStore& store) {
              const NewTopicOutcome outcome = store.store_new_topic(topic("Fresh?", {{"Yes", 0}, {"No", 0}}));
-             return Told{outcome.result, outcome.problem};
+             return Told{outcome.result, outcome.status.message()};
          }},
         {"Deletion",
          [](VoteStore& store) {
              const DeleteOutcome outcome = store.store_topic_deletion(0, board()[0]);
-             return Told{outcome.result, outcome.problem};
+             return Told{outcome.result, outcome.status.message()};
          }},
     };
 }
@@ -240,7 +240,7 @@ TEST_F(StoreTest, ANewTopicOnAFullDiskIsNeverTorn) {
     for (int k = 1; k <= 20; ++k) choices.emplace_back("Choice " + std::to_string(k), 0);
     const NewTopicOutcome outcome = store_on_full_disk.store_new_topic(topic("Twenty choices?", choices));
     EXPECT_EQ(outcome.result, ChangeResult::file_problem);
-    EXPECT_EQ(outcome.problem, "VOTES.DAT could not be written: No space left on device");
+    EXPECT_EQ(outcome.status.message(), "VOTES.DAT could not be written: No space left on device");
     EXPECT_EQ(store.build_active_idx(), std::vector<ActiveIdxEntry>{});
     EXPECT_EQ(store.read_topic(0)->in_use, 0);
 }
@@ -288,7 +288,7 @@ TEST_F(StoreTest, ANewTopicOnAFullTmpfsIsNeverTorn) {
     for (int k = 1; k <= 20; ++k) choices.emplace_back("Choice " + std::to_string(k), 0);
     const NewTopicOutcome outcome = on_disk.store_new_topic(topic("Twenty choices?", choices));
     EXPECT_EQ(outcome.result, ChangeResult::file_problem);
-    EXPECT_EQ(outcome.problem, "VOTES.DAT could not be written: No space left on device");
+    EXPECT_EQ(outcome.status.message(), "VOTES.DAT could not be written: No space left on device");
     ASSERT_EQ(on_disk.build_active_idx().size(), 1u);
     EXPECT_EQ(on_disk.read_topic(1)->in_use, 0);
 }
