@@ -53,10 +53,10 @@ public:
 
 private:
     void set(long nanoseconds) {
-        itimerspec spec{};
-        spec.it_value.tv_nsec = nanoseconds;
-        spec.it_interval.tv_nsec = nanoseconds;
-        ::timer_settime(timer_, 0, &spec, nullptr);
+        itimerspec period{};
+        period.it_value.tv_nsec = nanoseconds;
+        period.it_interval.tv_nsec = nanoseconds;
+        ::timer_settime(timer_, 0, &period, nullptr);
     }
 
     struct sigaction previous_ {};
