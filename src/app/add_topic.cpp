@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/prompts.hpp"
 #include "app/topic_editing.hpp"
@@ -26,23 +28,11 @@ void send_limit_lines(Output& out) {
 // Fills the choices in order until a first line is left empty or all 25 are filled;
 // returns how many were filled.
 std::int16_t read_choices(AppContext& context, TopicRecord& record) {
-    Output& out = context.out;
     std::int16_t filled = 0;
     while (filled < kMaxChoices) {
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string("Choice ");
-        out.set_color(PcColor::light_green, PcBackground::black);
-        out.door_printf("%s", pad_number(static_cast<std::int16_t>(filled + 1), 2).c_str());
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string(": ");
-        out.set_color(PcColor::white, PcBackground::black);
-        ChoiceEntry& choice = record.choices[filled];
-        choice.line1 = typed_text(context, kChoiceLineLength);
-        if (choice.line1.empty()) break;
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string("         : ");
-        out.set_color(PcColor::white, PcBackground::black);
-        choice.line2 = typed_text(context, kChoiceLineLength);
+        std::optional<ChoiceEntry> choice = ask_choice_lines(context, filled + 1);
+        if (!choice) break;
+        record.choices[filled] = std::move(*choice);
         ++filled;
     }
     return filled;

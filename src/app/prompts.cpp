@@ -4,6 +4,8 @@
 
 #include "app/main_menu.hpp"
 #include "app/results.hpp"
+#include "util/control_bytes.hpp"
+#include "util/string_helpers.hpp"
 
 namespace plebix {
 
@@ -54,6 +56,25 @@ std::optional<std::int16_t> ask_topic_number(AppContext& context, std::string_vi
         show_list_header(context);
         show_topic_rows(context);
     }
+}
+
+std::optional<ChoiceEntry> ask_choice_lines(AppContext& context, int number, std::string_view lead) {
+    Output& out = context.out;
+    out.set_color(PcColor::green, PcBackground::black);
+    out.send_string(std::string(lead) + "Choice ");
+    out.set_color(PcColor::light_green, PcBackground::black);
+    out.send_string(pad_number(static_cast<std::int16_t>(number), 2));
+    out.set_color(PcColor::green, PcBackground::black);
+    out.send_string(": ");
+    out.set_color(PcColor::white, PcBackground::black);
+    ChoiceEntry entry;
+    entry.line1 = without_control_bytes(context.input_line(kChoiceLineLength));
+    if (entry.line1.empty()) return std::nullopt;
+    out.set_color(PcColor::green, PcBackground::black);
+    out.send_string("         : ");
+    out.set_color(PcColor::white, PcBackground::black);
+    entry.line2 = without_control_bytes(context.input_line(kChoiceLineLength));
+    return entry;
 }
 
 }  // namespace plebix

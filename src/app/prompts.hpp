@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/app_context.hpp"
+#include "store/records.hpp"
 
 namespace plebix {
 
@@ -23,5 +24,10 @@ bool is_topic_number(const AppContext& context, int number);
 // "<question> (1-N,?=List) : " in its colours; "?" lists the topics and asks again. The
 // number typed with a number line, in range or not; nothing for any other line.
 std::optional<std::int16_t> ask_topic_number(AppContext& context, std::string_view question);
+
+// lead and "Choice NN: ", then "         : ", in their colours, each followed by a typed
+// line kept without control bytes; nothing when the first line is left empty (a first
+// line of control bytes alone counts as empty).
+std::optional<ChoiceEntry> ask_choice_lines(AppContext& context, int number, std::string_view lead = "");
 
 }  // namespace plebix

@@ -19,26 +19,9 @@ void send_working(Output& out) {
     out.send_string("\n\rWorking...");
 }
 
-// The two lines of the caller's own choice, to follow the topic's last one; nothing when
-// the first line is left empty. What the caller typed is kept without control bytes, so
-// a first line of nothing else counts as empty.
+// The caller's own choice, numbered to follow the topic's last one, on a line of its own.
 std::optional<ChoiceEntry> ask_new_choice(AppContext& context, const TopicRecord& topic) {
-    Output& out = context.out;
-    out.set_color(PcColor::green, PcBackground::black);
-    out.send_string("\n\rChoice ");
-    out.set_color(PcColor::light_green, PcBackground::black);
-    out.send_string(pad_number(static_cast<std::int16_t>(topic.defined_choices() + 1), 2));
-    out.set_color(PcColor::green, PcBackground::black);
-    out.send_string(": ");
-    out.set_color(PcColor::white, PcBackground::black);
-    ChoiceEntry entry;
-    entry.line1 = without_control_bytes(context.input_line(kChoiceLineLength));
-    if (entry.line1.empty()) return std::nullopt;
-    out.set_color(PcColor::green, PcBackground::black);
-    out.send_string("         : ");
-    out.set_color(PcColor::white, PcBackground::black);
-    entry.line2 = without_control_bytes(context.input_line(kChoiceLineLength));
-    return entry;
+    return ask_choice_lines(context, topic.defined_choices() + 1, "\n\r");
 }
 
 // Stores the vote against the files as they stand now and returns the topic to offer the
