@@ -119,11 +119,7 @@ bool same_caller(std::string_view first_a, std::string_view last_a, std::string_
 
 std::string caller_key(std::string_view first_name, std::string_view last_name) {
     // No stored name holds a NUL, so it parts the two names unmistakably.
-    std::string key(stored_text(first_name, kNameField));
-    key += '\0';
-    key += stored_text(last_name, kNameField);
-    std::transform(key.begin(), key.end(), key.begin(), ascii_upper);
-    return key;
+    return name_key(first_name) + '\0' + name_key(last_name);
 }
 
 }  // namespace plebix

@@ -151,11 +151,11 @@ void encode_user(const UserRecord& record, std::span<std::uint8_t, kUserRecordSi
 TopicImage encode_topic(const TopicRecord& record);
 UserImage encode_user(const UserRecord& record);
 
-// Two callers are the same when both names are equal byte for byte, a-z counting as A-Z,
-// each name taken as it would be stored (cut to 35 characters).
 inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 // A name as it would be stored, a-z as A-Z: two names are the same when their keys are.
 std::string name_key(std::string_view name);
+// Two callers are the same when both names are equal byte for byte, a-z counting as A-Z,
+// each name taken as it would be stored (cut to 35 characters).
 bool same_caller(std::string_view first_a, std::string_view last_a, std::string_view first_b,
                  std::string_view last_b);
 // A text that two callers share exactly when same_caller holds for them, to find a caller
