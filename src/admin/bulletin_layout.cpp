@@ -9,7 +9,6 @@
 #include "admin/text_wrap.hpp"
 #include "util/cp437.hpp"
 #include "util/pc_color.hpp"
-#include "util/utf8.hpp"
 
 namespace plebix {
 namespace {
@@ -162,17 +161,6 @@ void put_topic(BulletinText& out, const ExportedTopic& topic, const Columns& col
     out.end_line();
 }
 
-// Every glyph the bulletin holds came from CP437, so each has its byte.
-std::string to_cp437(std::string_view utf8) {
-    std::string bytes;
-    Utf8Decoder decoder;
-    for (const char c : utf8) {
-        if (decoder.feed(static_cast<std::uint8_t>(c)) != Utf8Decoder::Result::complete) continue;
-        bytes.push_back(static_cast<char>(unicode_to_cp437(decoder.code_point()).value_or('?')));
-    }
-    return bytes;
-}
-
 }  // namespace
 
 std::string render_bulletin(const std::vector<ExportedTopic>& topics, const SnapshotTime& taken,
@@ -194,7 +182,9 @@ std::string render_bulletin(const std::vector<ExportedTopic>& topics, const Snap
         put_topic(out, topic, columns, ansi);
     }
     std::string text = out.finish();
-    return options.charset == BulletinOptions::Charset::cp437 ? to_cp437(text) : text;
+    if (options.charset == BulletinOptions::Charset::utf8) return text;
+    // Every glyph the bulletin holds came from CP437, so each has its byte.
+    return cp437_from_utf8(text).value();
 }
 
 }  // namespace plebix
