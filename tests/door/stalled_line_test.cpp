@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "door/door_runtime.hpp"
-#include "door/serial_line.hpp"
+#include "door/descriptor_line.hpp"
 #include "door/signal_watch.hpp"
 #include "store/forked_children.hpp"
 #include "support/fakes.hpp"
@@ -82,7 +82,7 @@ public:
     StalledCaller(const StalledCaller&) = delete;
     StalledCaller& operator=(const StalledCaller&) = delete;
 
-    SerialLine& line() { return *line_; }
+    DescriptorLine& line() { return *line_; }
 
     // From here on the test reads the far side itself; true when the rescue came first.
     bool stop_rescue() {
@@ -111,7 +111,7 @@ public:
 private:
     int far_ = -1;
     int near_ = -1;
-    std::optional<SerialLine> line_;
+    std::optional<DescriptorLine> line_;
     std::thread rescue_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -153,7 +153,7 @@ protected:
 TEST_F(StalledLineTest, TheTimeLimitEndsARunWhoseCallerStoppedReading) {
     const auto start = SteadyClock::now();
     // Far more than the pty and the line's backlog hold.
-    const int exit_code = exit_code_of([&] { runtime.out.send_string(pattern(4 * SerialLine::kBacklogLimit)); });
+    const int exit_code = exit_code_of([&] { runtime.out.send_string(pattern(4 * DescriptorLine::kBacklogLimit)); });
     EXPECT_LT(SteadyClock::now() - start, 4s);
     EXPECT_FALSE(caller.stop_rescue()) << "the door waited on the line until it hung up";
     EXPECT_EQ(exit_code, 0) << "the run should end as time up";
@@ -163,7 +163,7 @@ TEST_F(StalledLineTest, TheWaitsForAFileHeldElsewhereNeverWaitOnTheLine) {
     runtime.info.end_time = std::numeric_limits<std::int64_t>::max();
     const auto start = SteadyClock::now();
     // The pty full, and the queue one short message from backlogged.
-    const std::string screen = pattern(SerialLine::kBacklogLimit - 10);
+    const std::string screen = pattern(DescriptorLine::kBacklogLimit - 10);
     const int exit_code = exit_code_of([&] {
         runtime.out.send_string(screen);
         runtime.waiting_for_file("USER_IDX.DAT");
@@ -184,7 +184,7 @@ TEST_F(StalledLineTest, TheWaitsForAFileHeldElsewhereNeverWaitOnTheLine) {
 }
 
 TEST_F(StalledLineTest, TheTimeRunningOutInAWaitForAFileEndsTheRunWithoutWaitingOnTheLine) {
-    runtime.out.send_string(pattern(SerialLine::kBacklogLimit / 2));
+    runtime.out.send_string(pattern(DescriptorLine::kBacklogLimit / 2));
     const auto start = SteadyClock::now();
     const int exit_code = exit_code_of([&] {
         runtime.waiting_for_file("USER_IDX.DAT");
@@ -235,7 +235,7 @@ protected:
 
 TEST_F(UnreopenableTerminalTest, IsWrittenAndItsFlagsPutBack) {
     const std::string said = as_nobody([&](const ReportPipe& report) {
-        SerialLine line(near, near, -1);
+        DescriptorLine line(near, near, -1);
         report.line((fcntl(near, F_GETFL) & O_NONBLOCK) != 0 ? "non-blocking" : "blocking");
         line.send('x');
         report.line(line.flush_within(100) ? "flushed" : "stalled");
@@ -251,9 +251,9 @@ TEST_F(UnreopenableTerminalTest, IsWrittenAndItsFlagsPutBack) {
 
 TEST_F(UnreopenableTerminalTest, ACallerWhoStopsReadingStallsTheFlushButNeverBlocksIt) {
     const std::string said = as_nobody([&](const ReportPipe& report) {
-        SerialLine line(near, near, -1);
+        DescriptorLine line(near, near, -1);
         line.set_line_parameters(kRawLineParameters);
-        const std::string flood(4 * SerialLine::kBacklogLimit, 'x');
+        const std::string flood(4 * DescriptorLine::kBacklogLimit, 'x');
         for (const char c : flood) line.send(static_cast<std::uint8_t>(c));
         report.line(line.flush_within(100) ? "flushed" : "stalled");
         return 0;
@@ -267,7 +267,7 @@ TEST_F(UnreopenableTerminalTest, AFatalSignalPutsTheFlagsBack) {
         [&](const ReportPipe&) {
             const rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
-            SerialLine line(near, near, -1);
+            DescriptorLine line(near, near, -1);
             line.set_line_parameters(kRawLineParameters);
             SignalWatch signals;
             signals.protect_terminal(line.terminal_fd(), *line.original_modes(), line.flags_to_restore());
@@ -288,10 +288,10 @@ TEST(StalledLineFatalSignalTest, TheDyingDoorRestoresTheLineWithoutWaitingOnIt) 
         int far = -1;
         int near = -1;
         check(openpty(&far, &near, nullptr, nullptr, nullptr), "openpty");
-        SerialLine line(near, near, -1);
+        DescriptorLine line(near, near, -1);
         line.set_line_parameters(kRawLineParameters);
         // The pty full: nobody reads far.
-        const std::string flood(4 * SerialLine::kBacklogLimit, 'x');
+        const std::string flood(4 * DescriptorLine::kBacklogLimit, 'x');
         for (const char c : flood) line.send(static_cast<std::uint8_t>(c));
         SignalWatch signals;
         signals.protect_terminal(line.terminal_fd(), *line.original_modes());
