@@ -19,20 +19,15 @@ DeleteOutcome ending(ChangeResult result, FileStatus status = {}) {
 
 constexpr auto kZero16 = int16_bytes(0);
 
-// Sets vote[slot] to 0 in every whole record that holds a vote there, and syncs; only
-// those two bytes of a record are written. A hole holds no votes.
+// Sets vote[slot] to 0 in every whole record that holds a vote there; only those two
+// bytes of a record are written. A hole holds no votes.
 FileStatus clear_votes(UndoableWrites& writes, SharedFile& users, int slot) {
     RecordScan scan(users, kUserRecordSize, true);
-    FileStatus status;
-    const FileStatus read = scan.each([&](std::int64_t index, std::span<const std::uint8_t> record) {
+    return scan.each([&](std::int64_t index, std::span<const std::uint8_t> record) {
         const auto vote = record.subspan(vote_offset(slot), kInt16Size);
-        if (image_int16(vote, 0) == 0) return true;
-        status = writes.write(users, user_position(index) + vote_offset(slot), kZero16, vote);
-        return status.ok();
+        if (image_int16(vote, 0) != 0) writes.write(users, user_position(index) + vote_offset(slot), kZero16, vote);
+        return true;
     });
-    if (!read.ok()) return read;
-    if (!status.ok()) return status;
-    return users.sync();
 }
 
 }  // namespace
@@ -42,23 +37,23 @@ DeleteOutcome VoteStore::store_topic_deletion(int slot, const TopicRecord& as_sh
     if (!held.file) return ending(held.refusal, std::move(held.status));
     SharedFile& topics = *held.file;
 
-    // The votes go before the topic: a run cut short in between leaves a topic whose
-    // counts a repair recounts to nothing, never a free slot that callers still hold
+    // The votes and the slot go as one change: never a free slot that callers still hold
     // votes in, which a new topic there would inherit.
     OpenedShared users_opened = open(kUserFileName, Access::read_write);
     if (!users_opened.file && !users_opened.missing()) {
         return ending(ChangeResult::file_problem, users_opened.status);
     }
-    // A step that fails puts the cleared votes back too: a topic that stays is whole.
+    // One change: a step that fails puts the cleared votes back too, so a topic that stays
+    // is whole.
     UndoableWrites writes;
     FileStatus status = users_opened.file ? clear_votes(writes, *users_opened.file, slot) : FileStatus();
-    if (status.ok()) {
-        const auto in_use = std::span<const std::uint8_t>(held.image).subspan(topic_offset::kInUse, kInt16Size);
-        status = writes.write(topics, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
-    }
-    if (status.ok()) status = topics.sync();
-    if (!status.ok()) return ending(writes.take_back(), std::move(status));
-    return ending(ChangeResult::stored);
+    if (!status.ok()) return ending(ChangeResult::file_problem, std::move(status));
+    const auto in_use = std::span<const std::uint8_t>(held.image).subspan(topic_offset::kInUse, kInt16Size);
+    writes.write(topics, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
+    std::vector<SharedFile*> held_files{&topics};
+    if (users_opened.file) held_files.push_back(&*users_opened.file);
+    const ChangeResult result = apply(writes, *held.journal, held_files, status);
+    return ending(result, std::move(status));
 }
 
 }  // namespace plebix

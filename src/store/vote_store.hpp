@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/change_journal.hpp"
 #include "store/file_calls.hpp"
 #include "store/file_status.hpp"
 #include "store/record_block.hpp"
@@ -15,6 +16,8 @@
 #include "store/storage_hooks.hpp"
 
 namespace plebix {
+
+class UndoableWrites;
 
 inline constexpr std::string_view kTopicFileName = "VOTES.DAT";
 inline constexpr std::string_view kUserFileName = "USER_IDX.DAT";
@@ -74,9 +77,11 @@ struct UserLookup {
 // The three changes a dialogue makes (a vote, a new topic, a deletion) are each one call
 // that re-reads the records under the locks (VOTES.DAT first, then USER_IDX.DAT) and
 // applies the change to them as they stand, so nothing another node stored meanwhile is
-// lost or undone. A change is written and synced step by step; when a step fails, what
-// the earlier ones wrote is put back, so the caller is never told of a change that only
-// half happened (file_problem), except when putting it back fails too (undo_failed).
+// lost or undone. A change goes through the change journal (ChangeJournal): it is on the
+// disk before the caller is told it is stored, and a crash at any instant leaves it whole
+// or absent. When a write fails, what the earlier ones wrote is put back, so the caller is
+// never told of a change that only half happened (file_problem), except when putting it
+// back fails too (undo_failed).
 class VoteStore {
 public:
     VoteStore(std::filesystem::path directory, StorageHooks& hooks, FileCalls& calls = system_file_calls());
@@ -121,6 +126,11 @@ public:
     // that cannot be written leaves the topic and its votes in place and gives file_problem.
     DeleteOutcome store_topic_deletion(int slot, const TopicRecord& as_shown);
 
+    // Finishes a change another holder left unfinished when it died (see ChangeJournal),
+    // as a door does at start before it reads. Ok also when there is nothing to finish, no
+    // VOTES.DAT, or a VOTES.DAT this user may only read.
+    FileStatus finish_unfinished_change();
+
     // The same topic: in use, with the same text and creator as when it was shown.
     static bool same_topic(const TopicRecord& stored, const TopicRecord& as_shown);
 
@@ -130,6 +140,7 @@ private:
     // or the file could not be had or read (refusal file_problem, with status).
     struct HeldTopic {
         std::optional<SharedFile> file;
+        std::optional<ChangeJournal> journal;
         TopicImage image{};
         ChangeResult refusal = ChangeResult::topic_gone;
         FileStatus status;
@@ -137,6 +148,12 @@ private:
     HeldTopic hold_shown_topic(int slot, const TopicRecord& as_shown);
 
     OpenedShared open(std::string_view name, Access access);
+    // The journal beside the held VOTES.DAT, settled so that the files read whole; nothing,
+    // with status, when it cannot be opened or settled.
+    std::optional<ChangeJournal> settled_journal(SharedFile& topics, FileStatus& status);
+    // The writes applied as one change through the journal, on the files held.
+    ChangeResult apply(const UndoableWrites& writes, ChangeJournal& journal, std::span<SharedFile* const> held,
+                       FileStatus& status);
     // VOTES.DAT opened to be written; a file that is not a whole number of records is
     // refused with a status naming it.
     OpenedShared open_topics_for_change();

@@ -38,6 +38,10 @@ std::string user_bytes(const std::vector<UserRecord>& records);
 // count free records, as a sysop makes VOTES.DAT.
 std::string free_topic_file(int count);
 
+// Makes the change journal beside directory's VOTES.DAT, as the first change would, so
+// that a test can limit or fail what comes after it.
+void make_journal(const std::filesystem::path& directory);
+
 // Sets the int16 at offset of a file's bytes, little-endian, as the format stores it.
 void put_int16(std::string& bytes, std::size_t offset, int value);
 
