@@ -91,6 +91,9 @@ bool DoorRuntime::idle_too_long() const {
 }
 
 void DoorRuntime::check_time() {
+    // Every key wait comes here, even one that a stream of keys never lets idle: a
+    // termination signal must not wait for the caller to stop typing.
+    if (device_.termination_requested()) carrier_lost_exit();
     if (idle_too_long()) idle_exit();
     const std::int64_t now = clock_.now_seconds();
     if (!info.time_check || !info.status_line || now == info.last_clock_second) return;
