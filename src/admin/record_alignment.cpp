@@ -13,18 +13,19 @@ constexpr std::uint64_t kSearchBytes = 64 * 1024;
 // Records that must decode one after another from an offset for it to count as lining up.
 constexpr std::uint64_t kConfirmingRecords = 4;
 
-bool name_ends_in_field(std::span<const std::uint8_t, kUserRecordSize> image, std::size_t offset) {
+// A name that ends within its field and holds no control byte.
+bool plain_name(std::span<const std::uint8_t, kUserRecordSize> image, std::size_t offset) {
     const auto field = image.subspan(offset, kNameField);
-    return std::find(field.begin(), field.end(), std::uint8_t{0}) != field.end();
+    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+    return end != field.end() && std::all_of(field.begin(), end, [](std::uint8_t byte) { return byte >= 0x20; });
 }
 
 }  // namespace
 
 bool decodes_as_caller(std::span<const std::uint8_t, kUserRecordSize> image) {
-    if (!name_ends_in_field(image, user_offset::kFirstName) || !name_ends_in_field(image, user_offset::kLastName))
-        return false;
-    if (image[user_offset::kFirstName] == 0 &&
-        std::any_of(image.begin(), image.end(), [](std::uint8_t byte) { return byte != 0; }))
+    if (!plain_name(image, user_offset::kFirstName) || !plain_name(image, user_offset::kLastName)) return false;
+    const auto first_name = image.subspan(user_offset::kFirstName, kNameField);
+    if (first_name[0] == 0 && std::any_of(first_name.begin(), first_name.end(), [](std::uint8_t byte) { return byte != 0; }))
         return false;
     for (int slot = 0; slot < kMaxTopics; ++slot) {
         const std::int16_t vote = image_int16(image, vote_offset(slot));

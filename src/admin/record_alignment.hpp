@@ -13,10 +13,10 @@
 namespace plebix {
 
 // Whether a record reads as one a door could have written: each name ends within its
-// field, a record without a first name holds nothing else either (a hole, a record never
-// written), and every vote is 0-25. Bytes put into or cut out of the middle of the file
-// shift every later record, and a shifted record fails this: its votes take in the next
-// record's name, or its first name begins with the last record's votes.
+// field and holds no control byte, an empty first name has nothing after its NUL either,
+// and every vote is 0-25. Bytes put into or cut out of the middle of the file shift every
+// later record, and a shifted record fails this: its votes take in the next record's
+// name, or its first name begins with the last record's votes.
 bool decodes_as_caller(std::span<const std::uint8_t, kUserRecordSize> image);
 
 // Watches the records of USER_IDX.DAT go by, under the hold they are read in, for the
