@@ -1,7 +1,15 @@
 #include "admin/caller_table.hpp"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
 namespace plebix {
 namespace {
+
+constexpr std::size_t kFewestSlots = 1024;
 
 // A name's bytes as same_caller compares them.
 template <typename Visit>
@@ -35,15 +43,28 @@ bool same_caller_images(std::span<const std::uint8_t, kUserRecordSize> a,
                        image_text(b, user_offset::kLastName, kNameField));
 }
 
-void FirstRecords::grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-    for (const Slot& slot : old) {
+void FirstRecords::reserve(std::size_t callers) {
+    const std::size_t slots = callers / 3 * 4 + 4;
+    if (slots > size_) grow(slots);
+}
+
+void FirstRecords::Unmap::operator()(Slot* slots) const { ::munmap(slots, bytes); }
+
+void FirstRecords::grow(std::size_t slots) {
+    slots = std::max(slots, kFewestSlots);
+    const std::size_t bytes = slots * sizeof(Slot);
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+    std::unique_ptr<Slot[], Unmap> old = std::exchange(slots_, std::unique_ptr<Slot[], Unmap>(static_cast<Slot*>(memory), Unmap{bytes}));
+    const std::size_t old_size = std::exchange(size_, slots);
+    for (std::size_t at = 0; at < old_size; ++at) {
+        const Slot& slot = old[at];
         if (slot.record_plus_one == 0) continue;
         const std::uint64_t hash = std::uint64_t{slot.hash_high} << 32 | slot.hash_low;
-        std::size_t at = static_cast<std::size_t>(hash) & mask();
-        while (slots_[at].record_plus_one != 0) at = (at + 1) & mask();
-        slots_[at] = slot;
+        std::size_t to = home(hash);
+        while (slots_[to].record_plus_one != 0) to = after(to);
+        slots_[to] = slot;
     }
 }
 

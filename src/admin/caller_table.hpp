@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "store/records.hpp"
 
@@ -26,11 +26,18 @@ public:
     // hash and is_same(that record) confirms it; otherwise record is added as the first of
     // its caller and nothing is returned. Records past the 4,294,967,294th (a file of
     // 740 GB) are looked up but never added.
+    // Room for callers without growing, which would hold the old table and the new at once.
+    void reserve(std::size_t callers);
+    // Starts loading the place of hash into the cache, for a find_or_add soon after.
+    void prefetch(std::uint64_t hash) const {
+        if (size_ != 0) __builtin_prefetch(&slots_[home(hash)]);
+    }
+
     template <typename IsSame>
     std::optional<std::int64_t> find_or_add(std::uint64_t hash, std::int64_t record, IsSame&& is_same) {
-        if (slots_.empty() || (used_ + 1) * 4 > slots_.size() * 3) grow();
+        if ((used_ + 1) * 4 > size_ * 3) grow(size_ * 2);
         const Slot wanted = slot_for(hash, 0);
-        for (std::size_t at = static_cast<std::size_t>(hash) & mask();; at = (at + 1) & mask()) {
+        for (std::size_t at = home(hash);; at = after(at)) {
             Slot& slot = slots_[at];
             if (slot.record_plus_one == 0) {
                 if (record >= kNoRecord) return std::nullopt;
@@ -57,10 +64,23 @@ private:
     static Slot slot_for(std::uint64_t hash, std::uint32_t record_plus_one) {
         return {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(hash), record_plus_one};
     }
-    std::size_t mask() const { return slots_.size() - 1; }
-    void grow();
+    // Where a hash's search starts: its low 32 bits scaled to the table, whose size need not
+    // be a power of two, so that a reserved table is no more than a third larger than asked.
+    std::size_t home(std::uint64_t hash) const {
+        return static_cast<std::size_t>((hash & 0xFFFFFFFFu) * size_ >> 32);
+    }
+    std::size_t after(std::size_t at) const { return at + 1 == size_ ? 0 : at + 1; }
+    void grow(std::size_t slots);
 
-    std::vector<Slot> slots_;
+    // Fresh pages from the kernel, all zero (every slot free) and resident only once
+    // touched, in huge pages where the system gives them: a lookup lands anywhere in
+    // tens of megabytes, and with small pages nearly every one would miss the TLB too.
+    struct Unmap {
+        std::size_t bytes;
+        void operator()(Slot* slots) const;
+    };
+    std::unique_ptr<Slot[], Unmap> slots_;
+    std::size_t size_ = 0;
     std::size_t used_ = 0;
 };
 
