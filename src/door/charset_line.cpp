@@ -29,7 +29,7 @@ const std::string& utf8_of_high_byte(std::uint8_t byte) {
 
 }  // namespace
 
-CharsetLine::CharsetLine(CallerLine& below, CallerCharset charset) : LineLayer(below), charset_(charset) {
+CharsetLine::CharsetLine(CallerLine& below, CallerCharset charset) : LineStage(below), charset_(charset) {
     assert(charset != CallerCharset::automatic);
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "door/caller_charset.hpp"
-#include "door/line_layer.hpp"
+#include "door/line_stage.hpp"
 #include "util/utf8.hpp"
 
 namespace plebix {
@@ -22,7 +22,7 @@ namespace plebix {
 // whose glyph CP437 has only among its control bytes) as "?"; ASCII passes as it is, and
 // broken UTF-8 is dropped. One character typed is one byte above, so lengths count
 // characters.
-class CharsetLine final : public LineLayer {
+class CharsetLine final : public LineStage {
 public:
     // REQUIRES: charset is not automatic (choose it first, see charset_probe.hpp).
     CharsetLine(CallerLine& below, CallerCharset charset);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "door/charset_probe.hpp"
 #include "door/door_startup.hpp"
 #include "door/status_line.hpp"
 #include "term/key_codes.hpp"
@@ -47,13 +46,7 @@ DoorRuntime::~DoorRuntime() {
 }
 
 void DoorRuntime::attach_line(CallerLine& line) {
-    CallerLine* below = &line;
-    if (info.telnet_line) below = (telnet_ = std::make_unique<TelnetLine>(*below)).get();
-    const bool ask = info.charset == CallerCharset::automatic;
-    charset_ = std::make_unique<CharsetLine>(*below, ask ? CallerCharset::cp437 : info.charset);
-    if (ask) charset_->set_charset(ask_caller_charset(*charset_, device_));
-    activity_line_ = std::make_unique<ActivityLine>(*charset_, activity_);
-    line_ = activity_line_.get();
+    line_ = &line_stack_.emplace(caller_line_stack(line, info, activity_, device_)).top();
     out.attach_line(line_);
     in.attach_line(line_);
 }

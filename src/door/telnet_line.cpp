@@ -25,7 +25,7 @@ bool caller_may_take(std::uint8_t option) {
 
 }  // namespace
 
-TelnetLine::TelnetLine(CallerLine& below) : LineLayer(below) {
+TelnetLine::TelnetLine(CallerLine& below) : LineStage(below) {
     ask(door_side_[kEcho], kWill, kEcho);
     ask(door_side_[kSuppressGoAhead], kWill, kSuppressGoAhead);
     ask(caller_side_[kSuppressGoAhead], kDo, kSuppressGoAhead);

@@ -1,7 +1,7 @@
 // PLEBIX_LINE=tcp:HOST:PORT: the address read from the setting, the connection, and the
 // carrier of a line on a TCP socket.
 
-#include "door/tcp_line.hpp"
+#include "door/tcp_connect.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "door/serial_line.hpp"
+#include "door/descriptor_line.hpp"
 #include "support/loopback_listener.hpp"
 
 namespace plebix {
@@ -50,7 +50,7 @@ protected:
         const int fd = connect_tcp({"127.0.0.1", listener.port()}, error);
         if (fd < 0) throw std::runtime_error("no connection: " + error);
         far_end = listener.accept_one();
-        line = SerialLine::adopt(fd, -1);
+        line = DescriptorLine::adopt(fd, -1);
     }
     ~TcpLine() override {
         if (far_end >= 0) ::close(far_end);
@@ -58,7 +58,7 @@ protected:
 
     testing::LoopbackListener listener;
     int far_end = -1;
-    std::unique_ptr<SerialLine> line;
+    std::unique_ptr<DescriptorLine> line;
 };
 
 TEST_F(TcpLine, ConnectsAndCarriesBytesBothWays) {
