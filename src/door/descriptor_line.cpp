@@ -73,7 +73,8 @@ struct DescriptorLine::WriteEnd {
     int private_fd;  // -1 unless opened for the line
     bool socket;
     std::size_t write_limit;
-    bool blocking = false;  // the shared description of the last resort
+    bool blocking = false;      // the shared description of the last resort
+    int flags_to_restore = -1;  // the shared description's flags, when the line made it non-blocking
 };
 
 // A blocking write to a pty can wait with nothing written even after the pty polled
@@ -82,17 +83,25 @@ struct DescriptorLine::WriteEnd {
 // device and a private description are non-blocking, and a file never waits. A pipe
 // that cannot be reopened is written on the shared, blocking description, and then no
 // more than PIPE_BUF at once: that much a pipe that polled writable always takes. A
-// terminal that cannot be reopened gives no write end at all (fd -1).
+// terminal that cannot be reopened (a node user on the BBS's own pty, mode 620) has its
+// shared description made non-blocking for the run, and its flags are put back at the
+// end. A descriptor not open for writing gives no write end at all (fd -1).
 DescriptorLine::WriteEnd DescriptorLine::write_end_for(int output_fd, bool own_device) {
     struct stat status {};
     const bool known = fstat(output_fd, &status) == 0;
+    const int flags = fcntl(output_fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return {-1, -1, false, 0};
     if (known && S_ISSOCK(status.st_mode)) return {output_fd, -1, true, kFlushThreshold};
     const bool may_block = !known || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
     if (own_device || !may_block) return {output_fd, -1, false, kFlushThreshold};
     const int reopened = reopen_nonblocking(output_fd);
     if (reopened >= 0) return {reopened, reopened, false, kFlushThreshold};
     if (S_ISFIFO(status.st_mode)) return {output_fd, -1, false, PIPE_BUF, true};
-    return {-1, -1, false, 0};
+    if (isatty(output_fd) != 1 || fcntl(output_fd, F_SETFL, flags | O_NONBLOCK) != 0) return {-1, -1, false, 0};
+    std::fprintf(stderr,
+                 "plebix: the line's terminal cannot be opened again for writing; its own descriptor is "
+                 "non-blocking for this run\n");
+    return {output_fd, -1, false, kFlushThreshold, false, flags};
 }
 
 DescriptorLine::DescriptorLine(int input_fd, int output_fd, int wake_fd, int device_fd)
@@ -108,6 +117,7 @@ DescriptorLine::DescriptorLine(int input_fd, const WriteEnd& write_end, int wake
       output_is_socket_(write_end.socket),
       write_limit_(write_end.write_limit),
       output_blocks_(write_end.blocking),
+      flags_to_restore_(write_end.flags_to_restore),
       has_modem_lines_(has_modem_lines(input_fd)),
       modes_(input_fd),
       hung_up_(output_fd_ < 0) {
@@ -191,6 +201,7 @@ void DescriptorLine::deinit() {
     output_.clear();
     // Once hung up or stalled there is nothing that will drain, and the exit must not wait.
     modes_.restore(drained && !hung_up_ ? TCSADRAIN : TCSANOW);
+    if (flags_to_restore_ >= 0) fcntl(output_fd_, F_SETFL, flags_to_restore_);
     let_go_ = true;
 }
 

@@ -37,9 +37,12 @@ namespace plebix {
 // their file status flags are never changed (the open file description may be shared
 // with the BBS). To write without blocking all the same, the line opens a private
 // description of an output pipe or terminal through /proc/self/fd, or a terminal by its
-// name. A terminal that cannot be reopened either way is never written: such a line is
-// hung up from the start, and standard_streams() gives none. A device opened by
-// open_device() is ours and closed on destruction.
+// name. A terminal that cannot be reopened either way is written through the shared
+// description, made non-blocking for the run: deinit() puts its flags back, and
+// flags_to_restore() gives them to a fatal-signal handler. An output descriptor that is
+// not open for writing is never written: such a line is hung up from the start, and
+// standard_streams() gives none. A device opened by open_device() is ours and closed on
+// destruction.
 class DescriptorLine final : public CallerLine {
 public:
     static constexpr std::size_t kFlushThreshold = 16 * 1024;
@@ -83,6 +86,9 @@ public:
     // writing to a caller who stopped reading cannot hang the dying door.
     const std::optional<termios>& original_modes() const { return modes_.original(); }
     int terminal_fd() const { return terminal_fd_; }
+    // The file status flags to put back on terminal_fd(), when the line made that shared
+    // description non-blocking; -1 when it changed none there.
+    int flags_to_restore() const { return terminal_fd_ == output_fd_ ? flags_to_restore_ : -1; }
 
     // The rest of the serial-port operations, kept because the design maps these FOSSIL
     // services onto the line although no dialogue needs them yet. The ones that change the
@@ -147,6 +153,7 @@ private:
     bool output_is_socket_ = false;
     std::size_t write_limit_;
     bool output_blocks_ = false;
+    int flags_to_restore_ = -1;
     bool has_modem_lines_ = false;
     DcdWatch dcd_;
 

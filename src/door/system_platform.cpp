@@ -59,7 +59,9 @@ CallerLine* SystemPlatform::open_line(const DoorInfo& info) {
     } else {
         line_ = DescriptorLine::standard_streams(signals_.wake_fd());
     }
-    if (line_ && line_->original_modes()) signals_.protect_terminal(line_->terminal_fd(), *line_->original_modes());
+    if (line_ && line_->original_modes()) {
+        signals_.protect_terminal(line_->terminal_fd(), *line_->original_modes(), line_->flags_to_restore());
+    }
     return line_.get();
 }
 

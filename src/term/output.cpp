@@ -37,6 +37,14 @@ void Output::send_char(std::uint8_t c) {
     if (line_->backlogged()) hooks_.door_watchdog();
 }
 
+int Output::send_char_nowait(std::uint8_t c) {
+    ansi_.ansi_feed(c);
+    if (line_ == nullptr) return 0;
+    if (line_->backlogged()) return kNotAccepted;
+    line_->send(c);
+    return 0;
+}
+
 void Output::send_bytes(std::span<const std::uint8_t> bytes) {
     if (line_ == nullptr) {
         ansi_.ansi_feed(bytes);

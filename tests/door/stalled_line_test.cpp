@@ -2,6 +2,7 @@
 // its watchdog running, never waits on the line while the store may hold a file, and
 // still ends at the time limit.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -195,30 +197,85 @@ TEST_F(StalledLineTest, TheTimeRunningOutInAWaitForAFileEndsTheRunWithoutWaiting
     EXPECT_FALSE(caller.stop_rescue());
 }
 
-// A terminal the line cannot open a non-blocking description of (here: one the process
-// may no longer open) is never written through the shared, blocking one.
-TEST(StalledLineFallbackTest, ATerminalThatCannotBeReopenedIsNeverWritten) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to drop the rights to the pty";
+// A terminal the line cannot open a description of its own for (a node user on the
+// BBS's pty: here one the process may no longer open) is still the line: its shared
+// description is non-blocking for the run, so that a caller who stops reading cannot
+// hang the door, and its flags are as found again at the end, or at a fatal signal.
+class UnreopenableTerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to drop the rights to the pty";
+        check(openpty(&far, &near, nullptr, nullptr, nullptr), "openpty");
+        check(fchmod(near, 0600), "fchmod");
+        flags_found = fcntl(near, F_GETFL);
+    }
+    void TearDown() override {
+        if (near >= 0) ::close(near);
+        if (far >= 0) ::close(far);
+    }
+    // Runs body as the nobody user, with its report.
+    std::string as_nobody(std::function<int(const ReportPipe&)> body, int expected_exit = 0, int signal = 0) {
+        ForkedChildren children;
+        const int child = children.start([&](const ReportPipe& report) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) return 98;
+            return body(report);
+        });
+        EXPECT_TRUE(children.wait_all(5s)) << "the door hung on the line";
+        if (signal != 0) {
+            EXPECT_TRUE(children.killed_by(child, signal)) << children.ending(child) << children.report(child);
+        } else {
+            EXPECT_TRUE(children.exited_with(child, expected_exit)) << children.ending(child) << children.report(child);
+        }
+        return children.report(child);
+    }
     int far = -1;
     int near = -1;
-    check(openpty(&far, &near, nullptr, nullptr, nullptr), "openpty");
-    check(fchmod(near, 0600), "fchmod");
-    ForkedChildren children;
-    const int child = children.start([near](const ReportPipe& report) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) return 98;
+    int flags_found = -1;
+};
+
+TEST_F(UnreopenableTerminalTest, IsWrittenAndItsFlagsPutBack) {
+    const std::string said = as_nobody([&](const ReportPipe& report) {
         DescriptorLine line(near, near, -1);
+        report.line((fcntl(near, F_GETFL) & O_NONBLOCK) != 0 ? "non-blocking" : "blocking");
         line.send('x');
         report.line(line.flush_within(100) ? "flushed" : "stalled");
         report.line(line.carrier_detect() ? "carrier" : "no carrier");
         return 0;
     });
-    ASSERT_TRUE(children.wait_all(5s));
-    ASSERT_TRUE(children.exited_with(child, 0)) << children.ending(child) << children.report(child);
-    EXPECT_EQ(children.report(child), "flushed\nno carrier\n");
-    pollfd look{far, POLLIN, 0};
-    EXPECT_EQ(::poll(&look, 1, 100), 0) << "a byte reached the terminal";
-    ::close(near);
-    ::close(far);
+    EXPECT_EQ(said, "non-blocking\nflushed\ncarrier\n");
+    char got = 0;
+    EXPECT_EQ(::read(far, &got, 1), 1);
+    EXPECT_EQ(got, 'x');
+    EXPECT_EQ(fcntl(near, F_GETFL), flags_found);
+}
+
+TEST_F(UnreopenableTerminalTest, ACallerWhoStopsReadingStallsTheFlushButNeverBlocksIt) {
+    const std::string said = as_nobody([&](const ReportPipe& report) {
+        DescriptorLine line(near, near, -1);
+        line.set_line_parameters(kRawLineParameters);
+        const std::string flood(4 * DescriptorLine::kBacklogLimit, 'x');
+        for (const char c : flood) line.send(static_cast<std::uint8_t>(c));
+        report.line(line.flush_within(100) ? "flushed" : "stalled");
+        return 0;
+    });
+    EXPECT_EQ(said, "stalled\n");
+    EXPECT_EQ(fcntl(near, F_GETFL), flags_found);
+}
+
+TEST_F(UnreopenableTerminalTest, AFatalSignalPutsTheFlagsBack) {
+    as_nobody(
+        [&](const ReportPipe&) {
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            DescriptorLine line(near, near, -1);
+            line.set_line_parameters(kRawLineParameters);
+            SignalWatch signals;
+            signals.protect_terminal(line.terminal_fd(), *line.original_modes(), line.flags_to_restore());
+            raise(SIGABRT);
+            return 0;
+        },
+        0, SIGABRT);
+    EXPECT_EQ(fcntl(near, F_GETFL), flags_found);
 }
 
 // A door that dies of a fatal signal puts the line's modes back on its way out; with a

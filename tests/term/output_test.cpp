@@ -119,6 +119,36 @@ TEST_F(OutputTest, SendCharAloneRunsNoWatchdog) {
     EXPECT_EQ(hooks.watchdogs, 0);
 }
 
+// A caller's line whose queue can be made to stand past its limit.
+class BackloggingLine final : public RemoteLink {
+public:
+    void send(std::uint8_t byte) override { sent.push_back(static_cast<char>(byte)); }
+    bool backlogged() const override { return full; }
+    bool byte_waiting() override { return false; }
+    std::uint8_t receive() override { return 0; }
+
+    std::string sent;
+    bool full = false;
+};
+
+TEST_F(OutputTest, SendCharNowaitRefusesOnlyWhatABackloggedLineWouldMakeItWaitFor) {
+    BackloggingLine slow;
+    out.attach_line(&slow);
+    EXPECT_EQ(out.send_char_nowait('a'), 0);
+    slow.full = true;
+    EXPECT_EQ(out.send_char_nowait('b'), Output::kNotAccepted);
+    slow.full = false;
+    EXPECT_EQ(out.send_char_nowait('c'), 0);
+    EXPECT_EQ(slow.sent, "ac");
+    // The console draws every byte, taken or not; and nothing waited on the watchdog.
+    EXPECT_EQ(console.row_text(1).substr(0, 4), "abc ");
+    EXPECT_EQ(hooks.watchdogs, 0);
+
+    out.attach_line(nullptr);
+    EXPECT_EQ(out.send_char_nowait('d'), 0);
+    EXPECT_EQ(console.row_text(1).substr(0, 4), "abcd");
+}
+
 TEST_F(OutputTest, LocalModeDrawsLocallyOnly) {
     out.attach_line(nullptr);
     out.send_string("hi");
