@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "door/drop_line.hpp"
+#include "door/handed_line.hpp"
 #include "door/drop_values.hpp"
 #include "util/decimal.hpp"
 #include "util/dos_name.hpp"
@@ -25,14 +26,16 @@ namespace {
 // read, so a huge file (a sparse one made by mistake) costs no memory.
 constexpr std::size_t kDropFileLimit = 64 * 1024;
 
+// The line BBS packages know, then the path tried and why, for the sysop's log.
+[[noreturn]] void refuse_drop_file(const std::filesystem::path& path, const std::string& why) {
+    std::cerr << "Cannot open input file.\n"
+              << "plebix: drop file " << path.string() << ": " << why << "\n";
+    throw EndOfRun{1};
+}
+
 DropFileText open_drop_file(const std::filesystem::path& path) {
     std::optional<std::string> bytes = read_whole_file(path, kDropFileLimit);
-    if (!bytes) {
-        // The line BBS packages know, then the path tried and why, for the sysop's log.
-        std::cerr << "Cannot open input file.\n"
-                  << "plebix: drop file " << path.string() << ": " << why_unreadable(path) << "\n";
-        throw EndOfRun{1};
-    }
+    if (!bytes) refuse_drop_file(path, why_unreadable(path));
     return DropFileText{std::move(*bytes)};
 }
 
@@ -145,7 +148,8 @@ void read_chain_txt(DoorInfo& info, const std::string& directory, const Clock& c
 }
 
 void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& clock) {
-    const DropLines lines(open_drop_file(resolve_dos_name(directory, "DOOR32.SYS")), 11, kDoor32LineMax);
+    const std::filesystem::path path = resolve_dos_name(directory, "DOOR32.SYS");
+    const DropLines lines(open_drop_file(path), 11, kDoor32LineMax);
     turn_checks_on(info);
     const std::int16_t comm_type = number_value(lines.line(1));
     info.local_mode = comm_type == kDoor32Local;
@@ -156,6 +160,13 @@ void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& 
         !info.local_mode && handle > kLastStandardDescriptor && is_inherited_descriptor(handle);
     info.inherited_line = handed_over ? static_cast<int>(handle) : -1;
     info.telnet_line = handed_over && comm_type == kDoor32Telnet;
+    // A descriptor that is no line (a log file, a listening socket) would take the
+    // caller's screens or feed the door keys that no caller typed.
+    if (handed_over) {
+        if (const auto refusal = handed_line_refusal(info.inherited_line, info.telnet_line)) {
+            refuse_drop_file(path, "comm handle " + std::to_string(handle) + " " + *refusal);
+        }
+    }
     info.speed = speed_value(lines.line(3));
     info.bbs_name = lines.line(4);
     split_name(lines.line(6).empty() ? lines.line(7) : lines.line(6), info.caller_first_name,
