@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+
 namespace plebix {
 namespace {
 
@@ -17,18 +18,19 @@ void pause(Output& out, Input& in) {
 }  // namespace
 
 void show_ansi_file_paged(Output& out, Input& in, const std::string& path) {
-    bool started = false;
-    const auto start = [&] {
-        if (started) return;
-        started = true;
+    // The screen is cleared once the file is open, before its first byte (an empty file
+    // too).
+    bool cleared = false;
+    const auto clear_once = [&] {
+        if (cleared) return;
         out.set_color(PcColor::light_grey, PcBackground::black);
         out.clear_screen();
+        cleared = true;
     };
     // A line at a time, up to and with its line feed; the pause comes right after that.
-    // A line may span two blocks of the file: its parts are sent as they come.
     int lines = 0;
     const bool opened = out.for_each_screen_block(path, [&](std::span<const std::uint8_t> rest) {
-        start();
+        clear_once();
         while (!rest.empty()) {
             const auto line_feed = std::find(rest.begin(), rest.end(), std::uint8_t{'\n'});
             const bool whole_line = line_feed != rest.end();
@@ -43,7 +45,7 @@ void show_ansi_file_paged(Output& out, Input& in, const std::string& path) {
         }
     });
     if (!opened) return;
-    start();
+    clear_once();
     pause(out, in);
     out.hooks().door_watchdog();
 }
