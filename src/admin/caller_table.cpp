@@ -71,16 +71,23 @@ bool same_caller_images(std::span<const std::uint8_t, kUserRecordSize> a,
 
 void FirstRecords::reserve(std::size_t callers) {
     const std::size_t slots = callers / 3 * 4 + 4;
-    if (slots > size_) grow(slots);
+    // Only a hint: a table that cannot be had this large grows as the callers come.
+    if (slots > size_) move_to(slots);
 }
 
 void FirstRecords::Unmap::operator()(Slot* slots) const { ::munmap(slots, bytes); }
 
 void FirstRecords::grow(std::size_t slots) {
+    if (!move_to(slots)) throw std::bad_alloc();
+}
+
+bool FirstRecords::move_to(std::size_t slots) {
     slots = std::max(slots, kFewestSlots);
     const std::size_t bytes = slots * sizeof(Slot);
-    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) throw std::bad_alloc();
+    // Pages never touched are never resident: a table sized for a file of zeros costs
+    // only the few slots its callers fill.
+    void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) return false;
     ::madvise(memory, bytes, MADV_HUGEPAGE);
     std::unique_ptr<Slot[], Unmap> old = std::exchange(slots_, std::unique_ptr<Slot[], Unmap>(static_cast<Slot*>(memory), Unmap{bytes}));
     const std::size_t old_size = std::exchange(size_, slots);
@@ -92,6 +99,7 @@ void FirstRecords::grow(std::size_t slots) {
         while (slots_[to].record_plus_one != 0) to = after(to);
         slots_[to] = slot;
     }
+    return true;
 }
 
 }  // namespace plebix
