@@ -1,6 +1,7 @@
 #include "door/door_runtime.hpp"
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 
 #include "door/charset_probe.hpp"
@@ -172,6 +173,22 @@ void DoorRuntime::still_waiting() {
     line_waits_allowed_ = true;
 }
 
+// Packages that keep the caller's pty open send SIGHUP for a hang-up; any other signal is
+// someone ending the door.
+std::string DoorRuntime::why_carrier_lost() const {
+    if (!device_.termination_requested()) return "carrier lost";
+    switch (device_.termination_signal()) {
+        case SIGHUP:
+            return "carrier lost (SIGHUP)";
+        case SIGTERM:
+            return "signal SIGTERM";
+        case SIGINT:
+            return "signal SIGINT";
+        default:
+            return "signal";
+    }
+}
+
 void DoorRuntime::carrier_lost_exit() {
     ColorState& colors = out.color_state();
     console.set_background(code(PcColor::black));
@@ -185,20 +202,21 @@ void DoorRuntime::carrier_lost_exit() {
     colors.foreground = code(PcColor::white);
     console.set_text_color(code(PcColor::white));
     if (line_ != nullptr) line_->deinit();
-    throw EndOfRun{kCarrierLostExitCode};
+    throw EndOfRun{kCarrierLostExitCode, why_carrier_lost()};
 }
 
-void DoorRuntime::time_up_exit() { leave_with_notice("Sorry Your Time is Up!"); }
+void DoorRuntime::time_up_exit() { leave_with_notice("Sorry Your Time is Up!", "time up"); }
 
 void DoorRuntime::idle_exit() {
     const int minutes = info.idle_minutes;
     // Off first, so the output of the notice cannot come back here.
     info.idle_minutes = 0;
     leave_with_notice("No key for " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") +
-                      " - Goodbye!");
+                          " - Goodbye!",
+                      "idle limit");
 }
 
-void DoorRuntime::leave_with_notice(std::string_view notice) {
+void DoorRuntime::leave_with_notice(std::string_view notice, std::string_view reason) {
     // Line waits are off already while the store may hold a file for this run.
     const bool files_held = !line_waits_allowed_;
     // A caller who stopped reading must not hold the end of the run.
@@ -214,7 +232,7 @@ void DoorRuntime::leave_with_notice(std::string_view notice) {
         line_->drop_unsent();
     }
     door_exit(*this);
-    throw EndOfRun{kTimeUpExitCode};
+    throw EndOfRun{kTimeUpExitCode, std::string(reason)};
 }
 
 }  // namespace plebix

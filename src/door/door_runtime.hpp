@@ -14,6 +14,7 @@
 #include "term/input.hpp"
 #include "term/output.hpp"
 #include "util/clock.hpp"
+#include "util/door_log.hpp"
 
 namespace plebix {
 
@@ -35,6 +36,8 @@ public:
     DoorRuntime& operator=(const DoorRuntime&) = delete;
 
     DoorInfo info;
+    // The sysop's log of the run; off unless the run is given one.
+    DoorLog log;
     Console console;
     Output out;
     Input in;
@@ -88,8 +91,8 @@ private:
     void show_screen();
     bool idle_too_long() const;
     // The caller's last screen: the notice in yellow on blue at column 30 of row 13; then
-    // the door goes down and the run ends with exit code 0.
-    [[noreturn]] void leave_with_notice(std::string_view notice);
+    // the door goes down and the run ends with exit code 0, for the reason the log names.
+    [[noreturn]] void leave_with_notice(std::string_view notice, std::string_view reason);
     void move_end_time(std::int64_t seconds);
     // The console, carrier, signals and the time limit, without waiting on the line.
     void watch();
@@ -99,6 +102,7 @@ private:
     void flush_line();
     // Ends the run through carrier loss when the caller is gone or a signal asked to stop.
     void end_run_if_caller_gone();
+    std::string why_carrier_lost() const;
 
     ConsoleDevice& device_;
     const Clock& clock_;

@@ -265,6 +265,37 @@ TEST_F(RemoteRun, AnIdleLimitOf0NeverEndsTheRun) {
     EXPECT_EQ(clock_text(), "24:00:00");
 }
 
+// The door log's end line says which of them it was.
+TEST(RemoteRunEnd, EachEndFromInsideSaysWhyForTheLog) {
+    struct Case {
+        const char* why;
+        int idle_minutes;
+        void (*bring_about)(FakeClock& clock, ScriptedPlatform& platform);
+    };
+    const Case cases[] = {
+        {"time up", 0, [](FakeClock& clock, ScriptedPlatform&) { clock.advance(3600); }},
+        {"idle limit", kIdleMinutes, [](FakeClock& clock, ScriptedPlatform&) { clock.advance(kIdleSeconds); }},
+        {"carrier lost", kIdleMinutes, [](FakeClock&, ScriptedPlatform& platform) { platform.line.carrier = false; }},
+        {"signal", kIdleMinutes, [](FakeClock&, ScriptedPlatform& platform) { platform.device.terminated = true; }},
+    };
+    for (const Case& c : cases) {
+        FakeClock clock;
+        ScriptedPlatform platform;
+        DoorRuntime runtime{platform.device, clock};
+        runtime.info.carrier_check = runtime.info.time_check = runtime.info.status_line = true;
+        runtime.info.end_time = clock.now_seconds() + 3600;
+        runtime.info.idle_minutes = c.idle_minutes;
+        door_init(runtime, platform);
+        c.bring_about(clock, platform);
+        try {
+            runtime.door_watchdog();
+            ADD_FAILURE() << c.why << ": the run went on";
+        } catch (const EndOfRun& end) {
+            EXPECT_EQ(end.reason, c.why);
+        }
+    }
+}
+
 TEST(LocalRunWatchdog, NeitherCarrierNorTimeNorIdlenessIsTestedAfterTheLocalDefaults) {
     FakeClock clock;
     ScriptedPlatform platform;
