@@ -11,7 +11,7 @@
 // then wakes often, and that costs cat as much as the door. So the same comparison runs
 // once more in this process, on a pty that a thread drains as fast as it can:
 //
-//   door  Output::show_ansi_file over a SerialLine on the pty (interpreter, console
+//   door  Output::show_ansi_file over a DescriptorLine on the pty (interpreter, console
 //         model and line, as a run does)
 //   cat   the file read and written to the same pty in 128 KB blocks, as cat does
 //
@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "e2e/dense_art.hpp"
-#include "door/serial_line.hpp"
+#include "door/descriptor_line.hpp"
 #include "e2e/remote_run.hpp"
 #include "e2e/temp_board.hpp"
 #include "term/console.hpp"
@@ -165,7 +165,7 @@ private:
 double door_in_process_ms_per_mb(const std::filesystem::path& file, std::size_t size, int redraws) {
     DrainedPty pty;
     Console console;
-    SerialLine line(pty.slave(), pty.slave(), -1);
+    DescriptorLine line(pty.slave(), pty.slave(), -1);
     CatchingUp hooks(line);
     Output out(console, hooks);
     out.attach_line(&line);

@@ -9,6 +9,7 @@
 
 #include "admin/admin_command.hpp"
 #include "admin/list_command.hpp"
+#include "admin/output_target.hpp"
 #include "util/unique_fd.hpp"
 
 namespace plebix {
@@ -25,6 +26,14 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 std::string system_reason(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// A device or FIFO takes the bytes as they come; it is never truncated nor renamed over.
+std::optional<std::string> write_in_place(const std::filesystem::path& path, std::string_view bytes) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) return system_reason("cannot be opened");
+    if (!write_all(fd.get(), bytes)) return system_reason("cannot be written");
+    return std::nullopt;
+}
 
 // A name beside path that no one else uses: dot-prefixed, so that a listing or a web
 // server's index passes it over while it is being written.
@@ -72,13 +81,24 @@ std::optional<std::string> replace_file(const std::filesystem::path& path, std::
 }
 
 int deliver_document(const AdminContext& context, std::string_view document, const std::string& path) {
-    if (path.empty()) {
+    if (path.empty() || path == "-") {
         context.out << document << std::flush;
         if (context.out) return kAdminSuccess;
         context.err << "The standard output cannot be written\n";
         return kAdminProblem;
     }
-    if (const auto problem = replace_file(path, document)) {
+    const OutputTarget target = output_target(context.directory, path);
+    std::optional<std::string> problem;
+    switch (target.kind) {
+    case OutputTarget::Kind::refused: problem = target.refusal; break;
+    case OutputTarget::Kind::replaced: problem = replace_file(target.path, document); break;
+    case OutputTarget::Kind::written_in_place: problem = write_in_place(target.path, document); break;
+    case OutputTarget::Kind::descriptor:
+        context.out << std::flush;
+        if (!write_all(target.descriptor, document)) problem = system_reason("cannot be written");
+        break;
+    }
+    if (problem) {
         context.err << path << ": " << *problem << "\n";
         return kAdminProblem;
     }

@@ -23,6 +23,12 @@ void report_unstored_change(AppContext& context, ChangeResult result, const File
     case ChangeResult::topic_gone:
         line = "This topic was changed or deleted meanwhile; nothing was stored.";
         break;
+    case ChangeResult::topic_closed:
+        line = "This topic has closed meanwhile; nothing was stored.";
+        break;
+    case ChangeResult::level_too_low:
+        line = "Your security level may not vote on this topic; nothing was stored.";
+        break;
     case ChangeResult::choice_refused:
         line = "This topic takes no such choice now; nothing was stored.";
         break;

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <string>
 
-#include "door/charset_probe.hpp"
 #include "door/door_startup.hpp"
 #include "door/status_line.hpp"
 #include "term/key_codes.hpp"
@@ -48,19 +47,14 @@ DoorRuntime::~DoorRuntime() {
 }
 
 void DoorRuntime::attach_line(CallerLine& line) {
-    CallerLine* below = &line;
-    if (info.telnet_line) below = (telnet_ = std::make_unique<TelnetLine>(*below)).get();
-    const bool ask = info.charset == CallerCharset::automatic;
-    charset_ = std::make_unique<CharsetLine>(*below, ask ? CallerCharset::cp437 : info.charset);
-    if (ask) charset_->set_charset(ask_caller_charset(*charset_, device_));
-    activity_line_ = std::make_unique<ActivityLine>(*charset_, activity_);
-    line_ = activity_line_.get();
+    line_ = &line_stack_.emplace(caller_line_stack(line, info, activity_, device_)).top();
     out.attach_line(line_);
     in.attach_line(line_);
 }
 
+// Headless, nobody sees a frame, so none is built.
 void DoorRuntime::show_screen() {
-    device_.show(console.frame());
+    if (device_.is_terminal()) device_.show(console.frame());
     screen_shown_ = true;
 }
 
@@ -77,7 +71,7 @@ void DoorRuntime::door_watchdog() {
 }
 
 void DoorRuntime::watch() {
-    device_.show_if_due(console.frame());
+    if (device_.is_terminal()) device_.show_if_due(console.frame());
     screen_shown_ = true;
     end_run_if_caller_gone();
     if (info.time_check && info.status_line) check_time();

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <memory>
+#include <optional>
 
 #include "door/caller_line.hpp"
-#include "door/charset_line.hpp"
-#include "door/telnet_line.hpp"
 #include "door/console_device.hpp"
 #include "door/door_info.hpp"
 #include "door/key_activity.hpp"
+#include "door/line_stack.hpp"
 #include "store/storage_hooks.hpp"
 #include "term/console.hpp"
 #include "term/door_hooks.hpp"
@@ -47,8 +46,7 @@ public:
 
     // The caller's line of a remote run, from then on the road of every byte for the
     // caller; it stays the caller's to own. The runtime puts the stages info asks for on
-    // it: telnet (info.telnet_line), then the caller's character set, which is asked of
-    // the caller's terminal when it is automatic. REQUIRES: the line's modes are set.
+    // it (caller_line_stack). REQUIRES: the line's modes are set.
     void attach_line(CallerLine& line);
     CallerLine* line() const { return line_; }
 
@@ -107,9 +105,7 @@ private:
     ConsoleDevice& device_;
     const Clock& clock_;
     CallerLine* line_ = nullptr;
-    std::unique_ptr<TelnetLine> telnet_;
-    std::unique_ptr<CharsetLine> charset_;
-    std::unique_ptr<ActivityLine> activity_line_;
+    std::optional<LineStack> line_stack_;
     bool screen_shown_ = false;
     // Off while another node may be waiting for a file this run holds, and once the run
     // is ending.

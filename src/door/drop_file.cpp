@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "door/drop_line.hpp"
+#include "door/handed_line.hpp"
 #include "door/drop_values.hpp"
 #include "util/decimal.hpp"
 #include "util/dos_name.hpp"
@@ -26,18 +27,16 @@ namespace {
 // read, so a huge file (a sparse one made by mistake) costs no memory.
 constexpr std::size_t kDropFileLimit = 64 * 1024;
 
-// The line BBS packages know, then which file and why, for the sysop.
-[[noreturn]] void refuse_drop_file(const std::string& why) {
+// The line BBS packages know, then the path tried and why, for the sysop and the log.
+[[noreturn]] void refuse_drop_file(const std::filesystem::path& path, const std::string& why) {
     std::cerr << "Cannot open input file.\n"
-              << "plebix: drop file " << why << "\n";
-    throw EndOfRun{1, "drop file " + why};
+              << "plebix: drop file " << path.string() << ": " << why << "\n";
+    throw EndOfRun{1, "drop file " + path.string() + ": " + why};
 }
 
 DropFileText open_drop_file(const std::filesystem::path& path) {
     std::optional<std::string> bytes = read_whole_file(path, kDropFileLimit);
-    if (!bytes) {
-        refuse_drop_file(path.string() + ": " + why_unreadable(path));
-    }
+    if (!bytes) refuse_drop_file(path, why_unreadable(path));
     return DropFileText{std::move(*bytes)};
 }
 
@@ -97,8 +96,10 @@ struct NeededLine {
     bool numeric;
 };
 
+// "DOOR.SYS line 19 (minutes left)"; without a file name "line 19 (minutes left)".
 std::string line_label(std::string_view file_name, const NeededLine& needed) {
-    return std::string(file_name) + " line " + std::to_string(needed.number) + " (" + needed.what + ")";
+    const std::string file = file_name.empty() ? "" : std::string(file_name) + " ";
+    return file + "line " + std::to_string(needed.number) + " (" + needed.what + ")";
 }
 
 // The note for a line the reader needs that is missing, empty, or no number where one
@@ -197,10 +198,10 @@ void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& 
     // The comm type decides whether a caller is on a line at all, and a node that is
     // there but no number would put the caller on another node: neither can be guessed.
     constexpr NeededLine kCommType{1, "comm type", true};
-    if (auto problem = line_problem(lines, path.string(), kCommType)) refuse_drop_file(*problem);
+    if (auto problem = line_problem(lines, "", kCommType)) refuse_drop_file(path, *problem);
     constexpr NeededLine kNode{11, "node", true};
     if (!lines.line(11).empty()) {
-        if (auto problem = line_problem(lines, path.string(), kNode)) refuse_drop_file(*problem);
+        if (auto problem = line_problem(lines, "", kNode)) refuse_drop_file(path, *problem);
     }
     turn_checks_on(info);
     const std::int16_t comm_type = number_value(lines.line(1));
@@ -212,6 +213,13 @@ void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& 
         !info.local_mode && handle > kLastStandardDescriptor && is_inherited_descriptor(handle);
     info.inherited_line = handed_over ? static_cast<int>(handle) : -1;
     info.telnet_line = handed_over && comm_type == kDoor32Telnet;
+    // A descriptor that is no line (a log file, a listening socket) would take the
+    // caller's screens or feed the door keys that no caller typed.
+    if (handed_over) {
+        if (const auto refusal = handed_line_refusal(info.inherited_line, info.telnet_line)) {
+            refuse_drop_file(path, "comm handle " + std::to_string(handle) + " " + *refusal);
+        }
+    }
     info.speed = speed_value(lines.line(3));
     info.bbs_name = lines.line(4);
     split_name(lines.line(6).empty() ? lines.line(7) : lines.line(6), info.caller_first_name,

@@ -35,7 +35,10 @@ void read_chain_txt(DoorInfo& info, const std::string& directory, const Clock& c
 // with the status line and the time limit. A comm handle that is a descriptor inherited
 // from the BBS becomes inherited_line, and with comm type 2 a telnet line; -1, 0 to 2
 // (standard input and output), or one that is not open leaves the line on standard input
-// and output. The node comes from line 11 unless that line is missing.
+// and output. A handle that is no line (comm type 2 needs a connected socket, any other a
+// terminal open for reading and writing) is refused as a drop file that cannot be read,
+// with the handle and what it is on standard error. The node comes from line 11 unless
+// that line is missing.
 void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& clock);
 
 }  // namespace plebix

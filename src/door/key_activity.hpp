@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "door/line_layer.hpp"
+#include "door/line_stage.hpp"
 #include "term/local_keyboard.hpp"
 #include "util/clock.hpp"
 
@@ -38,9 +38,9 @@ private:
 
 // The top of the caller's line, noting every byte the door takes from it. It sits above
 // telnet, so a client's keep-alive commands are no keys.
-class ActivityLine final : public LineLayer {
+class ActivityLine final : public InputStage {
 public:
-    ActivityLine(CallerLine& below, KeyActivity& activity) : LineLayer(below), activity_(activity) {}
+    ActivityLine(CallerLine& below, KeyActivity& activity) : InputStage(below), activity_(activity) {}
     std::uint8_t receive() override {
         activity_.note_key();
         return below().receive();

@@ -18,6 +18,7 @@ constexpr std::string_view kTerminalRestore = "\x1B[0m\x1B[?25h\r\n";
 struct ProtectedTerminal {
     int fd = -1;
     termios modes{};
+    int status_flags = -1;  // -1: the flags were not changed
 };
 
 // What the signal handlers reach. A handler gets no object, so this is the process-wide
@@ -58,6 +59,7 @@ extern "C" void on_fatal_signal(int signal_number) {
         if (write(terminal.fd, kTerminalRestore.data(), kTerminalRestore.size()) < 0) {
         }
         tcsetattr(terminal.fd, TCSANOW, &terminal.modes);
+        if (terminal.status_flags >= 0) fcntl(terminal.fd, F_SETFL, terminal.status_flags);
     }
     // SA_RESETHAND has put back the default action: the signal raised again ends the
     // process as soon as this handler returns.
@@ -119,17 +121,18 @@ bool SignalWatch::termination_requested() const { return g_handler_state.termina
 
 int SignalWatch::signal_number() const { return g_handler_state.termination_signal; }
 
-void SignalWatch::protect_terminal(int fd, const termios& original) {
+void SignalWatch::protect_terminal(int fd, const termios& original, int status_flags) {
     const int count = g_handler_state.terminal_count.load(std::memory_order_relaxed);
     for (int i = 0; i < count; ++i) {
         ProtectedTerminal& terminal = g_handler_state.terminals[static_cast<std::size_t>(i)];
         if (terminal.fd == fd) {
             terminal.modes = original;
+            terminal.status_flags = status_flags;
             return;
         }
     }
     if (count == kMaxProtectedTerminals) return;
-    g_handler_state.terminals[static_cast<std::size_t>(count)] = {fd, original};
+    g_handler_state.terminals[static_cast<std::size_t>(count)] = {fd, original, status_flags};
     g_handler_state.terminal_count.store(count + 1, std::memory_order_release);
 }
 

@@ -15,7 +15,7 @@ namespace plebix {
 //   later wait returns at once too, until the run has ended.
 // - SIGPIPE is ignored, so a write to a gone line fails with EPIPE instead of killing.
 // - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: every terminal registered with
-//   protect_terminal() gets its modes back and "\x1B[0m\x1B[?25h\r\n" (colours reset,
+//   protect_terminal() gets its modes (and flags) back and "\x1B[0m\x1B[?25h\r\n" (colours reset,
 //   cursor shown, a new line); then the signal takes its default action.
 //
 // Destruction puts back the handlers that were there before, or keeps these in place to
@@ -41,8 +41,9 @@ public:
     // The modes to put back on the terminal fd if the process dies of a fatal signal.
     // Registering the same fd again replaces its modes; past kMaxProtectedTerminals
     // others are ignored. The restore touches fd only while it is a terminal, so a
-    // registered fd that is closed and reused for a file is left alone.
-    void protect_terminal(int fd, const termios& original);
+    // registered fd that is closed and reused for a file is left alone. status_flags, when
+    // not -1, are put back on fd too (a line that made a shared description non-blocking).
+    void protect_terminal(int fd, const termios& original, int status_flags = -1);
 
 private:
     static constexpr std::array<int, 9> kHandledSignals = {SIGTERM, SIGINT,  SIGHUP,  SIGPIPE, SIGSEGV,

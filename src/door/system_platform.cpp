@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "door/tcp_line.hpp"
+#include "door/tcp_connect.hpp"
 
 namespace plebix {
 
@@ -35,31 +35,33 @@ int SystemPlatform::open_console_device() {
     return console_fd_.emplace(fd).get();
 }
 
-std::unique_ptr<SerialLine> SystemPlatform::open_named_line(const std::string& name) {
+std::unique_ptr<DescriptorLine> SystemPlatform::open_named_line(const std::string& name) {
     const std::optional<TcpAddress> address = tcp_address(name);
     if (!address && name.starts_with("tcp:")) {
         std::fprintf(stderr, "plebix: no line on %s: not tcp:HOST:PORT\n", name.c_str());
         return nullptr;
     }
-    if (!address) return SerialLine::open_device(name, signals_.wake_fd());
+    if (!address) return DescriptorLine::open_device(name, signals_.wake_fd());
     std::string error;
     const int fd = connect_tcp(*address, error);
     if (fd < 0) {
         std::fprintf(stderr, "plebix: no line on %s: %s\n", name.c_str(), error.c_str());
         return nullptr;
     }
-    return SerialLine::adopt(fd, signals_.wake_fd());
+    return DescriptorLine::adopt(fd, signals_.wake_fd());
 }
 
 CallerLine* SystemPlatform::open_line(const DoorInfo& info) {
     if (line_device_) {
         line_ = open_named_line(*line_device_);
     } else if (info.inherited_line >= 0) {
-        line_ = std::make_unique<SerialLine>(info.inherited_line, info.inherited_line, signals_.wake_fd());
+        line_ = std::make_unique<DescriptorLine>(info.inherited_line, info.inherited_line, signals_.wake_fd());
     } else {
-        line_ = SerialLine::standard_streams(signals_.wake_fd());
+        line_ = DescriptorLine::standard_streams(signals_.wake_fd());
     }
-    if (line_ && line_->original_modes()) signals_.protect_terminal(line_->terminal_fd(), *line_->original_modes());
+    if (line_ && line_->original_modes()) {
+        signals_.protect_terminal(line_->terminal_fd(), *line_->original_modes(), line_->flags_to_restore());
+    }
     return line_.get();
 }
 

@@ -6,7 +6,7 @@
 
 #include "door/door_platform.hpp"
 #include "door/local_terminal.hpp"
-#include "door/serial_line.hpp"
+#include "door/descriptor_line.hpp"
 #include "door/signal_watch.hpp"
 #include "util/clock.hpp"
 #include "util/unique_fd.hpp"
@@ -31,7 +31,7 @@ public:
     CallerLine* open_line(const DoorInfo& info) override;
 
 private:
-    std::unique_ptr<SerialLine> open_named_line(const std::string& name);
+    std::unique_ptr<DescriptorLine> open_named_line(const std::string& name);
 
     // The sysop's terminal for a remote run; -1 (headless) when none is named or it cannot
     // be opened, which is said on standard error.
@@ -43,7 +43,7 @@ private:
     std::optional<std::string> console_device_;
     std::optional<UniqueFd> console_fd_;
     std::optional<LocalTerminal> terminal_;
-    std::unique_ptr<SerialLine> line_;
+    std::unique_ptr<DescriptorLine> line_;
 };
 
 }  // namespace plebix

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "door/line_layer.hpp"
+#include "door/line_stage.hpp"
 
 namespace plebix {
 
@@ -21,7 +21,7 @@ namespace plebix {
 // Enter arrives as CR NUL or CR LF from most clients and as a lone CR from some: each is
 // read as one CR. Output has every 0xFF doubled; until the caller's side takes binary, a
 // CR goes out as CR NUL, as a telnet line in text mode needs.
-class TelnetLine final : public LineLayer {
+class TelnetLine final : public LineStage {
 public:
     // The option codes the door negotiates.
     static constexpr std::uint8_t kBinary = 0;
@@ -31,8 +31,9 @@ public:
     explicit TelnetLine(CallerLine& below);
 
     void send(std::uint8_t byte) override;
-    // Byte by byte through the send above, which changes them.
-    void send(std::span<const std::uint8_t> bytes) override { RemoteLink::send(bytes); }
+    // The runs between the bytes telnet changes (0xFF, and CR until binary) go below
+    // whole.
+    void send(std::span<const std::uint8_t> bytes) override;
     bool byte_waiting() override;
     std::uint8_t receive() override;
 

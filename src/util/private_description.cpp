@@ -15,7 +15,9 @@ namespace {
 // the device fd refers to.
 int reopen_nonblocking_at(const char* path, int fd) {
     const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0) return -1;
+    // Only a description open for writing may be written through another: the read end
+    // of a pipe reopened for writing would be a way into the door's own input.
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return -1;
     const int reopened = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (reopened < 0) return -1;
     struct stat wanted {};

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <thread>
 
 #include "admin/admin_fixture.hpp"
 #include "admin/results_output.hpp"
@@ -171,6 +173,90 @@ TEST_P(ResultsView, SaysInOneLineWhenTheFileCannotBeWritten) {
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, target + ": cannot be created: No such file or directory\n");
+}
+
+// An -o that names a board file, by any path, link or case, must never touch it.
+TEST_P(ResultsView, RefusesATargetThatIsABoardFile) {
+    write_topics(results_board());
+    write_users({caller("Ann", "Lee", {{0, 1}})});
+    scratch.write("VOTES.EXT", "side file");
+    const std::filesystem::path board = scratch.path();
+    std::filesystem::create_directory(board / "web");
+    std::filesystem::create_symlink(board / "USER_IDX.DAT", board / "web/results.html");
+    std::filesystem::create_hard_link(board / "VOTES.DAT", board / "web/copy.ans");
+    const std::map<std::string, std::string> before = {{"VOTES.DAT", file_bytes("VOTES.DAT")},
+                                                       {"USER_IDX.DAT", file_bytes("USER_IDX.DAT")},
+                                                       {"VOTES.EXT", file_bytes("VOTES.EXT")}};
+    const struct {
+        std::filesystem::path target;
+        const char* file;
+    } cases[] = {
+        {board / "VOTES.DAT", "VOTES.DAT"},
+        {board / "web/../USER_IDX.DAT", "USER_IDX.DAT"},
+        {board / "votes.ext", "VOTES.EXT"},             // the name in another case
+        {board / "web/results.html", "USER_IDX.DAT"},  // a symlink to it
+        {board / "web/copy.ans", "VOTES.DAT"},         // a hard link to it
+    };
+    for (const auto& c : cases) {
+        const AdminRun result = run_with({"-o", c.target.string()});
+        EXPECT_EQ(result.code, 1) << c.target;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.target.string() + ": is the board's " + c.file + "; nothing was written\n");
+    }
+    for (const auto& [name, bytes] : before) EXPECT_EQ(file_bytes(name), bytes) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(board / "web/results.html"));
+    EXPECT_EQ(directory_entries(), (std::vector<std::string>{"USER_IDX.DAT", "VOTES.DAT", "VOTES.EXT", "web"}));
+}
+
+TEST_P(ResultsView, RefusesADirectoryAndNamesIt) {
+    write_topics(results_board());
+    const AdminRun result = run_with({"-o", scratch.path().string()});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, scratch.path().string() + ": is a directory, not a file\n");
+}
+
+TEST_P(ResultsView, ReplacesTheFileASymlinkNamesAndKeepsTheLink) {
+    write_topics(results_board());
+    const std::string expected = run_with({}).out;
+    std::filesystem::create_directory(scratch.path() / "www");
+    scratch.write("www/polls.html", "old");
+    const std::filesystem::path link = scratch.path() / "polls.html";
+    std::filesystem::create_symlink("www/polls.html", link);
+    const AdminRun result = run_with({"-o", link.string()});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(scratch.read("www/polls.html"), expected);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path() / "www"), {}), 1);
+}
+
+// A FIFO (or a device) is written into as it stands, never renamed over.
+TEST_P(ResultsView, WritesIntoAFifoInPlace) {
+    write_topics(results_board());
+    const std::string expected = run_with({}).out;
+    const std::filesystem::path fifo = scratch.path() / "feed";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    const AdminRun result = run_with({"-o", fifo.string()});
+    reader.join();
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(received, expected);
+    struct stat after {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode));
+    EXPECT_EQ(directory_entries(), (std::vector<std::string>{"VOTES.DAT", "feed"}));
+}
+
+TEST_P(ResultsView, DashIsStandardOutput) {
+    write_topics(results_board());
+    const AdminRun plain = run_with({});
+    const AdminRun dash = run_with({"-o", "-"});
+    EXPECT_EQ(dash.code, 0);
+    EXPECT_EQ(dash.out, plain.out);
+    EXPECT_EQ(directory_entries(), (std::vector<std::string>{"VOTES.DAT"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, ResultsView, kViews, CaseName{});

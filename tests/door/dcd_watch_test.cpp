@@ -15,9 +15,9 @@ struct DcdCase {
     std::vector<bool> dropped;
 };
 
-class SerialLineDcdWatchTest : public ::testing::TestWithParam<DcdCase> {};
+class DescriptorLineDcdWatchTest : public ::testing::TestWithParam<DcdCase> {};
 
-TEST_P(SerialLineDcdWatchTest, OnlyADropAfterDcdWasUpIsCarrierLoss) {
+TEST_P(DescriptorLineDcdWatchTest, OnlyADropAfterDcdWasUpIsCarrierLoss) {
     DcdWatch watch;
     std::vector<bool> dropped;
     for (const bool dcd_up : GetParam().readings) dropped.push_back(watch.dropped(dcd_up));
@@ -25,7 +25,7 @@ TEST_P(SerialLineDcdWatchTest, OnlyADropAfterDcdWasUpIsCarrierLoss) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SerialLineDcdReadings, SerialLineDcdWatchTest,
+    DescriptorLineDcdReadings, DescriptorLineDcdWatchTest,
     ::testing::Values(DcdCase{"NeverUpAsOnANullModemCable", {false, false, false}, {false, false, false}},
                       DcdCase{"StaysUp", {true, true, true}, {false, false, false}},
                       DcdCase{"UpThenDown", {true, false}, {false, true}},

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -447,6 +448,86 @@ private:
     int fds_[2];
 };
 
+// The far end of a pty, left open across exec as a BBS leaves a serial port.
+class InheritedTerminal {
+public:
+    explicit InheritedTerminal(int access = O_RDWR) {
+        controller_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (controller_ < 0 || ::grantpt(controller_) != 0 || ::unlockpt(controller_) != 0)
+            throw std::runtime_error("posix_openpt");
+        fd_ = ::open(::ptsname(controller_), access | O_NOCTTY);
+        if (fd_ < 0) throw std::runtime_error("pty");
+    }
+    ~InheritedTerminal() {
+        ::close(fd_);
+        ::close(controller_);
+    }
+    int fd() const { return fd_; }
+
+private:
+    int controller_ = -1;
+    int fd_ = -1;
+};
+
+// An inherited descriptor of the given kind, to be named as a comm handle.
+class InheritedDescriptor {
+public:
+    explicit InheritedDescriptor(int fd) : fd_(fd) {
+        if (fd_ < 0) throw std::runtime_error("descriptor");
+    }
+    ~InheritedDescriptor() { ::close(fd_); }
+    std::string handle() const { return std::to_string(fd_); }
+
+private:
+    int fd_;
+};
+
+// A handle that names something other than a line is refused before anything is sent or
+// read: the door once wrote its screens into a log file and took keys from a file.
+TEST_F(DropFileTest, Door32SysRefusesAHandleThatIsNoLine) {
+    scratch.write("door.log", "the BBS's own log\n");
+    const InheritedDescriptor log_file(::open((scratch.path() / "door.log").c_str(), O_RDWR));
+    const InheritedDescriptor null_device(::open("/dev/null", O_RDWR));
+    const InheritedDescriptor directory_fd(::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY));
+    const InheritedDescriptor listener(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(std::stoi(listener.handle()), reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    ASSERT_EQ(::listen(std::stoi(listener.handle()), 1), 0);
+    const InheritedDescriptor unconnected(::socket(AF_INET, SOCK_STREAM, 0));
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const InheritedDescriptor pipe_read(pipe_ends[0]);
+    const InheritedDescriptor pipe_write(pipe_ends[1]);
+    const InheritedSocket socket;
+    const InheritedTerminal read_only_port(O_RDONLY);
+    const struct {
+        const char* comm_type;
+        std::string handle;
+        std::string what;
+    } cases[] = {
+        {"2", log_file.handle(), "is a regular file, not a connected socket"},
+        {"1", log_file.handle(), "is a regular file, not a terminal"},
+        {"2", null_device.handle(), "is a character device that is no terminal, not a connected socket"},
+        {"2", directory_fd.handle(), "is a directory, not a connected socket"},
+        {"2", listener.handle(), "is a listening socket, not a connected socket"},
+        {"2", unconnected.handle(), "is a socket that is not connected"},
+        {"2", pipe_read.handle(), "is a pipe, not a connected socket"},
+        {"1", std::to_string(socket.door_end()), "is a socket, not a terminal"},
+        {"1", std::to_string(read_only_port.fd()), "is a terminal not open for reading and writing"},
+    };
+    for (const auto& c : cases) {
+        scratch.write("DOOR32.SYS", sample_door32_sys(c.comm_type, c.handle).text());
+        ::testing::internal::CaptureStderr();
+        EXPECT_THROW(read_door32_sys(info, directory(), clock), EndOfRun) << c.what;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Cannot open input file.\nplebix: drop file " + directory() + "DOOR32.SYS: comm handle " + c.handle +
+                      " " + c.what + "\n");
+    }
+    EXPECT_EQ(scratch.read("door.log"), "the BBS's own log\n");
+}
+
 TEST_F(DropFileTest, Door32SysFillsEveryFieldOfItsLayout) {
     info.node = 3;
     door32_sys(sample_door32_sys("1"));
@@ -467,6 +548,7 @@ TEST_F(DropFileTest, Door32SysFillsEveryFieldOfItsLayout) {
 
 TEST_F(DropFileTest, Door32SysCases) {
     const InheritedSocket socket;
+    const InheritedTerminal port;
     const std::string inherited = std::to_string(socket.door_end());
     const std::string own = std::to_string(socket.own_end());
     struct Case {
@@ -485,8 +567,8 @@ TEST_F(DropFileTest, Door32SysCases) {
     };
     const Case cases[] = {
         {.name = "comm type 0 is local", .file = sample_door32_sys("0", inherited), .local_mode = true},
-        {.name = "comm type 1 with its port", .file = sample_door32_sys("1", inherited),
-         .inherited_line = socket.door_end()},
+        {.name = "comm type 1 with its port", .file = sample_door32_sys("1", std::to_string(port.fd())),
+         .inherited_line = port.fd()},
         {.name = "comm type 2 with its socket", .file = sample_door32_sys("2", inherited),
          .inherited_line = socket.door_end(), .telnet_line = true},
         {.name = "handle -1 is standard I/O", .file = sample_door32_sys("2", "-1")},
@@ -625,10 +707,10 @@ TEST_F(DropFileTest, ADoor32SysWhoseCommTypeOrNodeIsNoNumberCannotBeRead) {
     };
     const std::string path = directory() + "DOOR32.SYS";
     const Case cases[] = {
-        {"two words", "hello\r\nworld\r\n", path + " line 1 (comm type) is not a number: \"hello\""},
-        {"empty", "", path + " line 1 (comm type) is missing"},
+        {"two words", "hello\r\nworld\r\n", path + ": line 1 (comm type) is not a number: \"hello\""},
+        {"empty", "", path + ": line 1 (comm type) is missing"},
         {"node a word", sample_door32_sys().set(11, "seven").text(),
-         path + " line 11 (node) is not a number: \"seven\""},
+         path + ": line 11 (node) is not a number: \"seven\""},
     };
     for (const Case& c : cases) {
         scratch.write("DOOR32.SYS", c.bytes);

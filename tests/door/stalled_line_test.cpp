@@ -2,6 +2,7 @@
 // its watchdog running, never waits on the line while the store may hold a file, and
 // still ends at the time limit.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -21,7 +23,7 @@
 #include <thread>
 
 #include "door/door_runtime.hpp"
-#include "door/serial_line.hpp"
+#include "door/descriptor_line.hpp"
 #include "door/signal_watch.hpp"
 #include "store/forked_children.hpp"
 #include "support/fakes.hpp"
@@ -80,7 +82,7 @@ public:
     StalledCaller(const StalledCaller&) = delete;
     StalledCaller& operator=(const StalledCaller&) = delete;
 
-    SerialLine& line() { return *line_; }
+    DescriptorLine& line() { return *line_; }
 
     // From here on the test reads the far side itself; true when the rescue came first.
     bool stop_rescue() {
@@ -109,7 +111,7 @@ public:
 private:
     int far_ = -1;
     int near_ = -1;
-    std::optional<SerialLine> line_;
+    std::optional<DescriptorLine> line_;
     std::thread rescue_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -151,7 +153,7 @@ protected:
 TEST_F(StalledLineTest, TheTimeLimitEndsARunWhoseCallerStoppedReading) {
     const auto start = SteadyClock::now();
     // Far more than the pty and the line's backlog hold.
-    const int exit_code = exit_code_of([&] { runtime.out.send_string(pattern(4 * SerialLine::kBacklogLimit)); });
+    const int exit_code = exit_code_of([&] { runtime.out.send_string(pattern(4 * DescriptorLine::kBacklogLimit)); });
     EXPECT_LT(SteadyClock::now() - start, 4s);
     EXPECT_FALSE(caller.stop_rescue()) << "the door waited on the line until it hung up";
     EXPECT_EQ(exit_code, 0) << "the run should end as time up";
@@ -161,7 +163,7 @@ TEST_F(StalledLineTest, TheWaitsForAFileHeldElsewhereNeverWaitOnTheLine) {
     runtime.info.end_time = std::numeric_limits<std::int64_t>::max();
     const auto start = SteadyClock::now();
     // The pty full, and the queue one short message from backlogged.
-    const std::string screen = pattern(SerialLine::kBacklogLimit - 10);
+    const std::string screen = pattern(DescriptorLine::kBacklogLimit - 10);
     const int exit_code = exit_code_of([&] {
         runtime.out.send_string(screen);
         runtime.waiting_for_file("USER_IDX.DAT");
@@ -182,7 +184,7 @@ TEST_F(StalledLineTest, TheWaitsForAFileHeldElsewhereNeverWaitOnTheLine) {
 }
 
 TEST_F(StalledLineTest, TheTimeRunningOutInAWaitForAFileEndsTheRunWithoutWaitingOnTheLine) {
-    runtime.out.send_string(pattern(SerialLine::kBacklogLimit / 2));
+    runtime.out.send_string(pattern(DescriptorLine::kBacklogLimit / 2));
     const auto start = SteadyClock::now();
     const int exit_code = exit_code_of([&] {
         runtime.waiting_for_file("USER_IDX.DAT");
@@ -195,30 +197,85 @@ TEST_F(StalledLineTest, TheTimeRunningOutInAWaitForAFileEndsTheRunWithoutWaiting
     EXPECT_FALSE(caller.stop_rescue());
 }
 
-// A terminal the line cannot open a non-blocking description of (here: one the process
-// may no longer open) is never written through the shared, blocking one.
-TEST(StalledLineFallbackTest, ATerminalThatCannotBeReopenedIsNeverWritten) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to drop the rights to the pty";
+// A terminal the line cannot open a description of its own for (a node user on the
+// BBS's pty: here one the process may no longer open) is still the line: its shared
+// description is non-blocking for the run, so that a caller who stops reading cannot
+// hang the door, and its flags are as found again at the end, or at a fatal signal.
+class UnreopenableTerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to drop the rights to the pty";
+        check(openpty(&far, &near, nullptr, nullptr, nullptr), "openpty");
+        check(fchmod(near, 0600), "fchmod");
+        flags_found = fcntl(near, F_GETFL);
+    }
+    void TearDown() override {
+        if (near >= 0) ::close(near);
+        if (far >= 0) ::close(far);
+    }
+    // Runs body as the nobody user, with its report.
+    std::string as_nobody(std::function<int(const ReportPipe&)> body, int expected_exit = 0, int signal = 0) {
+        ForkedChildren children;
+        const int child = children.start([&](const ReportPipe& report) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) return 98;
+            return body(report);
+        });
+        EXPECT_TRUE(children.wait_all(5s)) << "the door hung on the line";
+        if (signal != 0) {
+            EXPECT_TRUE(children.killed_by(child, signal)) << children.ending(child) << children.report(child);
+        } else {
+            EXPECT_TRUE(children.exited_with(child, expected_exit)) << children.ending(child) << children.report(child);
+        }
+        return children.report(child);
+    }
     int far = -1;
     int near = -1;
-    check(openpty(&far, &near, nullptr, nullptr, nullptr), "openpty");
-    check(fchmod(near, 0600), "fchmod");
-    ForkedChildren children;
-    const int child = children.start([near](const ReportPipe& report) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) return 98;
-        SerialLine line(near, near, -1);
+    int flags_found = -1;
+};
+
+TEST_F(UnreopenableTerminalTest, IsWrittenAndItsFlagsPutBack) {
+    const std::string said = as_nobody([&](const ReportPipe& report) {
+        DescriptorLine line(near, near, -1);
+        report.line((fcntl(near, F_GETFL) & O_NONBLOCK) != 0 ? "non-blocking" : "blocking");
         line.send('x');
         report.line(line.flush_within(100) ? "flushed" : "stalled");
         report.line(line.carrier_detect() ? "carrier" : "no carrier");
         return 0;
     });
-    ASSERT_TRUE(children.wait_all(5s));
-    ASSERT_TRUE(children.exited_with(child, 0)) << children.ending(child) << children.report(child);
-    EXPECT_EQ(children.report(child), "flushed\nno carrier\n");
-    pollfd look{far, POLLIN, 0};
-    EXPECT_EQ(::poll(&look, 1, 100), 0) << "a byte reached the terminal";
-    ::close(near);
-    ::close(far);
+    EXPECT_EQ(said, "non-blocking\nflushed\ncarrier\n");
+    char got = 0;
+    EXPECT_EQ(::read(far, &got, 1), 1);
+    EXPECT_EQ(got, 'x');
+    EXPECT_EQ(fcntl(near, F_GETFL), flags_found);
+}
+
+TEST_F(UnreopenableTerminalTest, ACallerWhoStopsReadingStallsTheFlushButNeverBlocksIt) {
+    const std::string said = as_nobody([&](const ReportPipe& report) {
+        DescriptorLine line(near, near, -1);
+        line.set_line_parameters(kRawLineParameters);
+        const std::string flood(4 * DescriptorLine::kBacklogLimit, 'x');
+        for (const char c : flood) line.send(static_cast<std::uint8_t>(c));
+        report.line(line.flush_within(100) ? "flushed" : "stalled");
+        return 0;
+    });
+    EXPECT_EQ(said, "stalled\n");
+    EXPECT_EQ(fcntl(near, F_GETFL), flags_found);
+}
+
+TEST_F(UnreopenableTerminalTest, AFatalSignalPutsTheFlagsBack) {
+    as_nobody(
+        [&](const ReportPipe&) {
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            DescriptorLine line(near, near, -1);
+            line.set_line_parameters(kRawLineParameters);
+            SignalWatch signals;
+            signals.protect_terminal(line.terminal_fd(), *line.original_modes(), line.flags_to_restore());
+            raise(SIGABRT);
+            return 0;
+        },
+        0, SIGABRT);
+    EXPECT_EQ(fcntl(near, F_GETFL), flags_found);
 }
 
 // A door that dies of a fatal signal puts the line's modes back on its way out; with a
@@ -231,10 +288,10 @@ TEST(StalledLineFatalSignalTest, TheDyingDoorRestoresTheLineWithoutWaitingOnIt) 
         int far = -1;
         int near = -1;
         check(openpty(&far, &near, nullptr, nullptr, nullptr), "openpty");
-        SerialLine line(near, near, -1);
+        DescriptorLine line(near, near, -1);
         line.set_line_parameters(kRawLineParameters);
         // The pty full: nobody reads far.
-        const std::string flood(4 * SerialLine::kBacklogLimit, 'x');
+        const std::string flood(4 * DescriptorLine::kBacklogLimit, 'x');
         for (const char c : flood) line.send(static_cast<std::uint8_t>(c));
         SignalWatch signals;
         signals.protect_terminal(line.terminal_fd(), *line.original_modes());

@@ -121,6 +121,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "plebix-admin: unknown command 'frob'; plebix-admin --help lists the commands\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// /dev/stdout is the descriptor the tool was given, whatever it is: the bytes reach the
+// pipe, and the link in /dev is never replaced by a file.
+TEST(AdminOutput, DevStdoutReachesThePipe) {
+    const TempBoard board;
+    ASSERT_EQ(run_piped(PLEBIX_ADMIN_BINARY, {"init"}, board.path()).exit_code, 0);
+    const PipedRun plain = run_piped(PLEBIX_ADMIN_BINARY, {"bulletin", "--format", "text"}, board.path());
+    const PipedRun run = run_piped(PLEBIX_ADMIN_BINARY, {"bulletin", "--format", "text", "-o", "/dev/stdout"},
+                                   board.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, plain.out);
+    EXPECT_NE(run.out, "");
+    EXPECT_TRUE(std::filesystem::is_symlink("/dev/stdout"));
+}
+
 // What a new sysop's script does: a board made elsewhere, a topic added and shown.
 TEST(AdminScript, MakesABoardInAnotherDirectoryAndAddsATopic) {
     const TempBoard here;

@@ -4,10 +4,16 @@
 #include "e2e/pty_session.hpp"
 #include "e2e/temp_board.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -208,6 +214,29 @@ TEST_F(Startup, AMissingDropFileEndsWithCode1) {
     EXPECT_NE(session.raw_output().find("no-such-directory/DOOR.SYS: No such file or directory"), std::string::npos)
         << session.describe();
     EXPECT_EQ(session.modes_now(), session.modes_at_start());
+}
+
+// A DOOR32.SYS whose handle names the BBS's log file: the door once wrote its screens
+// into it; now it refuses at start and the file keeps every byte.
+TEST_F(Startup, ADoor32HandleThatIsARegularFileIsRefusedAndTheFileLeftAlone) {
+    board.write_file("bbs.log", "the log\n");
+    const int log = ::open((board.path() / "bbs.log").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(log, 0);
+    std::filesystem::create_directory(board.path() / "node1");
+    board.write_file("node1/DOOR32.SYS", "2\r\n" + std::to_string(log) +
+                                             "\r\n38400\r\nBBS\r\n1\r\nJane Caller\r\nJC\r\n10\r\n30\r\n1\r\n1\r\n");
+    PtyOptions options = options_for({"1", "32", "node1", "/P"});
+    options.inherited.push_back(log);
+    PtySession session(options);
+    EXPECT_EQ(session.wait_exit(kExitTimeout), 1) << session.describe();
+    EXPECT_NE(session.screen().find_row("Cannot open input file."), 0) << session.describe();
+    EXPECT_NE(session.raw_output().find("DOOR32.SYS: comm handle " + std::to_string(log) +
+                                        " is a regular file, not a connected socket"),
+              std::string::npos)
+        << session.describe();
+    ::close(log);
+    std::ifstream in(board.path() / "bbs.log", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the log\n");
 }
 
 TEST_F(Startup, SigtermAtTheMenuEndsTheRunAndRestoresTheTerminal) {

@@ -1,9 +1,11 @@
 // PLEBIX_LINE=tcp:HOST:PORT: the address read from the setting, the connection, and the
 // carrier of a line on a TCP socket.
 
-#include "door/tcp_line.hpp"
+#include "door/tcp_connect.hpp"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "door/serial_line.hpp"
+#include "door/descriptor_line.hpp"
 #include "support/loopback_listener.hpp"
 
 namespace plebix {
@@ -50,7 +52,7 @@ protected:
         const int fd = connect_tcp({"127.0.0.1", listener.port()}, error);
         if (fd < 0) throw std::runtime_error("no connection: " + error);
         far_end = listener.accept_one();
-        line = SerialLine::adopt(fd, -1);
+        line = DescriptorLine::adopt(fd, -1);
     }
     ~TcpLine() override {
         if (far_end >= 0) ::close(far_end);
@@ -58,7 +60,7 @@ protected:
 
     testing::LoopbackListener listener;
     int far_end = -1;
-    std::unique_ptr<SerialLine> line;
+    std::unique_ptr<DescriptorLine> line;
 };
 
 TEST_F(TcpLine, ConnectsAndCarriesBytesBothWays) {
@@ -70,6 +72,21 @@ TEST_F(TcpLine, ConnectsAndCarriesBytesBothWays) {
     char byte = 0;
     ASSERT_EQ(::read(far_end, &byte, 1), 1);
     EXPECT_EQ(byte, 'v');
+}
+
+bool sends_segments_at_once(int fd) {
+    int on = 0;
+    socklen_t size = sizeof on;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &size) == 0 && on != 0;
+}
+
+// Nagle's algorithm would hold the prompt after a screen back for the delayed ACK: every
+// line on a TCP socket turns it off, the one the door connected and one a BBS handed over.
+TEST_F(TcpLine, EveryLineOnATcpSocketSendsItsBlocksAtOnce) {
+    EXPECT_TRUE(sends_segments_at_once(line->input_fd()));
+    ASSERT_FALSE(sends_segments_at_once(far_end));
+    const DescriptorLine handed_over(far_end, far_end, -1);
+    EXPECT_TRUE(sends_segments_at_once(far_end));
 }
 
 TEST_F(TcpLine, AResetFromTheFarSideDropsTheCarrier) {

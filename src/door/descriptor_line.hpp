@@ -18,7 +18,8 @@
 
 namespace plebix {
 
-// The caller's line over file descriptors: a serial port, a pty, a pipe pair or a socket.
+// The caller's line over file descriptors, the bottom of the line stack: a serial port, a
+// pty, a pipe pair or a socket.
 //
 // Output is queued and written in blocks: by flush_within(), and by send() itself, which
 // writes what the line takes at once each time another kFlushThreshold bytes are queued.
@@ -36,10 +37,13 @@ namespace plebix {
 // their file status flags are never changed (the open file description may be shared
 // with the BBS). To write without blocking all the same, the line opens a private
 // description of an output pipe or terminal through /proc/self/fd, or a terminal by its
-// name. A terminal that cannot be reopened either way is never written: such a line is
-// hung up from the start, and standard_streams() gives none. A device opened by
-// open_device() is ours and closed on destruction.
-class SerialLine final : public CallerLine {
+// name. A terminal that cannot be reopened either way is written through the shared
+// description, made non-blocking for the run: deinit() puts its flags back, and
+// flags_to_restore() gives them to a fatal-signal handler. An output descriptor that is
+// not open for writing is never written: such a line is hung up from the start, and
+// standard_streams() gives none. A device opened by open_device() is ours and closed on
+// destruction.
+class DescriptorLine final : public CallerLine {
 public:
     static constexpr std::size_t kFlushThreshold = 16 * 1024;
     static constexpr std::size_t kBacklogLimit = 256 * 1024;
@@ -48,18 +52,18 @@ public:
 
     // The door's standard input and output as the line, left open at the end; empty when
     // the output cannot be written without blocking.
-    static std::unique_ptr<SerialLine> standard_streams(int wake_fd);
+    static std::unique_ptr<DescriptorLine> standard_streams(int wake_fd);
     // A device opened read-write by path; empty when it cannot be opened.
-    static std::unique_ptr<SerialLine> open_device(const std::string& path, int wake_fd);
+    static std::unique_ptr<DescriptorLine> open_device(const std::string& path, int wake_fd);
     // A descriptor opened for the line (a connected socket), closed with it.
-    static std::unique_ptr<SerialLine> adopt(int fd, int wake_fd);
+    static std::unique_ptr<DescriptorLine> adopt(int fd, int wake_fd);
 
     // A line over descriptors that stay the caller's and must outlive the line.
-    SerialLine(int input_fd, int output_fd, int wake_fd);
+    DescriptorLine(int input_fd, int output_fd, int wake_fd);
     // Flushes (unless hung up) and puts back the modes found, as deinit() does.
-    ~SerialLine() override;
-    SerialLine(const SerialLine&) = delete;
-    SerialLine& operator=(const SerialLine&) = delete;
+    ~DescriptorLine() override;
+    DescriptorLine(const DescriptorLine&) = delete;
+    DescriptorLine& operator=(const DescriptorLine&) = delete;
 
     void send(std::uint8_t byte) override;
     // Appended a piece at a time and written at the same points as the bytes one by one
@@ -82,6 +86,9 @@ public:
     // writing to a caller who stopped reading cannot hang the dying door.
     const std::optional<termios>& original_modes() const { return modes_.original(); }
     int terminal_fd() const { return terminal_fd_; }
+    // The file status flags to put back on terminal_fd(), when the line made that shared
+    // description non-blocking; -1 when it changed none there.
+    int flags_to_restore() const { return terminal_fd_ == output_fd_ ? flags_to_restore_ : -1; }
 
     // The rest of the serial-port operations, kept because the design maps these FOSSIL
     // services onto the line although no dialogue needs them yet. The ones that change the
@@ -119,8 +126,8 @@ private:
     static WriteEnd write_end_for(int output_fd, bool own_device);
 
     // device_fd: a descriptor we opened and close at the end, -1 for none.
-    SerialLine(int input_fd, int output_fd, int wake_fd, int device_fd);
-    SerialLine(int input_fd, const WriteEnd& write_end, int wake_fd, int device_fd);
+    DescriptorLine(int input_fd, int output_fd, int wake_fd, int device_fd);
+    DescriptorLine(int input_fd, const WriteEnd& write_end, int wake_fd, int device_fd);
 
     enum class Room { kReady, kStalled, kGone };
 
@@ -146,6 +153,7 @@ private:
     bool output_is_socket_ = false;
     std::size_t write_limit_;
     bool output_blocks_ = false;
+    int flags_to_restore_ = -1;
     bool has_modem_lines_ = false;
     DcdWatch dcd_;
 

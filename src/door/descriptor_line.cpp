@@ -1,6 +1,8 @@
-#include "door/serial_line.hpp"
+#include "door/descriptor_line.hpp"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -34,15 +36,24 @@ bool would_block_or_interrupted(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
+// The line writes in blocks of its own and flushes before every wait, so Nagle's
+// algorithm would only hold back the last block of each screen (the prompt) until the
+// caller's delayed ACK, some 40 ms a screen. A socket that is no TCP one refuses the
+// option, which changes nothing.
+void send_segments_at_once(int socket_fd) {
+    const int on = 1;
+    ::setsockopt(socket_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
 }  // namespace
 
-std::unique_ptr<SerialLine> SerialLine::standard_streams(int wake_fd) {
-    auto line = std::make_unique<SerialLine>(STDIN_FILENO, STDOUT_FILENO, wake_fd);
+std::unique_ptr<DescriptorLine> DescriptorLine::standard_streams(int wake_fd) {
+    auto line = std::make_unique<DescriptorLine>(STDIN_FILENO, STDOUT_FILENO, wake_fd);
     if (line->output_fd_ < 0) return nullptr;
     return line;
 }
 
-std::unique_ptr<SerialLine> SerialLine::open_device(const std::string& path, int wake_fd) {
+std::unique_ptr<DescriptorLine> DescriptorLine::open_device(const std::string& path, int wake_fd) {
     // Our own descriptor may be non-blocking; on a serial port that also keeps the open
     // from waiting for DCD.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -50,19 +61,20 @@ std::unique_ptr<SerialLine> SerialLine::open_device(const std::string& path, int
     return adopt(fd, wake_fd);
 }
 
-std::unique_ptr<SerialLine> SerialLine::adopt(int fd, int wake_fd) {
-    return std::unique_ptr<SerialLine>(new SerialLine(fd, fd, wake_fd, fd));
+std::unique_ptr<DescriptorLine> DescriptorLine::adopt(int fd, int wake_fd) {
+    return std::unique_ptr<DescriptorLine>(new DescriptorLine(fd, fd, wake_fd, fd));
 }
 
-SerialLine::SerialLine(int input_fd, int output_fd, int wake_fd)
-    : SerialLine(input_fd, output_fd, wake_fd, -1) {}
+DescriptorLine::DescriptorLine(int input_fd, int output_fd, int wake_fd)
+    : DescriptorLine(input_fd, output_fd, wake_fd, -1) {}
 
-struct SerialLine::WriteEnd {
+struct DescriptorLine::WriteEnd {
     int fd;
     int private_fd;  // -1 unless opened for the line
     bool socket;
     std::size_t write_limit;
-    bool blocking = false;  // the shared description of the last resort
+    bool blocking = false;      // the shared description of the last resort
+    int flags_to_restore = -1;  // the shared description's flags, when the line made it non-blocking
 };
 
 // A blocking write to a pty can wait with nothing written even after the pty polled
@@ -71,23 +83,31 @@ struct SerialLine::WriteEnd {
 // device and a private description are non-blocking, and a file never waits. A pipe
 // that cannot be reopened is written on the shared, blocking description, and then no
 // more than PIPE_BUF at once: that much a pipe that polled writable always takes. A
-// terminal that cannot be reopened gives no write end at all (fd -1).
-SerialLine::WriteEnd SerialLine::write_end_for(int output_fd, bool own_device) {
+// terminal that cannot be reopened (a node user on the BBS's own pty, mode 620) has its
+// shared description made non-blocking for the run, and its flags are put back at the
+// end. A descriptor not open for writing gives no write end at all (fd -1).
+DescriptorLine::WriteEnd DescriptorLine::write_end_for(int output_fd, bool own_device) {
     struct stat status {};
     const bool known = fstat(output_fd, &status) == 0;
+    const int flags = fcntl(output_fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return {-1, -1, false, 0};
     if (known && S_ISSOCK(status.st_mode)) return {output_fd, -1, true, kFlushThreshold};
     const bool may_block = !known || S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode);
     if (own_device || !may_block) return {output_fd, -1, false, kFlushThreshold};
     const int reopened = reopen_nonblocking(output_fd);
     if (reopened >= 0) return {reopened, reopened, false, kFlushThreshold};
     if (S_ISFIFO(status.st_mode)) return {output_fd, -1, false, PIPE_BUF, true};
-    return {-1, -1, false, 0};
+    if (isatty(output_fd) != 1 || fcntl(output_fd, F_SETFL, flags | O_NONBLOCK) != 0) return {-1, -1, false, 0};
+    std::fprintf(stderr,
+                 "plebix: the line's terminal cannot be opened again for writing; its own descriptor is "
+                 "non-blocking for this run\n");
+    return {output_fd, -1, false, kFlushThreshold, false, flags};
 }
 
-SerialLine::SerialLine(int input_fd, int output_fd, int wake_fd, int device_fd)
-    : SerialLine(input_fd, write_end_for(output_fd, device_fd >= 0), wake_fd, device_fd) {}
+DescriptorLine::DescriptorLine(int input_fd, int output_fd, int wake_fd, int device_fd)
+    : DescriptorLine(input_fd, write_end_for(output_fd, device_fd >= 0), wake_fd, device_fd) {}
 
-SerialLine::SerialLine(int input_fd, const WriteEnd& write_end, int wake_fd, int device_fd)
+DescriptorLine::DescriptorLine(int input_fd, const WriteEnd& write_end, int wake_fd, int device_fd)
     : device_(device_fd),
       private_output_(write_end.private_fd),
       input_fd_(input_fd),
@@ -97,21 +117,23 @@ SerialLine::SerialLine(int input_fd, const WriteEnd& write_end, int wake_fd, int
       output_is_socket_(write_end.socket),
       write_limit_(write_end.write_limit),
       output_blocks_(write_end.blocking),
+      flags_to_restore_(write_end.flags_to_restore),
       has_modem_lines_(has_modem_lines(input_fd)),
       modes_(input_fd),
       hung_up_(output_fd_ < 0) {
     output_.reserve(kFlushThreshold);
+    if (output_is_socket_) send_segments_at_once(output_fd_);
 }
 
-SerialLine::~SerialLine() { deinit(); }
+DescriptorLine::~DescriptorLine() { deinit(); }
 
-void SerialLine::send(std::uint8_t byte) {
+void DescriptorLine::send(std::uint8_t byte) {
     if (!accepting()) return;
     output_.push_back(byte);
     if (output_.size() >= next_write_at_) flush_within(0);
 }
 
-void SerialLine::send(std::span<const std::uint8_t> bytes) {
+void DescriptorLine::send(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty() && accepting()) {
         const std::size_t room = next_write_at_ > output_.size() ? next_write_at_ - output_.size() : 1;
         const std::span<const std::uint8_t> piece = bytes.first(std::min(bytes.size(), room));
@@ -121,19 +143,19 @@ void SerialLine::send(std::span<const std::uint8_t> bytes) {
     }
 }
 
-bool SerialLine::byte_waiting() {
+bool DescriptorLine::byte_waiting() {
     if (input_begin_ == input_end_) fill_input();
     return input_begin_ != input_end_;
 }
 
-std::uint8_t SerialLine::receive() { return input_[input_begin_++]; }
+std::uint8_t DescriptorLine::receive() { return input_[input_begin_++]; }
 
-bool SerialLine::carrier_detect() {
+bool DescriptorLine::carrier_detect() {
     if (!hung_up_ && (far_side_gone() || dcd_dropped())) hang_up();
     return !hung_up_;
 }
 
-void SerialLine::set_line_parameters(std::uint8_t parameter_byte) {
+void DescriptorLine::set_line_parameters(std::uint8_t parameter_byte) {
     // A read hands over what has arrived and never waits: the waits are polls.
     const ModeChange change = modes_.make_raw({.read_minimum = 0, .speed = termios_speed(parameter_byte)});
     if (change.refused()) {
@@ -144,7 +166,7 @@ void SerialLine::set_line_parameters(std::uint8_t parameter_byte) {
 // The write is tried first: a line with room (nearly always) costs one call per block,
 // and only a full one is polled for room. The shared description of a pipe, which
 // blocks, is polled first, so that it is only written when it has room.
-bool SerialLine::flush_within(int stall_ms) {
+bool DescriptorLine::flush_within(int stall_ms) {
     std::size_t written = 0;
     bool poll_first = output_blocks_;
     while (written < output_.size() && !hung_up_) {
@@ -173,21 +195,22 @@ bool SerialLine::flush_within(int stall_ms) {
     return output_.empty();
 }
 
-void SerialLine::deinit() {
+void DescriptorLine::deinit() {
     if (let_go_) return;
     const bool drained = flush_within(kFinalStallMs);
     output_.clear();
     // Once hung up or stalled there is nothing that will drain, and the exit must not wait.
     modes_.restore(drained && !hung_up_ ? TCSADRAIN : TCSANOW);
+    if (flags_to_restore_ >= 0) fcntl(output_fd_, F_SETFL, flags_to_restore_);
     let_go_ = true;
 }
 
-bool SerialLine::set_dtr(bool raised) {
+bool DescriptorLine::set_dtr(bool raised) {
     int bits = TIOCM_DTR;
     return ioctl(input_fd_, raised ? TIOCMBIS : TIOCMBIC, &bits) == 0;
 }
 
-bool SerialLine::set_flow_control(int mode) {
+bool DescriptorLine::set_flow_control(int mode) {
     std::optional<termios> modes = modes_.current();
     if (!modes) return false;
     modes->c_iflag &= ~(IXON | IXOFF);
@@ -197,31 +220,31 @@ bool SerialLine::set_flow_control(int mode) {
     return modes_.apply(*modes).applied();
 }
 
-void SerialLine::flush_output() {
+void DescriptorLine::flush_output() {
     if (flush_within(kFinalStallMs) && !hung_up_) tcdrain(output_fd_);
 }
 
-void SerialLine::drop_unsent() {
+void DescriptorLine::drop_unsent() {
     output_.clear();
     next_write_at_ = kFlushThreshold;
 }
 
-void SerialLine::purge_output() {
+void DescriptorLine::purge_output() {
     drop_unsent();
     tcflush(output_fd_, TCOFLUSH);
 }
 
-void SerialLine::purge_input() {
+void DescriptorLine::purge_input() {
     input_begin_ = input_end_ = 0;
     tcflush(input_fd_, TCIFLUSH);
 }
 
-std::optional<std::uint8_t> SerialLine::peek() {
+std::optional<std::uint8_t> DescriptorLine::peek() {
     if (!byte_waiting()) return std::nullopt;
     return input_[input_begin_];
 }
 
-std::size_t SerialLine::read_block(std::span<std::uint8_t> into) {
+std::size_t DescriptorLine::read_block(std::span<std::uint8_t> into) {
     std::size_t count = 0;
     while (count < into.size() && byte_waiting()) {
         const std::size_t chunk = std::min(into.size() - count, input_end_ - input_begin_);
@@ -232,26 +255,26 @@ std::size_t SerialLine::read_block(std::span<std::uint8_t> into) {
     return count;
 }
 
-std::size_t SerialLine::write_block(std::span<const std::uint8_t> bytes) {
+std::size_t DescriptorLine::write_block(std::span<const std::uint8_t> bytes) {
     if (!accepting()) return 0;
     send(bytes);
     return bytes.size();
 }
 
-bool SerialLine::set_break(bool on) { return ioctl(output_fd_, on ? TIOCSBRK : TIOCCBRK) == 0; }
+bool DescriptorLine::set_break(bool on) { return ioctl(output_fd_, on ? TIOCSBRK : TIOCCBRK) == 0; }
 
-int SerialLine::send_nowait(std::uint8_t byte) {
+int DescriptorLine::send_nowait(std::uint8_t byte) {
     if (!accepting()) return kNotAccepted;
     send(byte);
     return 0;
 }
 
-void SerialLine::hang_up() {
+void DescriptorLine::hang_up() {
     hung_up_ = true;
     drop_unsent();
 }
 
-void SerialLine::fill_input() {
+void DescriptorLine::fill_input() {
     if (input_ended_) return;
     pollfd look{input_fd_, POLLIN, 0};
     if (::poll(&look, 1, 0) != 1) return;
@@ -266,7 +289,7 @@ void SerialLine::fill_input() {
     }
 }
 
-SerialLine::Room SerialLine::wait_for_room(int stall_ms) {
+DescriptorLine::Room DescriptorLine::wait_for_room(int stall_ms) {
     for (int waited = 0;;) {
         const int slice = std::clamp(stall_ms - waited, 0, kCarrierCheckMs);
         pollfd fds[2] = {{output_fd_, POLLOUT, 0}, {wake_fd_, POLLIN, 0}};
@@ -281,19 +304,19 @@ SerialLine::Room SerialLine::wait_for_room(int stall_ms) {
     }
 }
 
-long SerialLine::write_some(const std::uint8_t* bytes, std::size_t count) {
+long DescriptorLine::write_some(const std::uint8_t* bytes, std::size_t count) {
     if (output_is_socket_) return ::send(output_fd_, bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL);
     return ::write(output_fd_, bytes, count);
 }
 
-bool SerialLine::far_side_gone() {
+bool DescriptorLine::far_side_gone() {
     pollfd fds[2] = {{input_fd_, 0, 0}, {output_fd_, 0, 0}};
     const nfds_t count = input_fd_ == output_fd_ ? 1 : 2;
     if (::poll(fds, count, 0) <= 0) return false;
     return ((fds[0].revents | fds[1].revents) & kGoneEvents) != 0;
 }
 
-bool SerialLine::dcd_dropped() {
+bool DescriptorLine::dcd_dropped() {
     int bits = 0;
     if (!has_modem_lines_ || ioctl(input_fd_, TIOCMGET, &bits) != 0) return false;
     return dcd_.dropped((bits & TIOCM_CAR) != 0);

@@ -1,4 +1,4 @@
-#include "door/serial_line.hpp"
+#include "door/descriptor_line.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -55,7 +55,7 @@ std::string every_byte_value() {
     return bytes;
 }
 
-void send_all(SerialLine& line, std::string_view bytes) {
+void send_all(DescriptorLine& line, std::string_view bytes) {
     for (const char c : bytes) line.send(static_cast<std::uint8_t>(c));
 }
 
@@ -88,7 +88,7 @@ std::string read_far(int fd, std::size_t count, std::chrono::milliseconds limit 
 }
 
 // What the line hands over, waiting for count bytes within the limit.
-std::string receive_from(SerialLine& line, std::size_t count) {
+std::string receive_from(DescriptorLine& line, std::size_t count) {
     std::string bytes;
     const auto deadline = Clock::now() + kWaitLimit;
     for (;;) {
@@ -264,9 +264,9 @@ private:
 
 // ---- Bytes on a raw terminal ----
 
-TEST(SerialLinePtyTest, RawModePassesEveryByteBothWaysUnchanged) {
+TEST(DescriptorLinePtyTest, RawModePassesEveryByteBothWaysUnchanged) {
     LineEnds ends(LineKind::kPty);
-    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
     line.set_line_parameters(0xE3);
 
     // Control keys, CR, DEL and the XON/XOFF bytes reach the door; nothing is echoed.
@@ -279,16 +279,16 @@ TEST(SerialLinePtyTest, RawModePassesEveryByteBothWaysUnchanged) {
     EXPECT_EQ(read_far(ends.far_read(), sent.size()), sent);
 }
 
-class SerialLineRawModeTest : public ::testing::TestWithParam<tcflag_t> {};
+class DescriptorLineRawModeTest : public ::testing::TestWithParam<tcflag_t> {};
 
-TEST_P(SerialLineRawModeTest, IsEightNOneAtTheBytesSpeedWithModemControlAsFound) {
+TEST_P(DescriptorLineRawModeTest, IsEightNOneAtTheBytesSpeedWithModemControlAsFound) {
     LineEnds ends(LineKind::kPty);
     termios found = modes_of(ends.line_in());
     found.c_cflag = (found.c_cflag & ~(CLOCAL | HUPCL)) | GetParam() | CSTOPB;
     found.c_iflag |= IXOFF | INLCR;
     check(tcsetattr(ends.line_in(), TCSANOW, &found), "tcsetattr");
 
-    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
     line.set_line_parameters(0xA3);
 
     const termios raw = modes_of(ends.line_in());
@@ -304,7 +304,7 @@ TEST_P(SerialLineRawModeTest, IsEightNOneAtTheBytesSpeedWithModemControlAsFound)
     EXPECT_EQ(cfgetispeed(&raw), speed_t{B2400});
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialLineFoundModemControl, SerialLineRawModeTest,
+INSTANTIATE_TEST_SUITE_P(DescriptorLineFoundModemControl, DescriptorLineRawModeTest,
                          ::testing::Values(tcflag_t{0}, tcflag_t{CLOCAL}, tcflag_t{CLOCAL | HUPCL}));
 
 enum class LineEnd { kDeinit, kDestructor };
@@ -313,12 +313,12 @@ std::string end_name(const ::testing::TestParamInfo<LineEnd>& info) {
     return info.param == LineEnd::kDeinit ? "Deinit" : "Destructor";
 }
 
-class SerialLineEndTest : public ::testing::TestWithParam<LineEnd> {};
+class DescriptorLineEndTest : public ::testing::TestWithParam<LineEnd> {};
 
-TEST_P(SerialLineEndTest, PutsBackTheModesFoundBeforeTheFirstChange) {
+TEST_P(DescriptorLineEndTest, PutsBackTheModesFoundBeforeTheFirstChange) {
     LineEnds ends(LineKind::kPty);
     const termios found = modes_of(ends.line_in());
-    auto line = std::make_unique<SerialLine>(ends.line_in(), ends.line_out(), -1);
+    auto line = std::make_unique<DescriptorLine>(ends.line_in(), ends.line_out(), -1);
     ASSERT_TRUE(line->original_modes().has_value());
     EXPECT_TRUE(same_terminal(line->terminal_fd(), ends.line_in()));
     expect_same_modes(*line->original_modes(), found);
@@ -337,12 +337,12 @@ TEST_P(SerialLineEndTest, PutsBackTheModesFoundBeforeTheFirstChange) {
     expect_same_modes(modes_of(ends.line_in()), found);
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialLineEnds, SerialLineEndTest,
+INSTANTIATE_TEST_SUITE_P(DescriptorLineEnds, DescriptorLineEndTest,
                          ::testing::Values(LineEnd::kDeinit, LineEnd::kDestructor), end_name);
 
-TEST_P(SerialLineEndTest, SendsWhatIsQueuedAndNothingAfter) {
+TEST_P(DescriptorLineEndTest, SendsWhatIsQueuedAndNothingAfter) {
     LineEnds ends(LineKind::kSocket);
-    auto line = std::make_unique<SerialLine>(ends.line_in(), ends.line_out(), -1);
+    auto line = std::make_unique<DescriptorLine>(ends.line_in(), ends.line_out(), -1);
     send_all(*line, "NO CARRIER");
     if (GetParam() == LineEnd::kDeinit) {
         line->deinit();
@@ -355,7 +355,7 @@ TEST_P(SerialLineEndTest, SendsWhatIsQueuedAndNothingAfter) {
 }
 
 // Standard output sent to a file: the line writes where the shared description stands.
-TEST(SerialLineNonTerminalTest, AFileAsOutputKeepsWhatItHeld) {
+TEST(DescriptorLineNonTerminalTest, AFileAsOutputKeepsWhatItHeld) {
     LineEnds ends(LineKind::kPipes);
     char path[] = "/tmp/plebix-line-XXXXXX";
     const int file = mkstemp(path);
@@ -363,7 +363,7 @@ TEST(SerialLineNonTerminalTest, AFileAsOutputKeepsWhatItHeld) {
     ::unlink(path);
     write_all(file, "head ");
     {
-        SerialLine line(ends.line_in(), file, -1);
+        DescriptorLine line(ends.line_in(), file, -1);
         send_all(line, "tail");
     }
     EXPECT_EQ(lseek(file, 0, SEEK_CUR), 9);
@@ -373,9 +373,9 @@ TEST(SerialLineNonTerminalTest, AFileAsOutputKeepsWhatItHeld) {
     ::close(file);
 }
 
-TEST(SerialLineNonTerminalTest, LineParametersLeaveAPipeAsItIs) {
+TEST(DescriptorLineNonTerminalTest, LineParametersLeaveAPipeAsItIs) {
     LineEnds ends(LineKind::kPipes);
-    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
     EXPECT_FALSE(line.original_modes().has_value());
     line.set_line_parameters(0xA3);
     EXPECT_TRUE(line.carrier_detect());
@@ -386,11 +386,11 @@ TEST(SerialLineNonTerminalTest, LineParametersLeaveAPipeAsItIs) {
 
 // ---- Blocks, order and the descriptors ----
 
-class SerialLineTransferTest : public ::testing::TestWithParam<LineKind> {};
+class DescriptorLineTransferTest : public ::testing::TestWithParam<LineKind> {};
 
-TEST_P(SerialLineTransferTest, AScreenFileGoesOutBeforeTheFlushAndInOrder) {
+TEST_P(DescriptorLineTransferTest, AScreenFileGoesOutBeforeTheFlushAndInOrder) {
     LineEnds ends(GetParam());
-    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
     line.set_line_parameters(0x03);
     FarReader reader(ends.far_read());
 
@@ -405,9 +405,9 @@ TEST_P(SerialLineTransferTest, AScreenFileGoesOutBeforeTheFlushAndInOrder) {
 
 // A screen file handed over whole goes out as its bytes one by one would: in order,
 // between single bytes, and what the line takes while it is being queued without a flush.
-TEST_P(SerialLineTransferTest, AScreenFileAsOneSpanGoesOutInOrderAndInBlocks) {
+TEST_P(DescriptorLineTransferTest, AScreenFileAsOneSpanGoesOutInOrderAndInBlocks) {
     LineEnds ends(GetParam());
-    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
     line.set_line_parameters(0x03);
     FarReader reader(ends.far_read());
 
@@ -421,9 +421,9 @@ TEST_P(SerialLineTransferTest, AScreenFileAsOneSpanGoesOutInOrderAndInBlocks) {
     EXPECT_EQ(reader.bytes(), "<" + screen + ">");
 }
 
-TEST_P(SerialLineTransferTest, InputComesInOrderAcrossReads) {
+TEST_P(DescriptorLineTransferTest, InputComesInOrderAcrossReads) {
     LineEnds ends(GetParam());
-    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
     line.set_line_parameters(0x03);
     const std::string typed = pattern(20 * 1024);
     std::thread writer([&] { write_all(ends.far_write(), typed); });
@@ -432,12 +432,12 @@ TEST_P(SerialLineTransferTest, InputComesInOrderAcrossReads) {
     EXPECT_EQ(received, typed);
 }
 
-TEST_P(SerialLineTransferTest, LeavesBorrowedDescriptorsOpenAndTheirFlagsAlone) {
+TEST_P(DescriptorLineTransferTest, LeavesBorrowedDescriptorsOpenAndTheirFlagsAlone) {
     LineEnds ends(GetParam());
     const int input_flags = fcntl(ends.line_in(), F_GETFL);
     const int output_flags = fcntl(ends.line_out(), F_GETFL);
     {
-        SerialLine line(ends.line_in(), ends.line_out(), -1);
+        DescriptorLine line(ends.line_in(), ends.line_out(), -1);
         line.set_line_parameters(0x03);
         write_all(ends.far_write(), "k");
         EXPECT_EQ(receive_from(line, 1), "k");
@@ -449,7 +449,7 @@ TEST_P(SerialLineTransferTest, LeavesBorrowedDescriptorsOpenAndTheirFlagsAlone) 
     EXPECT_EQ(fcntl(ends.line_out(), F_GETFL), output_flags);
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialLineKinds, SerialLineTransferTest,
+INSTANTIATE_TEST_SUITE_P(DescriptorLineKinds, DescriptorLineTransferTest,
                          ::testing::Values(LineKind::kPty, LineKind::kPipes, LineKind::kSocket), kind_name);
 
 // Packet-mode descriptors keep the writes apart, so the far side counts them: a pipe
@@ -459,9 +459,9 @@ struct PacketLine {
     bool socket;
 };
 
-class SerialLineBlockTest : public ::testing::TestWithParam<PacketLine> {};
+class DescriptorLineBlockTest : public ::testing::TestWithParam<PacketLine> {};
 
-TEST_P(SerialLineBlockTest, AScreenFileTakesFewWrites) {
+TEST_P(DescriptorLineBlockTest, AScreenFileTakesFewWrites) {
     int fds[2];
     if (GetParam().socket) {
         check(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), "socketpair");
@@ -470,7 +470,7 @@ TEST_P(SerialLineBlockTest, AScreenFileTakesFewWrites) {
         std::swap(fds[0], fds[1]);  // fds[0] written by the line, fds[1] read by the far side
     }
     {
-        SerialLine line(fds[0], fds[0], -1);  // a line that only writes here
+        DescriptorLine line(fds[0], fds[0], -1);  // a line that only writes here
         FarReader reader(fds[1]);
         const std::string screen = pattern(kScreenFileSize);
         send_all(line, screen);
@@ -483,21 +483,21 @@ TEST_P(SerialLineBlockTest, AScreenFileTakesFewWrites) {
     ::close(fds[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialLinePackets, SerialLineBlockTest,
+INSTANTIATE_TEST_SUITE_P(DescriptorLinePackets, DescriptorLineBlockTest,
                          ::testing::Values(PacketLine{"DirectPipe", false},
                                            PacketLine{"SeqpacketSocket", true}),
                          testing::CaseName{});
 
 // ---- Hang-up ----
 
-class SerialLineHangUpTest : public ::testing::TestWithParam<LineKind> {
+class DescriptorLineHangUpTest : public ::testing::TestWithParam<LineKind> {
 protected:
     SignalWatch signals_;  // SIGPIPE ignored, as in a run
 };
 
-TEST_P(SerialLineHangUpTest, FarSideClosingEndsTheCarrierForGood) {
+TEST_P(DescriptorLineHangUpTest, FarSideClosingEndsTheCarrierForGood) {
     LineEnds ends(GetParam());
-    SerialLine line(ends.line_in(), ends.line_out(), signals_.wake_fd());
+    DescriptorLine line(ends.line_in(), ends.line_out(), signals_.wake_fd());
     line.set_line_parameters(0x03);
     EXPECT_TRUE(line.carrier_detect());
 
@@ -507,21 +507,21 @@ TEST_P(SerialLineHangUpTest, FarSideClosingEndsTheCarrierForGood) {
     send_all(line, pattern(kScreenFileSize));
     line.flush_within(kStallLimitMs);
     EXPECT_FALSE(line.carrier_detect());
-    EXPECT_EQ(line.send_nowait('x'), SerialLine::kNotAccepted);
+    EXPECT_EQ(line.send_nowait('x'), DescriptorLine::kNotAccepted);
 }
 
-TEST_P(SerialLineHangUpTest, EndOfInputIsSeenByTheRead) {
+TEST_P(DescriptorLineHangUpTest, EndOfInputIsSeenByTheRead) {
     LineEnds ends(GetParam());
-    SerialLine line(ends.line_in(), ends.line_out(), signals_.wake_fd());
+    DescriptorLine line(ends.line_in(), ends.line_out(), signals_.wake_fd());
     ends.close_far();
     EXPECT_FALSE(line.byte_waiting());
     EXPECT_EQ(line.input_fd(), -1);
     EXPECT_FALSE(line.carrier_detect());
 }
 
-TEST_P(SerialLineHangUpTest, BytesReadBeforeTheHangUpAreStillDelivered) {
+TEST_P(DescriptorLineHangUpTest, BytesReadBeforeTheHangUpAreStillDelivered) {
     LineEnds ends(GetParam());
-    SerialLine line(ends.line_in(), ends.line_out(), signals_.wake_fd());
+    DescriptorLine line(ends.line_in(), ends.line_out(), signals_.wake_fd());
     line.set_line_parameters(0x03);
     write_all(ends.far_write(), "abc");
     ASSERT_TRUE(wait_until_pending(ends.line_in(), 3));
@@ -533,15 +533,15 @@ TEST_P(SerialLineHangUpTest, BytesReadBeforeTheHangUpAreStillDelivered) {
     EXPECT_FALSE(line.byte_waiting());
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialLineKinds, SerialLineHangUpTest,
+INSTANTIATE_TEST_SUITE_P(DescriptorLineKinds, DescriptorLineHangUpTest,
                          ::testing::Values(LineKind::kPty, LineKind::kPipes, LineKind::kSocket), kind_name);
 
 // A pipe or a socket keeps what was sent before the far side closed; a pty drops it.
-class SerialLineKernelBufferTest : public SerialLineHangUpTest {};
+class DescriptorLineKernelBufferTest : public DescriptorLineHangUpTest {};
 
-TEST_P(SerialLineKernelBufferTest, BytesSentBeforeTheCloseStillCome) {
+TEST_P(DescriptorLineKernelBufferTest, BytesSentBeforeTheCloseStillCome) {
     LineEnds ends(GetParam());
-    SerialLine line(ends.line_in(), ends.line_out(), signals_.wake_fd());
+    DescriptorLine line(ends.line_in(), ends.line_out(), signals_.wake_fd());
     write_all(ends.far_write(), "bye");
     ends.close_far();
     EXPECT_FALSE(line.carrier_detect());
@@ -549,22 +549,22 @@ TEST_P(SerialLineKernelBufferTest, BytesSentBeforeTheCloseStillCome) {
     EXPECT_FALSE(line.byte_waiting());
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialLineKinds, SerialLineKernelBufferTest,
+INSTANTIATE_TEST_SUITE_P(DescriptorLineKinds, DescriptorLineKernelBufferTest,
                          ::testing::Values(LineKind::kPipes, LineKind::kSocket), kind_name);
 
-class SerialLineFailedWriteTest : public SerialLineHangUpTest {};
+class DescriptorLineFailedWriteTest : public DescriptorLineHangUpTest {};
 
 // The far side stops reading but keeps its writing end: the flush itself finds it gone.
-TEST_P(SerialLineFailedWriteTest, IsAHangUp) {
+TEST_P(DescriptorLineFailedWriteTest, IsAHangUp) {
     LineEnds ends(GetParam());
-    SerialLine line(ends.line_in(), ends.line_out(), signals_.wake_fd());
+    DescriptorLine line(ends.line_in(), ends.line_out(), signals_.wake_fd());
     ends.stop_far_reading();
     send_all(line, "lost");
     line.flush_within(kStallLimitMs);
     EXPECT_EQ(line.input_fd(), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialLineKinds, SerialLineFailedWriteTest,
+INSTANTIATE_TEST_SUITE_P(DescriptorLineKinds, DescriptorLineFailedWriteTest,
                          ::testing::Values(LineKind::kPipes, LineKind::kSocket), kind_name);
 
 // ---- The wake-up during a flush ----
@@ -603,12 +603,12 @@ private:
     std::thread thread_;
 };
 
-class SerialLineWakeTest : public ::testing::TestWithParam<LineKind> {};
+class DescriptorLineWakeTest : public ::testing::TestWithParam<LineKind> {};
 
-TEST_P(SerialLineWakeTest, AFlushWaitingForAStalledReaderEndsAtTheSignal) {
+TEST_P(DescriptorLineWakeTest, AFlushWaitingForAStalledReaderEndsAtTheSignal) {
     LineEnds ends(GetParam());
     SignalWatch signals;
-    SerialLine line(ends.line_in(), ends.line_out(), signals.wake_fd());
+    DescriptorLine line(ends.line_in(), ends.line_out(), signals.wake_fd());
     line.set_line_parameters(0x03);
     // Far more than any of these kernels holds for a reader that does not read.
     const std::string flood = pattern(4 * 1024 * 1024);
@@ -629,21 +629,21 @@ TEST_P(SerialLineWakeTest, AFlushWaitingForAStalledReaderEndsAtTheSignal) {
     EXPECT_EQ(arrived, flood.substr(0, arrived.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialLineKinds, SerialLineWakeTest,
+INSTANTIATE_TEST_SUITE_P(DescriptorLineKinds, DescriptorLineWakeTest,
                          ::testing::Values(LineKind::kPty, LineKind::kPipes, LineKind::kSocket), kind_name);
 
 // ---- A device named by path ----
 
-TEST(SerialLineDeviceTest, AMissingDeviceGivesNoLine) {
-    EXPECT_EQ(SerialLine::open_device("/dev/plebix-no-such-port", -1), nullptr);
-    EXPECT_EQ(SerialLine::open_device("", -1), nullptr);
+TEST(DescriptorLineDeviceTest, AMissingDeviceGivesNoLine) {
+    EXPECT_EQ(DescriptorLine::open_device("/dev/plebix-no-such-port", -1), nullptr);
+    EXPECT_EQ(DescriptorLine::open_device("", -1), nullptr);
 }
 
-TEST(SerialLineDeviceTest, OpensAPtyByPathAndClosesItAtTheEnd) {
+TEST(DescriptorLineDeviceTest, OpensAPtyByPathAndClosesItAtTheEnd) {
     LineEnds ends(LineKind::kPty);
     const char* path = ttyname(ends.line_in());
     ASSERT_NE(path, nullptr);
-    auto line = SerialLine::open_device(path, -1);
+    auto line = DescriptorLine::open_device(path, -1);
     ASSERT_NE(line, nullptr);
     const int fd = line->terminal_fd();
     EXPECT_NE(fd, ends.line_in());
@@ -662,9 +662,9 @@ TEST(SerialLineDeviceTest, OpensAPtyByPathAndClosesItAtTheEnd) {
 
 // ---- The rest of the port operations ----
 
-TEST(SerialLineOperationsTest, PeekShowsTheNextByteWithoutTakingIt) {
+TEST(DescriptorLineOperationsTest, PeekShowsTheNextByteWithoutTakingIt) {
     LineEnds ends(LineKind::kSocket);
-    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
     EXPECT_EQ(line.peek(), std::nullopt);
     write_all(ends.far_write(), "pq");
     ASSERT_TRUE(wait_until_pending(ends.line_in(), 2));
@@ -673,9 +673,9 @@ TEST(SerialLineOperationsTest, PeekShowsTheNextByteWithoutTakingIt) {
     EXPECT_EQ(receive_from(line, 2), "pq");
 }
 
-TEST(SerialLineOperationsTest, BlocksGoBothWaysWithCounts) {
+TEST(DescriptorLineOperationsTest, BlocksGoBothWaysWithCounts) {
     LineEnds ends(LineKind::kPipes);
-    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
     write_all(ends.far_write(), "12345");
     ASSERT_TRUE(wait_until_pending(ends.line_in(), 5));
     std::uint8_t into[3];
@@ -685,7 +685,7 @@ TEST(SerialLineOperationsTest, BlocksGoBothWaysWithCounts) {
     EXPECT_EQ(std::string(into, into + 2), "45");
     EXPECT_EQ(line.read_block(into), 0u);
 
-    const std::string block = pattern(SerialLine::kFlushThreshold + 100);
+    const std::string block = pattern(DescriptorLine::kFlushThreshold + 100);
     FarReader reader(ends.far_read());
     EXPECT_EQ(line.write_block(std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size())),
               block.size());
@@ -695,9 +695,9 @@ TEST(SerialLineOperationsTest, BlocksGoBothWaysWithCounts) {
     EXPECT_EQ(reader.bytes(), block + "!");
 }
 
-TEST(SerialLineOperationsTest, PurgesDropWhatIsHeldOnEachSide) {
+TEST(DescriptorLineOperationsTest, PurgesDropWhatIsHeldOnEachSide) {
     LineEnds ends(LineKind::kPty);
-    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
     line.set_line_parameters(0x03);
     write_all(ends.far_write(), "old");
     ASSERT_TRUE(wait_until_pending(ends.line_in(), 3));
@@ -719,11 +719,11 @@ struct FlowCase {
     tcflag_t control_flags;
 };
 
-class SerialLineFlowControlTest : public ::testing::TestWithParam<FlowCase> {};
+class DescriptorLineFlowControlTest : public ::testing::TestWithParam<FlowCase> {};
 
-TEST_P(SerialLineFlowControlTest, MapsTheModeOntoTheTerminal) {
+TEST_P(DescriptorLineFlowControlTest, MapsTheModeOntoTheTerminal) {
     LineEnds ends(LineKind::kPty);
-    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
     line.set_line_parameters(0x03);
     EXPECT_TRUE(line.set_flow_control(GetParam().mode));
     const termios modes = modes_of(ends.line_in());
@@ -731,15 +731,15 @@ TEST_P(SerialLineFlowControlTest, MapsTheModeOntoTheTerminal) {
     EXPECT_EQ(modes.c_cflag & CRTSCTS, GetParam().control_flags);
 }
 
-INSTANTIATE_TEST_SUITE_P(SerialLineModes, SerialLineFlowControlTest,
+INSTANTIATE_TEST_SUITE_P(DescriptorLineModes, DescriptorLineFlowControlTest,
                          ::testing::Values(FlowCase{"XonXoff", 0, IXON, 0},
                                            FlowCase{"XonXoffAndRtsCts", 1, IXON, CRTSCTS},
                                            FlowCase{"None", 2, 0, 0}, FlowCase{"NoneForNegative", -1, 0, 0}),
                          testing::CaseName{});
 
-TEST(SerialLineOperationsTest, PortOnlyOperationsFailQuietlyOnAPipe) {
+TEST(DescriptorLineOperationsTest, PortOnlyOperationsFailQuietlyOnAPipe) {
     LineEnds ends(LineKind::kPipes);
-    SerialLine line(ends.line_in(), ends.line_out(), -1);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
     EXPECT_FALSE(line.set_dtr(true));
     EXPECT_FALSE(line.set_dtr(false));
     EXPECT_FALSE(line.set_break(true));

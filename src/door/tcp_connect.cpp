@@ -1,4 +1,4 @@
-#include "door/tcp_line.hpp"
+#include "door/tcp_connect.hpp"
 
 #include <netdb.h>
 #include <sys/socket.h>
