@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "admin/admin_fixture.hpp"
+#include "admin/default_screens.hpp"
+#include "e2e/screen_reader.hpp"
 #include "util/file_access.hpp"
 
 namespace plebix::testing {
@@ -63,6 +65,29 @@ TEST_F(Screens, InitWithScreensOnAnExistingBoardStillAddsTheMissingScreens) {
     EXPECT_TRUE(result.out.starts_with("Kept VOTES.DAT as it is.\nCreated USER_IDX.DAT")) << result.out;
     EXPECT_EQ(file_bytes("VOTES.DAT"), "keep me");
     EXPECT_EQ(file_bytes("RESULT.HDR"), shipped("RESULT.HDR"));
+}
+
+// A light terminal's reset gives its own white background: the screens set black again
+// with every reset, so nothing they draw lands on white, and what follows them (the
+// door's prompt) starts on black too.
+TEST(DefaultScreens, EveryGlyphHasItsOwnColoursOnATerminalWithAWhiteDefault) {
+    for (const DefaultScreenFile& screen : default_screen_files()) {
+        ScreenReader terminal(80, 25, ScreenEncoding::cp437);
+        terminal.feed(screen.bytes);
+        terminal.feed("X");
+        const int after_row = terminal.cursor_row();
+        const int after_column = terminal.cursor_column() - 1;
+        for (int row = 1; row <= terminal.rows(); ++row) {
+            for (int column = 1; column <= terminal.columns(); ++column) {
+                const ScreenCell cell = terminal.cell(column, row);
+                if (cell.text == " ") continue;
+                EXPECT_NE(cell.background, kDefaultColor) << screen.name << " row " << row << " column " << column;
+                EXPECT_NE(cell.foreground, kDefaultColor) << screen.name << " row " << row << " column " << column;
+                EXPECT_NE(cell.foreground, cell.background) << screen.name << " row " << row << " column " << column;
+            }
+        }
+        EXPECT_EQ(terminal.cell(after_column, after_row).background, kAnsiBlack) << screen.name;
+    }
 }
 
 TEST_F(Screens, ADirectoryThatCannotBeWrittenIsAProblem) {
