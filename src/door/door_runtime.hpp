@@ -87,7 +87,13 @@ public:
 
 private:
     void show_screen();
-    bool idle_too_long() const;
+    // Seconds until the idle limit ends a remote run; none when no limit applies.
+    std::optional<std::int64_t> idle_seconds_left() const;
+    // The one-line warning of a limit a minute away, once until time is given back.
+    void warn_once(bool& warned, std::optional<std::int64_t> seconds_left, std::string_view warning);
+    // The warning on its own line on both screens, then the caller's prompt below it as it
+    // stood, so the dialogue goes on where it was.
+    void warn_caller(std::string_view warning);
     // The caller's last screen: the notice in yellow on blue at column 30 of row 13; then
     // the door goes down and the run ends with exit code 0, for the reason the log names.
     [[noreturn]] void leave_with_notice(std::string_view notice, std::string_view reason);
@@ -107,6 +113,8 @@ private:
     CallerLine* line_ = nullptr;
     std::optional<LineStack> line_stack_;
     bool screen_shown_ = false;
+    bool time_warned_ = false;
+    bool idle_warned_ = false;
     // Off while another node may be waiting for a file this run holds, and once the run
     // is ending.
     bool line_waits_allowed_ = true;
