@@ -26,13 +26,14 @@ std::string in_board(const AdminContext& context, const std::string& command) {
 }
 
 int report_problems(const AdminContext& context) {
-    std::vector<std::string> problems = check_data_files(context.directory, context.hooks);
+    std::int64_t problems =
+        check_data_files(context.directory, context.hooks, [&context](std::string_view line) { context.out << line << "\n"; });
     for (const AccessProblem& problem : board_access_problems(context.directory)) {
-        problems.push_back(problem.line + "; run: " + in_board(context, problem.fix));
+        context.out << problem.line << "; run: " << in_board(context, problem.fix) << "\n";
+        ++problems;
     }
-    for (const std::string& line : problems) context.out << line << "\n";
-    if (problems.empty()) context.out << "No problems found.\n";
-    return problems.empty() ? kAdminSuccess : kAdminProblem;
+    if (problems == 0) context.out << "No problems found.\n";
+    return problems == 0 ? kAdminSuccess : kAdminProblem;
 }
 
 // A new board is not ready until every node can write it, so what stands in the way
