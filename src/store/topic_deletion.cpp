@@ -50,9 +50,17 @@ DeleteOutcome VoteStore::store_topic_deletion(int slot, const TopicRecord& as_sh
     if (!status.ok()) return ending(ChangeResult::file_problem, std::move(status));
     const auto in_use = std::span<const std::uint8_t>(held.image).subspan(topic_offset::kInUse, kInt16Size);
     writes.write(topics, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
-    std::vector<SharedFile*> held_files{&topics};
-    if (users_opened.file) held_files.push_back(&*users_opened.file);
-    const ChangeResult result = apply(writes, *held.journal, held_files, status);
+    // The slot's settings go in the same change: a free slot never keeps them for the next
+    // topic there.
+    const bool has_settings = held.settings.state == SettingsFile::State::sound &&
+                              held.settings.slots[static_cast<std::size_t>(slot)] != TopicSettings{};
+    if (has_settings) {
+        status = write_slot_settings(writes, held.settings, slot, TopicSettings{});
+        if (!status.ok()) return ending(ChangeResult::file_problem, std::move(status));
+    }
+    const std::vector<SharedFile*> files =
+        held_files(topics, held.settings, users_opened.file ? &*users_opened.file : nullptr);
+    const ChangeResult result = apply(writes, *held.journal, files, status);
     return ending(result, std::move(status));
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-layers passes the tree as it is and fails, naming the file, line and
 # header, on each include planted into a copy of it: one that reaches up a layer, one
-# sideways, one into admin, and ones that try to get round the table.
+# sideways, one into admin, and ones that try to get round the table; and on the includes
+# a layer already has once the table takes away a layer it stands on.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 check="$root/scripts/check-layers"
@@ -24,6 +25,7 @@ plants=(
     'store/records.cpp|#include "main_menu.hpp"|src/store/records.cpp:[0-9]*: includes "main_menu.hpp"'
     'admin_main.cpp|#include "app/plebix_main.hpp"|src/admin_main.cpp:[0-9]*: includes "app/plebix_main.hpp"'
     'tools/extra.cpp||src/tools/extra.cpp: in no layer'
+    'layers.txt|door: term util|src/door/[a-z_]*\.[ch]pp:[0-9]*: includes "store/[a-z_]*\.hpp"; door may include only from: door term util'
 )
 
 for plant in "${plants[@]}"; do

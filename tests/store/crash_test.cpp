@@ -475,9 +475,10 @@ protected:
             ASSERT_EQ(held.status.message(), "");
             const SnapshotRead read = read_snapshot(held);
             ASSERT_TRUE(read.snapshot.has_value()) << read.status.message();
-            EXPECT_EQ(file_shape_problems(*read.snapshot), std::vector<std::string>{}) << "round " << round;
-            EXPECT_EQ(duplicate_caller_problems(*read.snapshot), std::vector<std::string>{})
-                << "round " << round;
+            UserFileSurvey survey;
+            ASSERT_TRUE(survey_user_file(*held.users, *read.snapshot, survey).ok()) << "round " << round;
+            EXPECT_EQ(file_shape_problems(*read.snapshot, survey), std::vector<std::string>{}) << "round " << round;
+            EXPECT_TRUE(survey.duplicate_lines.empty()) << "round " << round;
         }
         // The journal made every change whole or absent: nothing is left to repair.
         const std::vector<std::string> problems = check_data_files(dir.path(), hooks);

@@ -11,6 +11,7 @@
 
 #include "store/records.hpp"
 #include "store/storage_hooks.hpp"
+#include "store/topic_settings.hpp"
 #include "store/vote_store.hpp"
 #include "support/door_harness.hpp"
 
@@ -41,6 +42,15 @@ std::string free_topic_file(int count);
 // Makes the change journal beside directory's VOTES.DAT, as the first change would, so
 // that a test can limit or fail what comes after it.
 void make_journal(const std::filesystem::path& directory);
+
+// A VOTES.EXT holding settings for the given slots, each guarded for the topic given
+// with it, as plebix-admin writes them.
+struct SlotSettingsFor {
+    int slot;
+    TopicRecord topic;
+    TopicSettings settings;
+};
+std::string settings_file_bytes(const std::vector<SlotSettingsFor>& slots, const BoardSettings& board = {});
 
 // Sets the int16 at offset of a file's bytes, little-endian, as the format stores it.
 void put_int16(std::string& bytes, std::size_t offset, int value);
