@@ -10,7 +10,7 @@
 #include "admin/admin_command.hpp"
 #include "store/shared_file.hpp"
 #include "store/vote_store.hpp"
-#include "util/string_helpers.hpp"
+#include "util/dos_name.hpp"
 
 namespace plebix {
 namespace {

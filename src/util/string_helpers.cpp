@@ -1,9 +1,5 @@
 #include "util/string_helpers.hpp"
 
-#include <system_error>
-
-#include "util/dos_name.hpp"
-
 namespace plebix {
 
 std::string pad_number(std::int16_t value, std::uint16_t width) {
@@ -18,10 +14,5 @@ void delete_leading(std::string& text, int n) {
 }
 
 void append_char(std::string& text, char c) { text.push_back(c); }
-
-bool file_exists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(resolve_dos_path(path), error);
-}
 
 }  // namespace plebix

@@ -16,8 +16,4 @@ void delete_leading(std::string& text, int n);
 
 void append_char(std::string& text, char c);
 
-// Whether something exists under path, its last part matched ignoring case as DOS does.
-// Tests existence only, not whether it may be read.
-bool file_exists(const std::string& path);
-
 }  // namespace plebix

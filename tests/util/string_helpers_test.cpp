@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-
-#include "support/door_harness.hpp"
 
 namespace plebix {
 namespace {
@@ -65,21 +62,6 @@ TEST(AppendChar, AddsOneCharacter) {
     EXPECT_EQ(text, "x");
     append_char(text, '\xdb');
     EXPECT_EQ(text, "x\xdb");
-}
-
-TEST(FileExists, FindsFilesAndDirectoriesInAnyCase) {
-    testing::ScratchDirectory directory;
-    directory.write("VOTES.DAT", "");
-    std::filesystem::create_directory(directory.path() / "SCREENS");
-    const std::string base = directory.path().string() + "/";
-
-    EXPECT_TRUE(file_exists(base + "VOTES.DAT"));
-    EXPECT_TRUE(file_exists(base + "votes.dat"));
-    EXPECT_TRUE(file_exists(base + "screens"));
-    EXPECT_TRUE(file_exists("Votes.Dat"));  // relative to the current directory
-    EXPECT_FALSE(file_exists(base + "USER_IDX.DAT"));
-    EXPECT_FALSE(file_exists(base + "VOTES.DA"));
-    EXPECT_FALSE(file_exists(base + "nowhere/VOTES.DAT"));
 }
 
 }  // namespace
