@@ -9,10 +9,7 @@
 namespace plebix {
 
 // The machine's clock, for the contexts that bring none of their own.
-inline const Clock& machine_clock() {
-    static const SystemClock clock;
-    return clock;
-}
+inline const Clock& machine_clock() { return system_clock(); }
 
 // Where a command works and talks: the directory of the data files, the waits for a
 // held file, the command's own output and the sysop's messages, and the clock that dates

@@ -94,6 +94,78 @@ static_assert(choice_position(kMaxChoices) == kTopicRecordSize);
 static_assert(user_offset::kLastName + kNameField == user_offset::kVote);
 static_assert(vote_offset(kMaxTopics) == kUserRecordSize);
 
+// VOTES.EXT, beside VOTES.DAT and read or written only under VOTES.DAT's lock: what
+// the two files above have no room for, a header and then one SlotSettings per topic
+// slot, slot s at kSettingsHeaderSize + s x kSlotSettingsSize. Integers little-endian
+// (the wider ones in fixed_wide_int.hpp), reserved bytes 0. A file whose magic, version,
+// record size or length is not these is damaged: read as no settings, never written.
+//
+// SettingsHeader, 64 bytes:
+//   0    8 bytes  magic           "PLBXEXT\x1A"
+//   8    int16    version         1
+//   10   int16    record_size     128
+//   12   int16    results_style   0 classic, 1 full
+//   14   int16    add_topic_level lowest security level that may add a topic
+//   16   48 bytes reserved
+// SlotSettings, 128 bytes (all 0: nothing set):
+//   0    uint32   guard           settings_guard of the slot's topic when written; a
+//                                 record whose guard differs from the topic now there is
+//                                 another topic's and counts as empty
+//   4    int16    results_rule    0 always, 1 after the caller's vote, 2 after the close,
+//                                 3 the sysop only
+//   6    int16    vote_level      lowest security level that may vote
+//   8    int16    add_level       lowest security level that may add a choice
+//   10   int16    reserved
+//   12   int64    opens_at        UTC seconds; 0 none
+//   20   int64    closes_at       UTC seconds; 0 none
+//   28   int64    closed_at       closed by hand at; 0 not closed by hand
+//   36   text 36  closed_by       who closed it by hand
+//   72   56 bytes reserved        for what topics take next (ranked votes, a choice limit)
+inline constexpr std::size_t kSettingsHeaderSize = 64;
+inline constexpr std::size_t kSlotSettingsSize = 128;
+inline constexpr std::size_t kSettingsMagicSize = 8;
+inline constexpr std::int16_t kSettingsVersion = 1;
+inline constexpr std::size_t kSettingsFileSize = kSettingsHeaderSize + kMaxTopics * kSlotSettingsSize;
+
+namespace settings_header_offset {
+inline constexpr std::size_t kMagic = 0;
+inline constexpr std::size_t kVersion = 8;
+inline constexpr std::size_t kRecordSize = 10;
+inline constexpr std::size_t kResultsStyle = 12;
+inline constexpr std::size_t kAddTopicLevel = 14;
+inline constexpr std::size_t kReserved = 16;
+}  // namespace settings_header_offset
+
+namespace slot_settings_offset {
+inline constexpr std::size_t kGuard = 0;
+inline constexpr std::size_t kResultsRule = 4;
+inline constexpr std::size_t kVoteLevel = 6;
+inline constexpr std::size_t kAddLevel = 8;
+inline constexpr std::size_t kReserved16 = 10;
+inline constexpr std::size_t kOpensAt = 12;
+inline constexpr std::size_t kClosesAt = 20;
+inline constexpr std::size_t kClosedAt = 28;
+inline constexpr std::size_t kClosedBy = 36;
+inline constexpr std::size_t kReserved = 72;
+}  // namespace slot_settings_offset
+
+inline constexpr std::size_t kClosedByField = 36;
+
+constexpr std::uint64_t slot_settings_position(int slot) {
+    return kSettingsHeaderSize + static_cast<std::uint64_t>(slot) * kSlotSettingsSize;
+}
+
+static_assert(settings_header_offset::kMagic + kSettingsMagicSize == settings_header_offset::kVersion);
+static_assert(settings_header_offset::kAddTopicLevel + kInt16Size == settings_header_offset::kReserved);
+static_assert(slot_settings_offset::kGuard + 4 == slot_settings_offset::kResultsRule);
+static_assert(slot_settings_offset::kReserved16 + kInt16Size == slot_settings_offset::kOpensAt);
+static_assert(slot_settings_offset::kOpensAt + 8 == slot_settings_offset::kClosesAt);
+static_assert(slot_settings_offset::kClosesAt + 8 == slot_settings_offset::kClosedAt);
+static_assert(slot_settings_offset::kClosedAt + 8 == slot_settings_offset::kClosedBy);
+static_assert(slot_settings_offset::kClosedBy + kClosedByField == slot_settings_offset::kReserved);
+static_assert(slot_settings_offset::kReserved < kSlotSettingsSize);
+static_assert(slot_settings_position(kMaxTopics) == kSettingsFileSize);
+
 // The longest texts a new topic is given, in characters: what the add dialogue's editors
 // take (a choice line leaves room in its field) and the creator's name cut to its field.
 inline constexpr int kTopicTextLength = 65;
@@ -136,6 +208,8 @@ struct UserRecord {
 // field. Numbers come as stored, however implausible; the users clamp them.
 TopicRecord decode_topic(std::span<const std::uint8_t, kTopicRecordSize> image);
 UserRecord decode_user(std::span<const std::uint8_t, kUserRecordSize> image);
+// The text of the field at offset as decode reads it, as a view into image.
+std::string_view image_text(std::span<const std::uint8_t> image, std::size_t offset, std::size_t field_size);
 // The topic_text of decode_topic alone, for readers that need no more of the record.
 std::string decode_topic_text(std::span<const std::uint8_t, kTopicRecordSize> image);
 

@@ -57,6 +57,14 @@ DeleteOutcome VoteStore::store_topic_deletion(int slot, const TopicRecord& as_sh
         status = writes.write(topics, topic_position(slot) + topic_offset::kInUse, kZero16, in_use);
     }
     if (status.ok()) status = topics.sync();
+    // The slot's settings go last: a run cut short before leaves them to a free slot,
+    // where the next topic's guard, or its storing, sets them aside.
+    const bool has_settings = held.settings.state == SettingsFile::State::sound &&
+                              held.settings.slots[static_cast<std::size_t>(slot)] != TopicSettings{};
+    if (status.ok() && has_settings) {
+        status = write_slot_settings(writes, held.settings, slot, TopicSettings{});
+        if (status.ok()) status = held.settings.file->sync();
+    }
     if (!status.ok()) return ending(writes.take_back(), std::move(status));
     return ending(ChangeResult::stored);
 }

@@ -15,8 +15,19 @@ constexpr auto kInUse16 = int16_bytes(1);
 
 }  // namespace
 
-VoteStore::VoteStore(std::filesystem::path directory, StorageHooks& hooks, FileCalls& calls)
-    : directory_(std::move(directory)), hooks_(hooks), calls_(calls) {}
+VoteStore::VoteStore(std::filesystem::path directory, StorageHooks& hooks, FileCalls& calls, const Clock& clock)
+    : directory_(std::move(directory)), hooks_(hooks), calls_(calls), clock_(&clock) {}
+
+SettingsFile VoteStore::read_settings(Access access, bool create) {
+    return read_settings_file(directory_, access, hooks_, calls_, create);
+}
+
+std::optional<VoteStore::HeldBlock> VoteStore::read_topics_and_settings() {
+    OpenedShared opened = open(kTopicFileName, Access::read_only);
+    if (!opened.file) return std::nullopt;
+    RecordBlock block = RecordBlock::read(*opened.file, kTopicRecordSize, kMaxTopics);
+    return HeldBlock{std::move(block), read_settings(Access::read_only)};
+}
 
 OpenedShared VoteStore::open(std::string_view name, Access access) {
     return open_shared(directory_, name, access, hooks_, calls_);
@@ -47,14 +58,41 @@ std::optional<TopicRecord> VoteStore::read_topic(int slot) {
     return decode_topic(image);
 }
 
+std::optional<ShownTopic> VoteStore::read_shown_topic(int slot) {
+    if (slot < 0 || slot >= kMaxTopics) return std::nullopt;
+    OpenedShared opened = open(kTopicFileName, Access::read_only);
+    if (!opened.file) return std::nullopt;
+    if (slot >= whole_records(opened.file->size(), kTopicRecordSize, kMaxTopics)) return std::nullopt;
+    TopicImage image;
+    if (!opened.file->read_at(topic_position(slot), image).ok() || !in_use(image)) return std::nullopt;
+    ShownTopic shown{decode_topic(image), {}, TopicPhase::open};
+    shown.settings = read_settings(Access::read_only).for_topic(slot, shown.record);
+    shown.phase = topic_phase(shown.settings, now());
+    return shown;
+}
+
 int VoteStore::count_unvoted(const UserRecord& caller) {
-    const std::optional<RecordBlock> topics = read_topic_block();
+    const std::optional<HeldBlock> topics = read_topics_and_settings();
     if (!topics) return 0;
     int count = 0;
-    for (int slot = 0; slot < topics->count(); ++slot) {
-        if (in_use(topics->record(slot)) && caller.vote[slot] == 0) ++count;
+    for (const ActiveIdxEntry& entry : index_of(topics->block, topics->settings)) {
+        if (entry.phase == TopicPhase::open && may_vote(entry.settings, rights_) && caller.vote[entry.slot] == 0) {
+            ++count;
+        }
     }
     return count;
+}
+
+BoardSettings VoteStore::board_settings() {
+    OpenedShared topics = open(kTopicFileName, Access::read_only);
+    if (!topics.file) return {};
+    return read_settings(Access::read_only).board;
+}
+
+std::int64_t VoteStore::count_callers() {
+    OpenedShared users = open(kUserFileName, Access::read_only);
+    if (!users.file) return 0;
+    return static_cast<std::int64_t>(users.file->size() / kUserRecordSize);
 }
 
 FileStatus topic_file_write_refusal(const SharedFile& topics) {
@@ -77,7 +115,7 @@ OpenedShared VoteStore::open_topics_for_change() {
     return refused;
 }
 
-NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
+NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record, const TopicSettings& settings) {
     NewTopicOutcome outcome;
     OpenedShared opened = open_topics_for_change();
     if (opened.missing()) {
@@ -111,8 +149,23 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record) {
     if (outcome.status.ok()) outcome.status = file.sync();
     if (!outcome.status.ok()) return outcome;
     UndoableWrites writes;
+    // The settings go in before the topic is in use, so no caller sees it without them.
+    // A damaged file is no one's to write, and a topic with nothing set needs nothing of it.
+    SettingsFile extension = read_settings(Access::read_write, !settings.is_default());
+    if (!extension.unreadable.ok()) {
+        outcome.status = extension.unreadable;
+        return outcome;
+    }
+    if (extension.state == SettingsFile::State::sound || !settings.is_default()) {
+        TopicSettings guarded = settings;
+        guarded.guard = settings.is_default() ? 0 : settings_guard(record);
+        outcome.status = write_slot_settings(writes, extension, slot, guarded);
+        if (outcome.status.ok()) outcome.status = extension.file->sync();
+    }
     const auto was_free = topics.record(slot).subspan(topic_offset::kInUse, kInt16Size);
-    outcome.status = writes.write(file, topic_position(slot) + topic_offset::kInUse, kInUse16, was_free);
+    if (outcome.status.ok()) {
+        outcome.status = writes.write(file, topic_position(slot) + topic_offset::kInUse, kInUse16, was_free);
+    }
     if (outcome.status.ok()) outcome.status = file.sync();
     if (!outcome.status.ok()) {
         outcome.result = writes.take_back();
@@ -139,7 +192,14 @@ VoteStore::HeldTopic VoteStore::hold_shown_topic(int slot, const TopicRecord& as
         held.refusal = ChangeResult::file_problem;
         return held;
     }
-    if (same_topic(decode_topic(held.image), as_shown)) held.file = std::move(opened.file);
+    if (!same_topic(decode_topic(held.image), as_shown)) return held;
+    held.settings = read_settings(Access::read_write);
+    if (!held.settings.unreadable.ok()) {
+        held.refusal = ChangeResult::file_problem;
+        held.status = held.settings.unreadable;
+        return held;
+    }
+    held.file = std::move(opened.file);
     return held;
 }
 

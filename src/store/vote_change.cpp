@@ -54,10 +54,18 @@ VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const U
     TopicImage& topic_image = held.image;
     const TopicImage topic_before = topic_image;
     const TopicRecord stored = decode_topic(topic_image);
+    // The settings as they stand now decide, not those the screen was drawn with: the
+    // topic may have closed meanwhile.
+    const TopicSettings settings = held.settings.for_topic(slot, stored);
+    const TopicPhase phase = topic_phase(settings, now());
+    if (phase != TopicPhase::open) return ending(ChangeResult::topic_closed);
+    if (!may_vote(settings, rights_)) return ending(ChangeResult::level_too_low);
 
     const int defined = stored.defined_choices();
     if (new_choice != nullptr) {
-        if (stored.allow_add == 0 || defined >= kMaxChoices) return ending(ChangeResult::choice_refused);
+        if (stored.allow_add == 0 || defined >= kMaxChoices || !may_add_choice(settings, rights_)) {
+            return ending(ChangeResult::choice_refused);
+        }
         // Another node may have added a choice since the screen opened: the new one goes
         // after the choices the topic has now.
         choice = defined + 1;
@@ -116,6 +124,12 @@ VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const U
     VoteOutcome outcome = ending(ChangeResult::stored);
     outcome.topic = decode_topic(topic_image);
     outcome.caller = decode_user(user_image);
+    outcome.settings = settings;
+    outcome.phase = phase;
+    // The index the caller goes back to is read in this same hold, so it shows the vote
+    // and every change another node made up to it.
+    const RecordBlock block = RecordBlock::read(topics, kTopicRecordSize, kMaxTopics);
+    if (block.status().ok()) outcome.index = index_of(block, held.settings);
     return outcome;
 }
 

@@ -11,8 +11,11 @@
 #include "store/file_status.hpp"
 #include "store/record_block.hpp"
 #include "store/records.hpp"
+#include "store/settings_file.hpp"
 #include "store/shared_file.hpp"
 #include "store/storage_hooks.hpp"
+#include "store/topic_settings.hpp"
+#include "util/clock.hpp"
 
 namespace plebix {
 
@@ -24,13 +27,24 @@ struct ActiveIdxEntry {
     std::int16_t slot = 0;
     std::int16_t votes = 0;  // the sum of the choices' counts
     std::string topic_text;
+    TopicSettings settings{};            // from VOTES.EXT; nothing set without it
+    TopicPhase phase = TopicPhase::open;  // at the time the index was built
     bool operator==(const ActiveIdxEntry&) const = default;
+};
+
+// A topic as read for a screen: the record, its settings and where it stands.
+struct ShownTopic {
+    TopicRecord record;
+    TopicSettings settings;
+    TopicPhase phase = TopicPhase::open;
 };
 
 // What became of a change a dialogue asked to store.
 enum class ChangeResult {
     stored,          // in the files, synced to the disk
     topic_gone,      // the topic was deleted or replaced since its screen opened; nothing stored
+    topic_closed,    // a vote or choice for a topic that is no longer open; nothing stored
+    level_too_low,   // a vote the caller's security level does not allow; nothing stored
     no_free_slot,    // a new topic: every slot is in use (or there is no VOTES.DAT)
     choice_refused,  // a new choice the topic no longer takes (25 choices, or adding not allowed)
     file_problem,    // a file could not be opened, read or written; see status. Both files
@@ -44,6 +58,9 @@ struct VoteOutcome {
     // When stored: the topic and the caller's record as they now stand in the files.
     TopicRecord topic;
     UserRecord caller;
+    TopicSettings settings;                // of the topic, as held
+    TopicPhase phase = TopicPhase::open;
+    std::vector<ActiveIdxEntry> index;  // the topics as they stood in the same hold
     FileStatus status;  // what failed, for file_problem and undo_failed
 };
 
@@ -54,6 +71,11 @@ struct NewTopicOutcome {
 };
 
 struct DeleteOutcome {
+    ChangeResult result = ChangeResult::file_problem;
+    FileStatus status;
+};
+
+struct SettingsOutcome {
     ChangeResult result = ChangeResult::file_problem;
     FileStatus status;
 };
@@ -94,7 +116,13 @@ struct UserLookup {
 // UndoableWrites and syncs each file (SharedFile::sync) before the next is written.
 class VoteStore {
 public:
-    VoteStore(std::filesystem::path directory, StorageHooks& hooks, FileCalls& calls = system_file_calls());
+    VoteStore(std::filesystem::path directory, StorageHooks& hooks, FileCalls& calls = system_file_calls(),
+              const Clock& clock = system_clock());
+
+    // Whose votes the store takes and whose view the index is: the sysop's until set.
+    void set_caller_rights(CallerRights rights) { rights_ = rights; }
+    const CallerRights& caller_rights() const { return rights_; }
+    std::int64_t now() const { return clock_->now_seconds(); }
 
     // Reading. A VOTES.DAT that is missing, or cannot be opened or read, reads as a file
     // without records, as the door has always treated a missing one.
@@ -102,9 +130,17 @@ public:
     // The record in slot, free or not; nothing when the slot is past the file's records
     // or the file is missing.
     std::optional<TopicRecord> read_topic(int slot);
-    // Topics in use on which the caller has no vote.
+    // The record in slot with its settings, when it is a topic in use.
+    std::optional<ShownTopic> read_shown_topic(int slot);
+    // Topics open now that the caller may vote on and has no vote on.
     int count_unvoted(const UserRecord& caller);
+    // The topics in use that have opened, in slot order (not-yet-open ones are nobody's
+    // to see or number), with their settings from the same hold.
     std::vector<ActiveIdxEntry> build_active_idx();
+    // VOTES.EXT's board settings; the defaults without a sound file.
+    BoardSettings board_settings();
+    // The callers USER_IDX.DAT has records for, voted or not.
+    std::int64_t count_callers();
 
     // The caller's record, found by name or appended (all votes 0) under one lock, the
     // file created when it does not exist. A new record goes right after the last whole
@@ -121,7 +157,9 @@ public:
     // the caller's stored vote is the one that counts, not the one in memory, and a stored
     // vote outside the defined choices counts as none. Only the changed fields are
     // rewritten, the caller's record before the topic. choice_refused: choice is not a
-    // defined choice, or the topic no longer takes a new one. The caller's record is read
+    // defined choice, or the topic no longer takes a new one (or not from this caller).
+    // topic_closed and level_too_low: the topic's settings, read under the same lock, do
+    // not let the caller vote now. The caller's record is read
     // at its kept place when the names there are still the caller's, else searched for.
     VoteOutcome store_vote(int slot, const TopicRecord& as_shown, const UserRecord& caller, int choice,
                            const ChoiceEntry* new_choice = nullptr);
@@ -129,12 +167,20 @@ public:
     // A complete new topic (in_use 1) into the lowest free slot. It is written free and
     // synced before it is set in use, so a disk that fills or fails never shows callers
     // part of a topic.
-    NewTopicOutcome store_new_topic(const TopicRecord& record);
+    // Its settings go into VOTES.EXT in the same change (the file made when there is
+    // none and some are set); whatever the slot's record there held is cleared.
+    NewTopicOutcome store_new_topic(const TopicRecord& record, const TopicSettings& settings = {});
 
     // Frees the slot of the topic the sysop saw as as_shown (in_use 0, the rest of the
     // record left) and clears every caller's vote for it, the votes first. A USER_IDX.DAT
     // that cannot be written leaves the topic and its votes in place and gives file_problem.
+    // The slot's settings in VOTES.EXT are cleared in the same change.
     DeleteOutcome store_topic_deletion(int slot, const TopicRecord& as_shown);
+
+    // Sets the settings of the topic shown (the guard is made here), VOTES.EXT made
+    // when missing; file_problem when it is damaged.
+    SettingsOutcome store_topic_settings(int slot, const TopicRecord& as_shown, TopicSettings settings);
+    SettingsOutcome store_board_settings(const BoardSettings& board);
 
     // The same topic: in use, with the same text and creator as when it was shown.
     static bool same_topic(const TopicRecord& stored, const TopicRecord& as_shown);
@@ -146,6 +192,7 @@ private:
     struct HeldTopic {
         std::optional<SharedFile> file;
         TopicImage image{};
+        SettingsFile settings;
         ChangeResult refusal = ChangeResult::topic_gone;
         FileStatus status;
     };
@@ -158,10 +205,21 @@ private:
     // VOTES.DAT's records read under one short hold; nothing when it cannot be opened, no
     // records when it cannot be read.
     std::optional<RecordBlock> read_topic_block();
+    // The same with VOTES.EXT read in the same hold.
+    struct HeldBlock {
+        RecordBlock block;
+        SettingsFile settings;
+    };
+    std::optional<HeldBlock> read_topics_and_settings();
+    SettingsFile read_settings(Access access, bool create = false);
+    // The index of a block of VOTES.DAT's records and the settings read with it.
+    std::vector<ActiveIdxEntry> index_of(const RecordBlock& block, const SettingsFile& settings) const;
 
     std::filesystem::path directory_;
     StorageHooks& hooks_;
     FileCalls& calls_;
+    const Clock* clock_;
+    CallerRights rights_{};
     // Where find_or_add_caller found or put the caller's record: a vote reads the record there
     // with one read when it is still the caller's, and searches the file only when not.
     std::int64_t kept_caller_ = -1;

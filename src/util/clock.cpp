@@ -32,4 +32,9 @@ std::int64_t SystemClock::monotonic_ms() const {
     return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / kNanosecondsPerMillisecond;
 }
 
+const Clock& system_clock() {
+    static const SystemClock clock;
+    return clock;
+}
+
 }  // namespace plebix

@@ -27,4 +27,8 @@ public:
     std::int64_t monotonic_ms() const override;
 };
 
+// The machine's clock, for whatever brings no clock of its own. It holds no state, so one
+// serves every user.
+const Clock& system_clock();
+
 }  // namespace plebix

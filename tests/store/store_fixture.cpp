@@ -1,5 +1,7 @@
 #include "store/store_fixture.hpp"
 
+#include "store/settings_file.hpp"
+
 namespace plebix::testing {
 
 TopicRecord topic(std::string text, std::vector<std::pair<std::string, int>> choices, std::string creator,
@@ -49,6 +51,17 @@ std::string user_bytes(const std::vector<UserRecord>& records) {
 }
 
 std::string free_topic_file(int count) { return std::string(static_cast<std::size_t>(count) * kTopicRecordSize, '\0'); }
+
+std::string settings_file_bytes(const std::vector<SlotSettingsFor>& slots, const BoardSettings& board) {
+    std::string bytes = empty_settings_file(board);
+    for (const SlotSettingsFor& slot : slots) {
+        TopicSettings guarded = slot.settings;
+        guarded.guard = settings_guard(slot.topic);
+        const SlotSettingsImage image = encode_slot_settings(guarded);
+        bytes.replace(slot_settings_position(slot.slot), kSlotSettingsSize, std::string(image.begin(), image.end()));
+    }
+    return bytes;
+}
 
 void put_int16(std::string& bytes, std::size_t offset, int value) {
     const auto bits = static_cast<std::uint16_t>(value);

@@ -11,6 +11,7 @@
 
 #include "store/records.hpp"
 #include "store/storage_hooks.hpp"
+#include "store/topic_settings.hpp"
 #include "store/vote_store.hpp"
 #include "support/door_harness.hpp"
 
@@ -37,6 +38,15 @@ std::string topic_bytes(const std::vector<TopicRecord>& records);
 std::string user_bytes(const std::vector<UserRecord>& records);
 // count free records, as a sysop makes VOTES.DAT.
 std::string free_topic_file(int count);
+
+// A VOTES.EXT holding settings for the given slots, each guarded for the topic given
+// with it, as plebix-admin writes them.
+struct SlotSettingsFor {
+    int slot;
+    TopicRecord topic;
+    TopicSettings settings;
+};
+std::string settings_file_bytes(const std::vector<SlotSettingsFor>& slots, const BoardSettings& board = {});
 
 // Sets the int16 at offset of a file's bytes, little-endian, as the format stores it.
 void put_int16(std::string& bytes, std::size_t offset, int value);

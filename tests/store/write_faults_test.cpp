@@ -20,6 +20,7 @@
 
 #include "admin/file_check.hpp"
 #include "store/decoded_files.hpp"
+#include "store/settings_file.hpp"
 #include "store/store_fixture.hpp"
 #include "support/case_name.hpp"
 #include "support/failing_file_calls.hpp"
@@ -59,7 +60,30 @@ Told vote(VoteStore& store, int slot, const UserRecord& caller, int choice, cons
 struct ChangeCase {
     std::string name;
     Change change;
+    std::string kind = name;     // the change, whichever board it runs on
+    bool with_settings = false;  // the board has a VOTES.EXT
 };
+
+// Slot 0 has settings that let it take votes, and slot 2, free, a record a topic that
+// was there left behind, which a new topic's storing must clear.
+TopicSettings open_settings() {
+    TopicSettings settings;
+    settings.closes_at = std::int64_t{1} << 40;
+    settings.results_rule = ResultsRule::after_vote;
+    settings.guard = settings_guard(board()[0]);
+    return settings;
+}
+
+std::string board_settings_file() {
+    std::string image = empty_settings_file();
+    const SlotSettingsImage slot0 = encode_slot_settings(open_settings());
+    image.replace(slot_settings_position(0), kSlotSettingsSize, std::string(slot0.begin(), slot0.end()));
+    TopicSettings stale = open_settings();
+    stale.guard = 12345;
+    const SlotSettingsImage slot2 = encode_slot_settings(stale);
+    image.replace(slot_settings_position(kNewTopicSlot), kSlotSettingsSize, std::string(slot2.begin(), slot2.end()));
+    return image;
+}
 
 void PrintTo(const ChangeCase& change, std::ostream* out) { *out << change.name; }
 
@@ -90,7 +114,26 @@ std::vector<ChangeCase> changes() {
              const DeleteOutcome outcome = store.store_topic_deletion(0, board()[0]);
              return Told{outcome.result, outcome.status.message()};
          }},
+        {"Close",
+         [](VoteStore& store) {
+             TopicSettings closed = open_settings();
+             closed.closed_at = 1000;
+             closed.closed_by = "Sysop";
+             const SettingsOutcome outcome = store.store_topic_settings(0, board()[0], closed);
+             return Told{outcome.result, outcome.status.message()};
+         }},
     };
+}
+
+// Each change on a board without VOTES.EXT and on one with it.
+std::vector<ChangeCase> changes_on_both_boards() {
+    std::vector<ChangeCase> cases = changes();
+    for (ChangeCase change : changes()) {
+        change.name += "WithSettings";
+        change.with_settings = true;
+        cases.push_back(std::move(change));
+    }
+    return cases;
 }
 
 std::string describe(const std::vector<InjectedFault>& faults) {
@@ -116,7 +159,22 @@ protected:
     void restore() {
         write(kTopicFileName, board_votes());
         write(kUserFileName, board_users());
+        if (GetParam().with_settings) {
+            write(kSettingsFileName, board_settings_file());
+        } else {
+            std::filesystem::remove(file(kSettingsFileName));
+        }
     }
+
+    // A VOTES.EXT made for a change that then failed holds no settings, as no file does,
+    // and so does an empty one.
+    std::string settings_as_seen() const {
+        if (!exists(kSettingsFileName)) return {};
+        const std::string settings = read(kSettingsFileName);
+        return (settings == empty_settings_file() || settings.empty()) && !GetParam().with_settings ? std::string()
+                                                                                                  : settings;
+    }
+    std::string settings_before() const { return GetParam().with_settings ? board_settings_file() : std::string(); }
 
     Told run(FailingFileCalls& calls) {
         VoteStore faulty(dir.path(), hooks, calls);
@@ -127,7 +185,7 @@ protected:
     // bytes hold, as a free record's bytes mean nothing.
     std::string votes_as_seen() const {
         std::string votes = read(kTopicFileName);
-        if (GetParam().name == "NewTopic" && votes.size() == board_votes().size()) {
+        if (GetParam().kind == "NewTopic" && votes.size() == board_votes().size()) {
             const std::string before = board_votes();
             const std::size_t at = kNewTopicSlot * kTopicRecordSize + 2;
             votes.replace(at, kTopicRecordSize - 2, before, at, kTopicRecordSize - 2);
@@ -138,13 +196,14 @@ protected:
     void expect_nothing_stored(const std::string& context) const {
         EXPECT_EQ(difference(votes_as_seen(), board_votes()), "") << "VOTES.DAT, " << context;
         EXPECT_EQ(difference(read(kUserFileName), board_users()), "") << "USER_IDX.DAT, " << context;
+        EXPECT_EQ(difference(settings_as_seen(), settings_before()), "") << "VOTES.EXT, " << context;
     }
 
     // Part of the change may be in the files; what is left must be no torn topic, and
     // check must name the topic whose counts or votes it spoilt.
     void expect_check_names_what_is_left(const std::string& context) {
         const std::vector<TopicRecord> topics = topic_records(read(kTopicFileName));
-        if (GetParam().name == "NewTopic") {
+        if (GetParam().kind == "NewTopic") {
             const bool free = topics[kNewTopicSlot].in_use == 0;
             EXPECT_TRUE(free || topics[kNewTopicSlot] == topic("Fresh?", {{"Yes", 0}, {"No", 0}})) << context;
             return;
@@ -156,7 +215,7 @@ protected:
             return;
         }
         ASSERT_FALSE(problems.empty()) << context;
-        const std::string slot = GetParam().name == "NewChoice" ? "slot 1" : "slot 0";
+        const std::string slot = GetParam().kind == "NewChoice" ? "slot 1" : "slot 0";
         for (const std::string& problem : problems) {
             EXPECT_NE(problem.find(slot), std::string::npos) << context << problem;
         }
@@ -175,7 +234,8 @@ protected:
         switch (told.result) {
         case ChangeResult::file_problem:
             EXPECT_TRUE(told.problem.starts_with("VOTES.DAT could not be") ||
-                        told.problem.starts_with("USER_IDX.DAT could not be"))
+                        told.problem.starts_with("USER_IDX.DAT could not be") ||
+                        told.problem.starts_with("VOTES.EXT could not be"))
                 << context;
             expect_nothing_stored(context);
             break;
@@ -222,12 +282,12 @@ TEST_P(WriteFaultTest, AFailedTakingBackIsToldAndLeftForCheck) {
             }
         }
     }
-    if (GetParam().name != "NewTopic") {
+    if (GetParam().kind != "NewTopic" && GetParam().kind != "Close") {
         EXPECT_GT(undo_failures, 0) << "taking back never failed";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, WriteFaultTest, ::testing::ValuesIn(changes()), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Changes, WriteFaultTest, ::testing::ValuesIn(changes_on_both_boards()), CaseName{});
 
 // A sparse VOTES.DAT gets its blocks only when a topic is written, so a full disk can
 // take the first part of a new topic and refuse the rest.

@@ -1,0 +1,56 @@
+#include <cerrno>
+
+#include "store/undoable_writes.hpp"
+#include "store/vote_store.hpp"
+
+namespace plebix {
+namespace {
+
+SettingsOutcome ending(ChangeResult result, FileStatus status = {}) { return {result, std::move(status)}; }
+
+// Writes through the one change that writes, and syncs; takes it back when it fails.
+template <typename Write>
+SettingsOutcome stored_or_taken_back(SettingsFile& settings, Write write) {
+    UndoableWrites writes;
+    FileStatus status = write(writes);
+    if (status.ok()) status = settings.file->sync();
+    if (!status.ok()) return ending(writes.take_back(), std::move(status));
+    return ending(ChangeResult::stored);
+}
+
+}  // namespace
+
+SettingsOutcome VoteStore::store_topic_settings(int slot, const TopicRecord& as_shown, TopicSettings settings) {
+    HeldTopic held = hold_shown_topic(slot, as_shown);
+    if (!held.file) return ending(held.refusal, std::move(held.status));
+    const bool none = settings.is_default();
+    settings.guard = none ? 0 : settings_guard(decode_topic(held.image));
+    if (none) settings = TopicSettings{};
+    if (held.settings.state == SettingsFile::State::missing) {
+        if (none) return ending(ChangeResult::stored);
+        held.settings = read_settings(Access::read_write, true);
+    }
+    if (FileStatus refusal = settings_write_refusal(held.settings); !refusal.ok()) {
+        return ending(ChangeResult::file_problem, std::move(refusal));
+    }
+    return stored_or_taken_back(held.settings, [&](UndoableWrites& writes) {
+        return write_slot_settings(writes, held.settings, slot, settings);
+    });
+}
+
+SettingsOutcome VoteStore::store_board_settings(const BoardSettings& board) {
+    OpenedShared topics = open_topics_for_change();
+    if (!topics.file) {
+        return ending(ChangeResult::file_problem,
+                      topics.missing() ? FileStatus(kTopicFileName, "opened", ENOENT) : std::move(topics.status));
+    }
+    SettingsFile settings = read_settings(Access::read_write, board != BoardSettings{});
+    if (settings.state == SettingsFile::State::missing) return ending(ChangeResult::stored);
+    if (FileStatus refusal = settings_write_refusal(settings); !refusal.ok()) {
+        return ending(ChangeResult::file_problem, std::move(refusal));
+    }
+    return stored_or_taken_back(settings,
+                                [&](UndoableWrites& writes) { return write_board_settings(writes, settings, board); });
+}
+
+}  // namespace plebix
