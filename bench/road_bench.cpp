@@ -24,7 +24,6 @@
 // file MB, 512; 0 leaves it out].
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -98,7 +97,8 @@ public:
     BenchClock::time_point await_prompt(int nth) {
         std::unique_lock lock(mutex_);
         if (!seen_.wait_for(lock, kPatience, [&] { return prompts_ >= nth; })) {
-            throw std::runtime_error("prompt " + std::to_string(nth) + " did not come (" + std::to_string(bytes_.load()) + " bytes came)");
+            throw std::runtime_error("prompt " + std::to_string(nth) + " did not come (" +
+                                     std::to_string(bytes_.load()) + " bytes came)");
         }
         return prompt_time_;
     }
@@ -107,10 +107,6 @@ public:
         if (!seen_.wait_for(lock, kPatience, [&] { return bytes_.load() >= count || ended_; }) || bytes_ < count) {
             throw std::runtime_error("the bytes did not come");
         }
-    }
-    void await_end() {
-        std::unique_lock lock(mutex_);
-        seen_.wait_for(lock, kPatience, [&] { return ended_; });
     }
 
 private:
@@ -159,7 +155,7 @@ private:
     std::thread reader_;
 };
 
-// A raw pty; the program gets the slave, a Drain the master.
+// A raw pty; the program gets the slave, a Drain a copy of the master.
 struct Pty {
     Pty() {
         const winsize size{25, 80, 0, 0};
@@ -169,7 +165,10 @@ struct Pty {
         cfmakeraw(&modes);
         tcsetattr(slave, TCSANOW, &modes);
     }
-    ~Pty() { ::close(slave); }
+    ~Pty() {
+        ::close(slave);
+        ::close(master);
+    }
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
@@ -240,11 +239,9 @@ pid_t launch(const Launch& what) {
     if (pid == 0) {
         ::setsid();
         if (what.line_is_tty) ::ioctl(what.line_fd, TIOCSCTTY, 0);
-        const char* errors = std::getenv("ROAD_STDERR");
-        const int null = ::open(errors != nullptr ? errors : "/dev/null", O_RDWR | O_CREAT | O_APPEND, 0644);
+        // Standard error stays this program's, so a door that stops says why.
         ::dup2(what.line_fd, STDIN_FILENO);
         ::dup2(what.line_fd, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
         if (::chdir(what.directory.c_str()) != 0) ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
@@ -285,16 +282,15 @@ long vm_hwm_kb(pid_t pid) {
 // A board with the screen file as USER.MNU and a remote caller's DOOR.SYS on node 3.
 class Board {
 public:
-    explicit Board(const std::string& menu) {
-        board_.write_file("USER.MNU", menu);
-        directory_ = board_.write_drop_file(3, "DOOR.SYS", door_sys_text({.node = 3, .full_name = "Bench Caller", .minutes = 600, .port = 1}));
-    }
-    Board(std::size_t big_bytes, const std::string& art) {
+    explicit Board(const std::string& menu) : Board(menu, menu.size()) {}
+    // The menu repeated to at least bytes.
+    Board(const std::string& menu, std::size_t bytes) {
         {
             std::ofstream file(board_.path() / "USER.MNU", std::ios::binary);
-            for (std::size_t written = 0; written < big_bytes; written += art.size()) file << art;
+            for (std::size_t written = 0; written < bytes; written += menu.size()) file << menu;
         }
-        directory_ = board_.write_drop_file(3, "DOOR.SYS", door_sys_text({.node = 3, .full_name = "Bench Caller", .minutes = 600, .port = 1}));
+        directory_ = board_.write_drop_file(
+            3, "DOOR.SYS", door_sys_text({.node = 3, .full_name = "Bench Caller", .minutes = 600, .port = 1}));
     }
     std::filesystem::path path() const { return board_.path(); }
     std::filesystem::path menu() const { return board_.path() / "USER.MNU"; }
@@ -443,10 +439,9 @@ struct Comparison {
 };
 
 void big_file(std::size_t megabytes_big) {
-    const Board board(megabytes_big << 20, dense_art(kMenuBytes));
+    const Board board(dense_art(kMenuBytes), megabytes_big << 20);
     Pty line;
     Drain caller(::dup(line.master));
-    ::close(line.master);
     const auto start = BenchClock::now();
     const pid_t door = launch(board.door({}, line.slave, true));
     caller.await_prompt(1);
@@ -457,7 +452,6 @@ void big_file(std::size_t megabytes_big) {
 
     Pty cat_line;
     Drain cat_drain(::dup(cat_line.master));
-    ::close(cat_line.master);
     const rusage usage = reap(launch(cat_of(board, cat_line.slave, true)));
     char what[96];
     std::snprintf(what, sizeof what, "%zu MB USER.MNU, peak RSS (sent in %.1f s)", megabytes_big, seconds);
