@@ -54,7 +54,7 @@ void store_topic(AppContext& context, const TopicRecord& record) {
     } else {
         report_unstored_change_and_wait(context, outcome.result, outcome.status);
     }
-    context.active_idx = context.store.build_active_idx();
+    context.refresh_index();
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ int plebix_main(std::span<const char* const> arguments, DoorPlatform& platform, 
     runtime.show_kit_banner = false;
     runtime.info = std::move(info);
     door_init(runtime, platform);
-    AppContext context(runtime, VoteStore(".", runtime));
+    AppContext context(runtime, VoteStore(".", runtime, system_file_calls(), runtime.clock()));
     if (command_line->status_mode) return run_status_mode(context);
     return run_voting_mode(context);
 }

@@ -34,6 +34,7 @@ struct ActiveIdxEntry {
 
 // A topic as read for a screen: the record, its settings and where it stands.
 struct ShownTopic {
+    int slot = 0;
     TopicRecord record;
     TopicSettings settings;
     TopicPhase phase = TopicPhase::open;
