@@ -8,6 +8,7 @@
 
 #include "store/file_status.hpp"
 #include "store/records.hpp"
+#include "store/settings_file.hpp"
 #include "store/shared_file.hpp"
 #include "store/storage_hooks.hpp"
 
@@ -19,6 +20,7 @@ namespace plebix {
 struct HeldDataFiles {
     std::optional<SharedFile> topics;
     std::optional<SharedFile> users;
+    SettingsFile settings;  // VOTES.EXT, read under VOTES.DAT's lock; missing without VOTES.DAT
     FileStatus status;  // not ok: a file exists but could not be opened; nothing is held
 };
 
@@ -39,6 +41,14 @@ struct DataSnapshot {
     std::vector<TopicRecord> topics;
     // Every whole record of USER_IDX.DAT, in file order.
     std::vector<UserRecord> users;
+    // VOTES.EXT as read, without its file.
+    SettingsFile::State settings_state = SettingsFile::State::missing;
+    std::string settings_damage;
+    BoardSettings board;
+    std::array<TopicSettings, kMaxTopics> slot_settings{};  // as stored, guards unchecked
+
+    // The settings of the topic in slot: its record's when the guard is the topic's.
+    TopicSettings settings_of(int slot) const;
 
     // The topic in slot, when the slot exists and is in use.
     const TopicRecord* topic_in_slot(int slot) const;

@@ -131,8 +131,34 @@ std::vector<std::string> duplicate_caller_problems(const DataSnapshot& snapshot)
     return problems;
 }
 
+std::vector<std::string> settings_problems(const DataSnapshot& snapshot) {
+    if (snapshot.settings_state == SettingsFile::State::damaged) {
+        return {snapshot.settings_damage + "; callers see no settings (plebix-admin repair rebuilds it)"};
+    }
+    std::vector<std::string> problems;
+    if (snapshot.settings_state != SettingsFile::State::sound) return problems;
+    const std::string file(kSettingsFileName);
+    for (int slot = 0; slot < kMaxTopics; ++slot) {
+        const TopicSettings& stored = snapshot.slot_settings[static_cast<std::size_t>(slot)];
+        if (stored == TopicSettings{}) continue;
+        const std::string label = file + ": " + topic_label(snapshot, slot);
+        const TopicRecord* topic = snapshot.topic_in_slot(slot);
+        if (topic == nullptr || stored.guard != settings_guard(*topic)) {
+            problems.push_back(label + ": settings of a topic no longer there (their guard does not match); "
+                                       "ignored");
+            continue;
+        }
+        if (stored.opens_at != 0 && stored.closes_at != 0 && stored.opens_at >= stored.closes_at) {
+            problems.push_back(label + ": closes at " + std::to_string(stored.closes_at) + ", not after it opens at " +
+                               std::to_string(stored.opens_at));
+        }
+    }
+    return problems;
+}
+
 std::vector<std::string> find_problems(const DataSnapshot& snapshot) {
     std::vector<std::string> problems = file_shape_problems(snapshot);
+    append(problems, settings_problems(snapshot));
     append(problems, empty_choice_problems(snapshot));
     append(problems, count_problems(snapshot));
     append(problems, vote_problems(snapshot));

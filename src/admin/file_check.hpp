@@ -23,6 +23,9 @@ std::vector<std::string> check_data_files(const std::filesystem::path& directory
 
 // The lines about the files' lengths, which neither the door nor a repair changes.
 std::vector<std::string> file_shape_problems(const DataSnapshot& snapshot);
+// VOTES.EXT: damaged, records whose guard does not match their slot's topic, times out
+// of order.
+std::vector<std::string> settings_problems(const DataSnapshot& snapshot);
 // A later record for a caller an earlier record already has.
 std::vector<std::string> duplicate_caller_problems(const DataSnapshot& snapshot);
 // Defined choices whose first line is empty, in topics whose choice count is in range.

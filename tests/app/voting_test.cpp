@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/results.hpp"
+#include "app/topic_editing.hpp"
+#include "store/settings_file.hpp"
 #include "store/store_fixture.hpp"
 #include "support/case_name.hpp"
 #include "support/colors.hpp"
@@ -731,6 +733,18 @@ TEST_F(TopicLifeTest, SealedResultsOpenWithTheCallersOwnVote) {
     EXPECT_EQ(door.line.take(),
               kWorking + screen(kEditors, 0) + kYourChoice + "1\n\r" + kWorking + kResultsYes +
                   results_of(counted(kEditors, 0, 1)));
+}
+
+TEST_F(TopicLifeTest, ACallerBelowTheBoardsTopicLevelMayNotAddATopic) {
+    start(kEditors);
+    BoardSettings board;
+    board.add_topic_level = 11;
+    scratch.write("VOTES.EXT", empty_settings_file(board));
+    door.device.type("x");
+    add_topic(door.context);
+    EXPECT_EQ(door.line.take(), color(white) + "\n\rAdding a topic needs security level 11; yours is 10.\n\r" +
+                                    color(green) + "Press any key to continue.");
+    expect_files(kEditors, 0);
 }
 
 TEST_F(TopicLifeTest, TheWalkPassesOverClosedTopicsAndThoseTheCallerMayNotVoteOn) {
