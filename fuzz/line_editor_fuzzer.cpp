@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -70,7 +71,11 @@ public:
             }
         }
     }
-    void delay_ms(int milliseconds) override { now_ += milliseconds; }
+    // The spinner paces itself with delays and never idles: its delays take the input in.
+    void delay_ms(int milliseconds) override {
+        now_ += milliseconds;
+        release_timeslice();
+    }
     bool sysop_key(std::uint8_t scan_code) override {
         return scan_code == kAltCScanCode || scan_code == kAltF5ScanCode || scan_code == kAltF6ScanCode;
     }
@@ -102,16 +107,23 @@ void require_typed_text(const std::string& text, std::size_t limit) {
 }
 
 void run_dialogue(Input& in, std::uint8_t choice) {
-    const int max = choice >> 2;
-    switch (choice & 3) {
+    const int max = choice >> 3;
+    switch (choice & 7) {
     case 0: require_typed_text(in.input_line(max), static_cast<std::size_t>(max)); break;
     case 1: require_typed_text(in.input_line(300), 255); break;
     case 2: in.input_number(); break;
-    default: {
+    case 3: {
         const char answer = in.yes_no();
         require(answer == 'Y' || answer == 'N');
         break;
     }
+    case 4: {
+        const char key = in.input_hotkey("aQ1");
+        require(key == 'A' || key == 'Q' || key == '1');
+        break;
+    }
+    case 5: require_typed_text(in.input_masked('*', max), static_cast<std::size_t>(max)); break;
+    default: require_typed_text(in.input_spinner(max), static_cast<std::size_t>(std::max(max - 1, 0))); break;
     }
 }
 

@@ -86,42 +86,99 @@ Key Input::wait_key_for_editor() {
     return get_key();
 }
 
-Key Input::wait_text_key() {
+Key Input::wait_answer_key() {
     for (;;) {
         const Key key = get_key();
-        if (types_text(key)) return key;
+        if (!key.extended) return key;
     }
 }
 
-std::string Input::input_line(int max) {
+void Input::erase_last_echo() {
+    output_.send_char(kBackspace);
+    output_.send_char(' ');
+    output_.send_char(kBackspace);
+}
+
+void Input::edit_key(std::string& text, Key key, std::size_t limit, std::optional<char> mask) {
+    if (is_erase(key)) {
+        if (!text.empty()) {
+            text.pop_back();
+            erase_last_echo();
+        }
+    } else if (types_text(key) && text.size() < limit) {
+        text.push_back(static_cast<char>(key.code));
+        output_.send_char(mask ? static_cast<std::uint8_t>(*mask) : key.code);
+    }
+}
+
+std::string Input::edit_line(int max, std::optional<char> mask, std::string_view line_end) {
     const auto limit = static_cast<std::size_t>(std::clamp(max, 0, kLongestLine));
     std::string line;
     for (;;) {
         const Key key = wait_key_for_editor();
-        if (is_erase(key)) {
-            if (!line.empty()) {
-                line.pop_back();
-                output_.send_char(kBackspace);
-                output_.send_char(' ');
-                output_.send_char(kBackspace);
-            }
-        } else if (key == character_key(kEnter)) {
-            output_.send_string("\n\r");
+        if (key == character_key(kEnter)) {
+            output_.send_string(line_end);
             hooks_.door_watchdog();
             return line;
-        } else if (types_text(key) && line.size() < limit) {
-            line.push_back(static_cast<char>(key.code));
-            output_.send_char(key.code);
         }
+        edit_key(line, key, limit, mask);
         hooks_.door_watchdog();
     }
 }
+
+std::string Input::input_line(int max) { return edit_line(max, std::nullopt, "\n\r"); }
 
 std::int16_t Input::input_number() {
     return wrap_to_int16(parse_leading_integer(strip_non_digits(input_line(5))));
 }
 
-char Input::yes_no() { return upper(wait_text_key().code) == 'Y' ? 'Y' : 'N'; }
+char Input::yes_no() {
+    for (;;) {
+        const Key key = wait_answer_key();
+        if (types_text(key)) return upper(key.code) == 'Y' ? 'Y' : 'N';
+    }
+}
+
+char Input::input_hotkey(std::string_view allowed) {
+    std::string allowed_upper;
+    for (const char c : allowed) allowed_upper.push_back(upper(static_cast<std::uint8_t>(c)));
+    for (;;) {
+        hooks_.door_watchdog();
+        const char key = upper(wait_answer_key().code);
+        if (allowed_upper.find(key) != std::string::npos) {
+            hooks_.door_watchdog();
+            return key;
+        }
+    }
+}
+
+std::string Input::input_masked(char mask, int max) { return edit_line(max, mask, "\n"); }
+
+std::string Input::input_spinner(int max) {
+    // The frames turn from the second one on; the fourth completes the turn.
+    static constexpr char kFrames[4] = {'/', '-', '|', '\\'};
+    constexpr int kFrameDelayMs = 45;
+    const auto limit = static_cast<std::size_t>(std::clamp(max - 1, 0, kLongestLine));
+    std::string text;
+    std::size_t frame = 0;
+    output_.send_char(' ');
+    for (;;) {
+        erase_last_echo();
+        // Never a wait for a key: the mark turns on while none comes.
+        const std::optional<Key> key = key_if_waiting();
+        const bool done = key == character_key(kEnter);
+        if (done) {
+            output_.send_char('\n');
+        } else if (key) {
+            edit_key(text, *key, limit, std::nullopt);
+        }
+        frame = (frame + 1) % 4;
+        output_.send_char(static_cast<std::uint8_t>(kFrames[frame]));
+        hooks_.delay_ms(kFrameDelayMs);
+        hooks_.door_watchdog();
+        if (done) return text;
+    }
+}
 
 std::string strip_non_digits(std::string_view text) {
     std::string digits;

@@ -21,8 +21,8 @@ namespace plebix {
 // The caller's bytes go through a key decoder: an escape sequence from the caller's
 // terminal is one extended key, and a lone Escape is Escape once the caller's escape
 // timeout has passed without another byte. Extended keys and Escape type nothing: the
-// line editors and the one-key answers pass over them (Left and Delete erase, as
-// Backspace does).
+// line editors and yes_no pass over them (Left and Delete erase, as Backspace does);
+// input_hotkey passes over extended keys only.
 class Input {
 public:
     Input(Output& output, LocalKeyboard& keyboard, DoorHooks& hooks);
@@ -56,14 +56,37 @@ public:
     // 'Y' for y or Y, 'N' for any other character; no echo.
     char yes_no();
 
+    // The rest of the line editors and one-key answers: the layer's interface, kept whole
+    // although no dialogue calls them yet.
+
+    // Layer interface; a menu of one-letter commands could use it. Waits for a key of
+    // the set (compared in upper case) and returns it upper-cased; no echo.
+    char input_hotkey(std::string_view allowed);
+    // Layer interface; a sysop password prompt could use it. At most max characters
+    // (255 at the most), as input_line takes them, each echoed as the mask character;
+    // Enter echoes a lone line feed.
+    std::string input_masked(char mask, int max);
+    // Layer interface; a prompt that shows the door is alive could use it. At most
+    // max - 1 characters, with a mark after the text that turns every 45 ms while it
+    // waits (-, |, \, / and again); Enter echoes a lone line feed.
+    std::string input_spinner(int max);
+
 private:
     // One key for a line editor: the idle passes run the watchdog.
     Key wait_key_for_editor();
-    // The next key that types text, for the one-key answers.
-    Key wait_text_key();
+    // The next key that is no extended key, for the one-key answers.
+    Key wait_answer_key();
     // The next key if one is there, once the sysop's command keys ahead of it have done
     // their work; none when no other key is waiting.
     std::optional<Key> key_if_waiting();
+    // The line editor under input_line and input_masked: echoes each character kept, or
+    // the mask in its place, and line_end for Enter.
+    std::string edit_line(int max, std::optional<char> mask, std::string_view line_end);
+    // What a line editor does with a key other than Enter: an erase takes the last
+    // character back off the line and the screen, a key that types text is kept (while
+    // fewer than limit are) and echoed as itself or the mask; the rest does nothing.
+    void edit_key(std::string& text, Key key, std::size_t limit, std::optional<char> mask);
+    void erase_last_echo();
 
     Output& output_;
     LocalKeyboard& keyboard_;

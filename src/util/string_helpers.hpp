@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plebix {
 
@@ -16,8 +17,30 @@ void delete_leading(std::string& text, int n);
 
 void append_char(std::string& text, char c);
 
+// The rest of the helper set: the layer's interface, kept whole although no dialogue
+// calls them yet. Each field they fill is exactly width characters, as pad_number's is.
+
+// Layer interface; a results column with the count first could use it. The decimal text
+// of value, left-aligned: pad_number_left(7, 3) is "7  ".
+std::string pad_number_left(std::int16_t value, std::uint16_t width);
+// Layer interface; a list with a name column could use it. text followed by spaces.
+std::string pad_right(std::string_view text, std::uint16_t width);
+// Layer interface; a right-aligned label could use it. Spaces followed by text.
+std::string pad_left(std::string_view text, std::uint16_t width);
+
+// Layer interface; a dialogue that draws a topic at random could use it. A pseudo-random
+// value from low to high - 1, from a generator seeded with now_seconds at every call, so
+// two calls in the same second give the same value. Gives low when high is not above low.
+std::int16_t random_between(std::int16_t low, std::int16_t high, std::int64_t now_seconds);
+
 // Whether something exists under path, its last part matched ignoring case as DOS does.
 // Tests existence only, not whether it may be read.
 bool file_exists(const std::string& path);
+
+// Layer interface; a screen naming the door's own program file could use it. Cuts path
+// down to its bare file name: everything up to the last "/", "\" or ":" (the directories
+// and a drive) goes, so does the extension from the first "." on, and at most 8
+// characters stay. "C:\DOORS\PLEBIX.EXE" becomes "PLEBIX".
+void file_name_part(std::string& path);
 
 }  // namespace plebix

@@ -161,6 +161,100 @@ INSTANTIATE_TEST_SUITE_P(Keys, YesNoTest,
                          ::testing::Values(YesNoCase{"y", 'Y'}, YesNoCase{"Y", 'Y'}, YesNoCase{"n", 'N'},
                                            YesNoCase{"N", 'N'}, YesNoCase{"\r", 'N'}, YesNoCase{"q", 'N'}));
 
+struct HotkeyCase {
+    const char* name;
+    const char* allowed;
+    const char* typed;
+    char key;
+};
+
+class HotkeyTest : public InputTest, public ::testing::WithParamInterface<HotkeyCase> {};
+
+TEST_P(HotkeyTest, WaitsForAKeyOfTheSetAndUpperCasesIt) {
+    keys.type(GetParam().typed);
+    EXPECT_EQ(in.input_hotkey(GetParam().allowed), GetParam().key);
+    EXPECT_EQ(line.take(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HotkeyTest,
+                         ::testing::Values(HotkeyCase{"LowerTypedUpperInSet", "aB", "xq1b", 'B'},
+                                           HotkeyCase{"UpperTypedLowerInSet", "aB", "A", 'A'},
+                                           HotkeyCase{"Digit", "aQ1", "z1", '1'},
+                                           HotkeyCase{"EscapeOutsideTheSetIsPassedOver", "yn", "\x1Bn", 'N'},
+                                           HotkeyCase{"EscapeInTheSet", "q\x1B", "\x1B", '\x1B'}),
+                         testing::CaseName());
+
+TEST_F(InputTest, HotkeyTakesNoScanCodeForALetter) {
+    keys.type_extended(72);  // up arrow, whose scan code is the code of H
+    keys.type("h");
+    EXPECT_EQ(in.input_hotkey("H"), 'H');
+    EXPECT_TRUE(keys.exhausted());
+}
+
+struct MaskedCase {
+    const char* name;
+    const char* typed;
+    char mask;
+    int max;
+    const char* line;
+    const char* echo;
+};
+
+class MaskedInputTest : public InputTest, public ::testing::WithParamInterface<MaskedCase> {};
+
+TEST_P(MaskedInputTest, EchoesTheMaskAndALoneLineFeed) {
+    const MaskedCase& c = GetParam();
+    keys.type(c.typed);
+    EXPECT_EQ(in.input_masked(c.mask, c.max), c.line);
+    EXPECT_EQ(line.take(), c.echo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, MaskedInputTest,
+    ::testing::Values(MaskedCase{"ErasesWithBackspaceAndDel", "se\bcre\x7Ft\r", '*', 4, "scrt",
+                                 "**\b \b***\b \b*\n"},
+                      MaskedCase{"DropsKeysPastItsMaximum", "abcdef\r", '#', 3, "abc", "###\n"},
+                      MaskedCase{"EraseAtTheStartSendsNothing", "\b\r", '*', 3, "", "\n"},
+                      MaskedCase{"EscapeTypesNothing", "a\x1B" "b\r", '*', 8, "ab", "**\n"}),
+    testing::CaseName());
+
+TEST_F(InputTest, MaskedInputHoldsAt255AndTakesNoExtendedKey) {
+    keys.type("a");
+    keys.type_extended(72);
+    keys.type(std::string(300, 'k') + "\r");
+    EXPECT_EQ(in.input_masked('*', 1000), "a" + std::string(254, 'k'));
+    EXPECT_EQ(line.take(), std::string(255, '*') + "\n");
+}
+
+const std::string kSpinnerErase = "\b \b";
+
+TEST_F(InputTest, SpinnerTurnsItsMarkEveryFortyFiveMillisecondsThroughAllFourFrames) {
+    keys.type("abcd\r");
+    EXPECT_EQ(in.input_spinner(10), "abcd");
+    const std::string& e = kSpinnerErase;
+    EXPECT_EQ(line.take(), " " + e + "a-" + e + "b|" + e + "c\\" + e + "d/" + e + "\n-");
+    EXPECT_EQ(hooks.delays, (std::vector<int>{45, 45, 45, 45, 45}));
+}
+
+TEST_F(InputTest, SpinnerHoldsOneCharacterFewerThanItsSize) {
+    keys.type("ab\b\bc\r");
+    EXPECT_EQ(in.input_spinner(2), "c");
+    const std::string& e = kSpinnerErase;
+    // b is dropped; the first erase takes a back, the second finds nothing to erase.
+    EXPECT_EQ(line.take(), " " + e + "a-" + e + "|" + e + e + "\\" + e + "/" + e + "c-" + e + "\n|");
+}
+
+TEST_F(InputTest, SpinnerTakesTheSysopsKeysWithoutAFrameOfTheirOwn) {
+    keys.type_extended(kAltF6ScanCode);
+    keys.type("a");
+    keys.type_extended(72);  // up arrow: a frame that types nothing
+    keys.type("\r");
+    EXPECT_EQ(in.input_spinner(5), "a");
+    const std::string& e = kSpinnerErase;
+    EXPECT_EQ(line.take(), " " + e + "a-" + e + "|" + e + "\n\\");
+    EXPECT_EQ(hooks.sysop_keys, (std::vector<std::uint8_t>{kAltF6ScanCode, 72}));
+}
+
 // ---- Keys that are no characters ----
 
 // A key sequence as a caller's terminal sends it.
@@ -193,9 +287,16 @@ TEST_P(CallerSequenceTest, TypesNothingIntoALineAndTheKeysAroundItStay) {
 }
 
 TEST_P(CallerSequenceTest, IsNoAnswer) {
-    line.incoming = GetParam().bytes + "y";
+    line.incoming = GetParam().bytes + "y" + GetParam().bytes + "b";
     EXPECT_EQ(in.yes_no(), 'Y');
+    EXPECT_EQ(in.input_hotkey("AB"), 'B');
     EXPECT_EQ(line.take(), "");
+}
+
+TEST_P(CallerSequenceTest, TypesNothingIntoAMaskedLine) {
+    line.incoming = "a" + GetParam().bytes + "b\r";
+    EXPECT_EQ(in.input_masked('*', 10), "ab");
+    EXPECT_EQ(line.take(), "**\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(RealTerminals, CallerSequenceTest, ::testing::ValuesIn(kCallerSequences),
