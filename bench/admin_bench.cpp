@@ -8,8 +8,10 @@
 //            USER_IDX.DAT plus 8 MB of memory
 //   html and bulletin, 50 topics of 25 choices: against cat of VOTES.DAT; the targets are
 //            10x (html) and 3x (bulletin) the time, and 8 MB
+//   --version, the program's start-up alone, the floor under html and bulletin
 //
-// Each time is the median of kRuns runs, output to /dev/null. Usage: admin_bench.
+// Each time is the median of kRuns runs, output to /dev/null, as wall time and as CPU
+// time (user and system, from the same parent). Usage: admin_bench.
 
 #include <cstdio>
 #include <fstream>
@@ -26,21 +28,24 @@ namespace {
 constexpr int kRuns = 9;
 
 struct Figures {
-    double ms = 0;
+    double ms = 0;      // wall time
+    double cpu_ms = 0;  // user and system CPU time, which a loaded machine moves less
     long long peak_kb = 0;
 };
 
 Figures measure(const std::vector<std::string>& command, const std::filesystem::path& directory) {
     std::vector<double> times;
+    std::vector<double> cpu;
     long long peak = 0;
     for (int run = 0; run < kRuns; ++run) {
         const PeakMemoryRun measured = run_with_peak_memory(command, directory, false);
         if (measured.exit_code != 0)
             throw std::runtime_error(command.front() + " " + command.back() + " failed: " + measured.err);
         times.push_back(measured.seconds * 1000);
+        cpu.push_back(measured.cpu_ms);
         peak = std::max(peak, measured.peak_kb);
     }
-    return {median(times), peak};
+    return {median(times), median(cpu), peak};
 }
 
 // FullBoard's callers, each with one vote, spread over the topics and their choices, and
@@ -68,10 +73,12 @@ void give_each_caller_a_vote(const FullBoard& board, int callers) {
 
 void print_row(const char* what, const Figures& figures, const char* reference_name, const Figures& reference,
                double target_ratio, long long target_kb) {
-    std::printf("%-26s %8.2f ms %7lld kB | %-22s %7.2f ms %6lld kB | time %5.2fx (target %gx), memory %lld kB "
-                "(target %lld kB)\n",
-                what, figures.ms, figures.peak_kb, reference_name, reference.ms, reference.peak_kb,
-                figures.ms / reference.ms, target_ratio, figures.peak_kb, target_kb);
+    const std::string targets = target_ratio > 0 ? " (target " + std::to_string(static_cast<int>(target_ratio)) +
+                                                       "x); memory target " + std::to_string(target_kb) + " kB"
+                                                 : " (no target: the floor)";
+    std::printf("%-24s %7.2f ms (CPU %6.2f) %6lld kB | %-17s %6.2f ms (CPU %5.2f) %5lld kB | time %5.2fx, CPU %5.2fx%s\n",
+                what, figures.ms, figures.cpu_ms, figures.peak_kb, reference_name, reference.ms, reference.cpu_ms,
+                reference.peak_kb, figures.ms / reference.ms, figures.cpu_ms / reference.cpu_ms, targets.c_str());
 }
 
 void run() {
@@ -90,6 +97,9 @@ void run() {
               8 * 1024);
     print_row("bulletin, 50x25 topics", measure({PLEBIX_ADMIN_BINARY, "bulletin"}, board.path()), "cat of VOTES.DAT",
               cat, 3, 8 * 1024);
+    // What any command costs before it reads a file: the floor under the two rows above.
+    print_row("--version (start-up)", measure({PLEBIX_ADMIN_BINARY, "--version"}, board.path()), "cat of VOTES.DAT",
+              cat, 0, 0);
 }
 
 }  // namespace

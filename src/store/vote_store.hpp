@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ struct ActiveIdxEntry {
 
 // A topic as read for a screen: the record, its settings and where it stands.
 struct ShownTopic {
+    int slot = 0;
     TopicRecord record;
     TopicSettings settings;
     TopicPhase phase = TopicPhase::open;
@@ -78,6 +80,7 @@ struct DeleteOutcome {
 struct SettingsOutcome {
     ChangeResult result = ChangeResult::file_problem;
     FileStatus status;
+    TopicSettings settings;  // stored: the topic's settings as they now stand
 };
 
 struct UserLookup {
@@ -137,6 +140,8 @@ public:
     // The topics in use that have opened, in slot order (not-yet-open ones are nobody's
     // to see or number), with their settings from the same hold.
     std::vector<ActiveIdxEntry> build_active_idx();
+    // Every topic in use, not-yet-open ones too: the sysop's numbering of plebix-admin.
+    std::vector<ActiveIdxEntry> topics_in_use();
     // VOTES.EXT's board settings; the defaults without a sound file.
     BoardSettings board_settings();
     // The callers USER_IDX.DAT has records for, voted or not.
@@ -177,9 +182,11 @@ public:
     // The slot's settings in VOTES.EXT are cleared in the same change.
     DeleteOutcome store_topic_deletion(int slot, const TopicRecord& as_shown);
 
-    // Sets the settings of the topic shown (the guard is made here), VOTES.EXT made
-    // when missing; file_problem when it is damaged.
-    SettingsOutcome store_topic_settings(int slot, const TopicRecord& as_shown, TopicSettings settings);
+    // Gives the topic shown the settings change makes of those it has under the lock
+    // (the guard is made here), VOTES.EXT made when missing and some are set;
+    // file_problem when it is damaged.
+    SettingsOutcome store_topic_settings(int slot, const TopicRecord& as_shown,
+                                         const std::function<TopicSettings(TopicSettings)>& change);
     SettingsOutcome store_board_settings(const BoardSettings& board);
 
     // The same topic: in use, with the same text and creator as when it was shown.
@@ -213,7 +220,8 @@ private:
     std::optional<HeldBlock> read_topics_and_settings();
     SettingsFile read_settings(Access access, bool create = false);
     // The index of a block of VOTES.DAT's records and the settings read with it.
-    std::vector<ActiveIdxEntry> index_of(const RecordBlock& block, const SettingsFile& settings) const;
+    std::vector<ActiveIdxEntry> index_of(const RecordBlock& block, const SettingsFile& settings,
+                                         bool with_unopened = false) const;
 
     std::filesystem::path directory_;
     StorageHooks& hooks_;
