@@ -20,7 +20,6 @@ FileStatus settle_and_clear_journal(const std::filesystem::path& directory, Held
     if (!journal) return status;
     JournalFiles files(directory, hooks, system_file_calls());
     files.hold(*held.topics);
-    if (held.users) files.hold(*held.users);
     status = journal->settle(files);
     if (status.ok()) status = journal->clear(files);
     return status;
@@ -34,18 +33,20 @@ HeldDataFiles hold_data_files(const std::filesystem::path& directory, Access acc
     if (access == Access::read_only) VoteStore(directory, hooks).finish_unfinished_change();
     HeldDataFiles held;
     OpenedShared topics = open_shared(directory, kTopicFileName, access, hooks);
-    if (!topics.status.ok()) return {std::nullopt, std::nullopt, topics.status};
+    if (!topics.status.ok()) return {std::nullopt, std::nullopt, {}, topics.status};
     held.topics = std::move(topics.file);
-    if (with_users) {
-        OpenedShared users = open_shared(directory, kUserFileName, access, hooks);
-        if (!users.status.ok()) return {std::nullopt, std::nullopt, users.status};
-        held.users = std::move(users.file);
-    }
+    // Before anything else is held: the journal opens what its records name, and a file
+    // held here would be opened a second time.
     if (access != Access::read_only && held.topics) {
         if (const FileStatus status = settle_and_clear_journal(directory, held, hooks); !status.ok()) {
-            return {std::nullopt, std::nullopt, status};
+            return {std::nullopt, std::nullopt, {}, status};
         }
     }
+    if (held.topics) held.settings = read_settings_file(directory, access, hooks, system_file_calls());
+    if (!with_users) return held;
+    OpenedShared users = open_shared(directory, kUserFileName, access, hooks);
+    if (!users.status.ok()) return {std::nullopt, std::nullopt, {}, users.status};
+    held.users = std::move(users.file);
     return held;
 }
 
@@ -53,6 +54,13 @@ const TopicRecord* DataSnapshot::topic_in_slot(int slot) const {
     if (slot < 0 || static_cast<std::size_t>(slot) >= topics.size()) return nullptr;
     const TopicRecord& topic = topics[static_cast<std::size_t>(slot)];
     return topic.in_use != 0 ? &topic : nullptr;
+}
+
+TopicSettings DataSnapshot::settings_of(int slot) const {
+    const TopicRecord* topic = topic_in_slot(slot);
+    if (topic == nullptr || settings_state != SettingsFile::State::sound) return {};
+    const TopicSettings& stored = slot_settings[static_cast<std::size_t>(slot)];
+    return stored.guard == settings_guard(*topic) ? stored : TopicSettings{};
 }
 
 std::vector<int> DataSnapshot::topic_slots() const {
@@ -73,6 +81,10 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
             snapshot.topics.push_back(decode_topic(fixed<kTopicRecordSize>(block.record(slot))));
         }
     }
+    snapshot.settings_state = files.settings.state;
+    snapshot.settings_damage = files.settings.damage;
+    snapshot.board = files.settings.board;
+    snapshot.slot_settings = files.settings.slots;
     if (files.users) snapshot.user_file = {true, files.users->size()};
     return {std::move(snapshot), {}};
 }
