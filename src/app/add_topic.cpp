@@ -6,7 +6,7 @@
 
 #include "app/prompts.hpp"
 #include "app/topic_editing.hpp"
-#include "app/unstored_change_pause.hpp"
+#include "app/unstored_change.hpp"
 #include "util/control_bytes.hpp"
 #include "util/string_helpers.hpp"
 

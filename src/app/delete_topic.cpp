@@ -3,7 +3,7 @@
 #include "app/caller_record.hpp"
 #include "app/prompts.hpp"
 #include "app/topic_editing.hpp"
-#include "app/unstored_change_pause.hpp"
+#include "app/unstored_change.hpp"
 
 namespace plebix {
 namespace {

@@ -6,7 +6,6 @@
 #include "app/prompts.hpp"
 #include "app/results.hpp"
 #include "app/unstored_change.hpp"
-#include "app/unstored_change_pause.hpp"
 #include "app/voting_screen.hpp"
 #include "util/control_bytes.hpp"
 #include "util/local_time.hpp"

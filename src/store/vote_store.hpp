@@ -102,6 +102,21 @@ struct UserLookup {
 // lost or undone. A change is written and synced step by step; when a step fails, what
 // the earlier ones wrote is put back, so the caller is never told of a change that only
 // half happened (file_problem), except when putting it back fails too (undo_failed).
+//
+// The class is defined over these files of store/, one a job:
+//   topic_file.cpp      VOTES.DAT read (read_topic, count_unvoted, has_free_topic_slot),
+//                       the topic held for a change (hold_shown_topic), store_new_topic
+//   active_index.cpp    build_active_idx
+//   user_index.cpp      find_or_add_caller
+//   vote_change.cpp     store_vote
+//   topic_deletion.cpp  store_topic_deletion
+// and they stand on these: records (the byte layouts and codecs), shared_file (open_shared,
+// its lock, positioned reads and writes, sync: fdatasync), lock_wait (the wait for another
+// node's lock), undoable_writes (a change's writes, taken back when a step fails),
+// record_scan and caller_search (USER_IDX.DAT walked and searched a bounded chunk at a
+// time). A vote, say: the voting dialogue calls store_vote, which holds the shown topic
+// (hold_shown_topic), finds the caller's record (find_caller), writes both records through
+// UndoableWrites and syncs each file (SharedFile::sync) before the next is written.
 class VoteStore {
 public:
     VoteStore(std::filesystem::path directory, StorageHooks& hooks, FileCalls& calls = system_file_calls(),
