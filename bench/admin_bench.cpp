@@ -9,6 +9,8 @@
 //   html and bulletin, 50 topics of 25 choices: against cat of VOTES.DAT; the targets are
 //            10x (html) and 3x (bulletin) the time, and 8 MB
 //   --version, the program's start-up alone, the floor under html and bulletin
+//   locks held by check, in process: the pass over both files under their locks, against
+//            reading the same files whole
 //
 // Each time is the median of kRuns runs, output to /dev/null, as wall time and as CPU
 // time (user and system, from the same parent). Usage: admin_bench.
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "bench_board.hpp"
+#include "admin/data_snapshot.hpp"
+#include "admin/user_file_survey.hpp"
 #include "e2e/peak_memory_run.hpp"
 #include "store/records.hpp"
 
@@ -81,17 +85,65 @@ void print_row(const char* what, const Figures& figures, const char* reference_n
                 reference.peak_kb, figures.ms / reference.ms, figures.cpu_ms / reference.cpu_ms, targets.c_str());
 }
 
+// How long check holds the locks on a board, in process: the one pass over both files
+// under them. The reference is the same files read whole, 128 KB at a time, and nothing
+// else: the least any holder that reads them spends.
+double hold_ms(const FullBoard& board) {
+    QuietHooks hooks;
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = BenchClock::now();
+        const HeldDataFiles files = hold_data_files(board.path(), Access::read_only, hooks, true);
+        const SnapshotRead read = read_snapshot(files);
+        UserFileSurvey survey;
+        if (!read.snapshot || !survey_user_file(*files.users, *read.snapshot, survey).ok())
+            throw std::runtime_error("the files could not be surveyed");
+        times.push_back(milliseconds_since(start));
+    }
+    return median(times);
+}
+
+double read_ms(const FullBoard& board) {
+    std::vector<double> times;
+    std::vector<char> chunk(128 * 1024);
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = BenchClock::now();
+        for (const char* name : {"VOTES.DAT", "USER_IDX.DAT"}) {
+            std::ifstream file(board.path() / name, std::ios::binary);
+            while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
+            }
+        }
+        times.push_back(milliseconds_since(start));
+    }
+    return median(times);
+}
+
+// As a sysop shares a board between the nodes' users, so that check finds nothing to say
+// of the files' modes.
+void share_with_the_group(const FullBoard& board) {
+    for (const char* name : {"VOTES.DAT", "USER_IDX.DAT"}) {
+        std::filesystem::permissions(board.path() / name, std::filesystem::perms::group_write,
+                                     std::filesystem::perm_options::add);
+    }
+}
+
 void run() {
     for (const int callers : {300'000, 1'000'000}) {
         const FullBoard board(callers);
         give_each_caller_a_vote(board, callers);
+        share_with_the_group(board);
         const Figures check = measure({PLEBIX_ADMIN_BINARY, "check"}, board.path());
         const Figures cat = measure({"cat", "VOTES.DAT", "USER_IDX.DAT"}, board.path());
         const auto user_file_kb = static_cast<long long>(std::filesystem::file_size(board.path() / "USER_IDX.DAT") / 1024);
         const std::string what = "check, " + std::to_string(callers) + " callers";
         print_row(what.c_str(), check, "cat of both files", cat, 10, user_file_kb / 4 + 8 * 1024);
+        const double held = hold_ms(board);
+        const double read = read_ms(board);
+        std::printf("%-24s %7.2f ms, the files read whole %.2f ms: ratio %.2f\n", "  locks held by check", held, read,
+                    held / read);
     }
     const FullBoard board(100);
+    share_with_the_group(board);
     const Figures cat = measure({"cat", "VOTES.DAT"}, board.path());
     print_row("html, 50x25 topics", measure({PLEBIX_ADMIN_BINARY, "html"}, board.path()), "cat of VOTES.DAT", cat, 10,
               8 * 1024);

@@ -197,6 +197,12 @@ int repair_data_files(const AdminContext& context) {
         context.err << surveyed.message() << "\n";
         return kAdminProblem;
     }
+    if (survey.misalignment) {
+        // Past that place the "votes" are bytes of other fields, names among them: clearing
+        // them would destroy what putting the records back in line could save.
+        context.err << *survey.misalignment << "; nothing repaired\n";
+        return kAdminProblem;
+    }
     const std::vector<TopicFix> recounts = recount(repaired, survey);
     if (!count_fixes.empty() || survey.faulty_votes > 0 || !recounts.empty()) {
         // A VOTES.DAT of part records may be no board file at all (a symlink to another

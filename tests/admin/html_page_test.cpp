@@ -99,6 +99,14 @@ TEST_F(ResultsPage, HoldsEveryTopicChoiceCountAndShare) {
     EXPECT_TRUE(holds(html, "<title>Voting results</title>"));
 }
 
+// The board's callers live by its local time; a machine reading the page gets the instant.
+TEST_F(ResultsPage, ShowsTheBoardsLocalTimeWithItsZoneAndCarriesTheUtcInstant) {
+    const TimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_TRUE(holds(page(), "6 topics as of <time datetime=\"2026-12-24T21:30:00Z\">2026-12-24 22:30 CET</time>"));
+    const TimeZone new_york("EST5EDT,M3.2.0,M11.1.0");
+    EXPECT_TRUE(holds(page(), "<time datetime=\"2026-12-24T21:30:00Z\">2026-12-24 16:30 EST</time>"));
+}
+
 TEST_F(ResultsPage, SaysSoWhenNoTopicIsInUse) {
     write_topics({});
     const AdminRun result = run({"html"});
