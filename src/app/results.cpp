@@ -1,5 +1,6 @@
 #include "app/results.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,54 @@ int show_choice_row(Output& out, const TopicRecord& topic, int number) {
     if (second_line.empty()) return 1;
     out.send_string("              " + second_line + "\n\r");
     return 2;
+}
+
+// The full results' row of choice number: its first line (on a line of its own when
+// it is longer than the label column), a bar of its share in CP437 blocks, its count and
+// share, and a marker when it is the caller's own. Returns the number of lines it took.
+constexpr std::size_t kLabelColumns = 30;
+constexpr int kBarCells = 20;
+
+int show_full_choice_row(Output& out, const TopicRecord& topic, int number, bool own) {
+    const ChoiceEntry& choice = topic.choices[static_cast<std::size_t>(number - 1)];
+    const int percent = vote_percentage(topic.total_votes, choice.votes);
+    const int filled = std::clamp((percent * kBarCells + 50) / 100, 0, kBarCells);
+    std::string label = without_control_bytes(choice.line1);
+    int lines = 1;
+    out.set_color(PcColor::white, PcBackground::black);
+    out.send_string(" " + pad_number(static_cast<std::int16_t>(number), 2) + ". ");
+    out.set_color(own ? PcColor::yellow : PcColor::green, PcBackground::black);
+    if (label.size() > kLabelColumns) {
+        out.send_string(label + "\n\r     ");
+        label.clear();
+        ++lines;
+    }
+    label.resize(kLabelColumns, ' ');
+    out.send_string(label + " ");
+    out.set_color(PcColor::light_green, PcBackground::black);
+    out.send_string(std::string(static_cast<std::size_t>(filled), '\xDB'));
+    out.set_color(PcColor::dark_grey, PcBackground::black);
+    out.send_string(std::string(static_cast<std::size_t>(kBarCells - filled), '\xB0'));
+    out.set_color(PcColor::light_green, PcBackground::black);
+    out.send_string(" " + pad_number(choice.votes, 4) + " " + pad_number(static_cast<std::int16_t>(percent), 3) + "%");
+    if (own) {
+        out.set_color(PcColor::yellow, PcBackground::black);
+        out.send_string(" \x11 yours");
+    }
+    out.send_string("\n\r");
+    const std::string second_line = without_control_bytes(choice.line2);
+    if (second_line.empty()) return lines;
+    out.set_color(PcColor::green, PcBackground::black);
+    out.send_string("     " + second_line + "\n\r");
+    return lines + 1;
+}
+
+// "23 of 112 callers have voted (21%)": voters of every caller USER_IDX.DAT has a record
+// for, the share rounded to the nearest whole percent.
+std::string turnout_line(std::int64_t voters, std::int64_t callers) {
+    const std::int64_t percent = callers > 0 ? (200 * voters + callers) / (2 * callers) : 0;
+    return std::to_string(voters) + " of " + std::to_string(callers) + (callers == 1 ? " caller has" : " callers have") +
+           " voted (" + std::to_string(percent) + "%)";
 }
 
 bool has_voted(const AppContext& context, int slot) { return context.current_user.vote[slot] != 0; }
@@ -126,19 +175,33 @@ void list_topics(AppContext& context) {
 void show_results_header(AppContext& context) { context.out.show_ansi_file("RESULT.HDR"); }
 
 void show_results(AppContext& context, const TopicRecord& topic, std::string_view final_line) {
+    show_results_page(context, topic, final_line, nullptr);
+}
+
+void show_results_page(AppContext& context, const TopicRecord& topic, std::string_view final_line,
+                       const FullResults* full) {
     Output& out = context.out;
     int lines_on_page = kLinesBeforeFirstChoice;
     out.clear_screen();
     show_title(out, topic);
-    show_results_header(context);
+    if (full == nullptr) {
+        show_results_header(context);
+    } else {
+        out.send_string("\n\r");
+    }
     for (int number = 1; number <= topic.defined_choices(); ++number) {
-        lines_on_page += show_choice_row(out, topic, number);
+        lines_on_page += full == nullptr ? show_choice_row(out, topic, number)
+                                         : show_full_choice_row(out, topic, number, number == full->own_choice);
         if (lines_on_page > kLinesPerPage) {
             lines_on_page = 1;
             out.set_color(PcColor::green, PcBackground::black);
             press_any_key(context, "                         Press any key to continue...");
             out.send_string("\n\r");
         }
+    }
+    if (full != nullptr) {
+        out.set_color(PcColor::white, PcBackground::black);
+        out.send_string("\n\r" + turnout_line(topic.total_votes, full->callers) + "\n\r");
     }
     if (!final_line.empty()) {
         out.set_color(PcColor::cyan, PcBackground::black);
@@ -161,7 +224,12 @@ void show_results_as_allowed(AppContext& context, const ShownTopic& shown) {
     if (shown.phase == TopicPhase::closed) {
         final_line = "Final results: the topic closed " + local_time_text(closing_time(shown.settings)) + ".";
     }
-    show_results(context, shown.record, final_line);
+    if (context.store.board_settings().results_style == ResultsStyle::classic) {
+        show_results(context, shown.record, final_line);
+        return;
+    }
+    const FullResults full{context.current_user.vote[shown.slot], context.store.count_callers()};
+    show_results_page(context, shown.record, final_line, &full);
 }
 
 void results_command(AppContext& context, std::int16_t number) {
