@@ -76,7 +76,7 @@ int show_full_choice_row(Output& out, const TopicRecord& topic, int number, bool
     out.send_string(" " + pad_number(choice.votes, 4) + " " + pad_number(static_cast<std::int16_t>(percent), 3) + "%");
     if (own) {
         out.set_color(PcColor::yellow, PcBackground::black);
-        out.send_string(" \x11 yours");
+        out.send_string(" \xAE yours");
     }
     out.send_string("\n\r");
     const std::string second_line = without_control_bytes(choice.line2);
