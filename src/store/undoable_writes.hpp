@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "store/change_journal.hpp"
+#include "store/change_result.hpp"
 #include "store/file_status.hpp"
 #include "store/shared_file.hpp"
-#include "store/vote_store.hpp"
 
 namespace plebix {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/door_runtime.hpp"
 #include "door/load_dropfile.hpp"
 #include "support/fake_line.hpp"
 #include "util/end_of_run.hpp"
