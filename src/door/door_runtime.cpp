@@ -206,7 +206,9 @@ void DoorRuntime::leave_with_notice(std::string_view notice) {
         line_->flush_within(0);
         line_->drop_unsent();
     }
-    door_exit(*this);
+    // In a local run the console is the sysop's own terminal, and the notice is all it
+    // will show of why the door ended: it stays readable there, as the usage screen does.
+    if (!info.local_mode) door_exit(*this);
     throw EndOfRun{kTimeUpExitCode};
 }
 

@@ -76,8 +76,8 @@ public:
 
     // The run's ends from inside. Carrier loss writes "NO CARRIER" on the console alone
     // and ends with exit code 1; time up tells the caller "Sorry Your Time is Up!", takes
-    // the door down and ends with 0; the inactivity limit does the same with a line of its
-    // own. All leave by EndOfRun.
+    // the door down and ends with 0 (a local run leaves the notice on its console); the
+    // inactivity limit does the same with a line of its own. All leave by EndOfRun.
     [[noreturn]] void carrier_lost_exit();
     [[noreturn]] void time_up_exit();
     [[noreturn]] void idle_exit();
