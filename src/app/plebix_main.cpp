@@ -31,6 +31,12 @@ int plebix_main(std::span<const char* const> arguments, DoorPlatform& platform, 
     info.charset = settings.charset;
     info.idle_minutes = settings.idle_minutes;
     DoorRuntime runtime(platform.console(info.local_mode), clock);
+    if (info.local_mode && !runtime.device().is_terminal()) {
+        // Nobody could type at it or see it: it would wait for keys until killed, as a
+        // door run on a caller's socket as if it were local would after the hang-up.
+        std::cerr << kNoLocalTerminalLine << "\n";
+        return 1;
+    }
     runtime.show_kit_banner = false;
     runtime.info = std::move(info);
     door_init(runtime, platform);
