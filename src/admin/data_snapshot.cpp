@@ -1,12 +1,9 @@
 #include "admin/data_snapshot.hpp"
 
 #include <algorithm>
-#include <span>
 
-#include "admin/readable_text.hpp"
 #include "store/file_status.hpp"
 #include "store/record_block.hpp"
-#include "store/record_scan.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {
@@ -47,15 +44,7 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
             snapshot.topics.push_back(decode_topic(fixed<kTopicRecordSize>(block.record(slot))));
         }
     }
-    if (files.users) {
-        snapshot.user_file = {true, files.users->size()};
-        RecordScan scan(*files.users, kUserRecordSize, false);
-        FileStatus read = scan.each([&snapshot](std::int64_t, std::span<const std::uint8_t> record) {
-            snapshot.users.push_back(decode_user(fixed<kUserRecordSize>(record)));
-            return true;
-        });
-        if (!read.ok()) return {std::nullopt, std::move(read)};
-    }
+    if (files.users) snapshot.user_file = {true, files.users->size()};
     return {std::move(snapshot), {}};
 }
 
@@ -65,12 +54,6 @@ std::string topic_label(const DataSnapshot& snapshot, int slot) {
     const std::string place = "slot " + std::to_string(slot);
     if (found == slots.end()) return place;
     return "topic " + std::to_string(found - slots.begin() + 1) + " (" + place + ")";
-}
-
-std::string user_label(const DataSnapshot& snapshot, std::size_t index) {
-    const UserRecord& user = snapshot.users[index];
-    return std::string(kUserFileName) + " record " + std::to_string(index + 1) + " (" +
-           readable_name(user.first_name, user.last_name) + ")";
 }
 
 }  // namespace plebix

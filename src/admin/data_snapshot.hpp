@@ -35,10 +35,9 @@ struct DataFileShape {
 struct DataSnapshot {
     DataFileShape topic_file;
     DataFileShape user_file;
-    // VOTES.DAT's first records, at most 50 whole ones: topics[s] is slot s.
+    // VOTES.DAT's first records, at most 50 whole ones: topics[s] is slot s. USER_IDX.DAT,
+    // of any length, is walked where it is held (user_file_survey.hpp), never kept.
     std::vector<TopicRecord> topics;
-    // Every whole record of USER_IDX.DAT, in file order.
-    std::vector<UserRecord> users;
 
     // The topic in slot, when the slot exists and is in use.
     const TopicRecord* topic_in_slot(int slot) const;
@@ -53,8 +52,7 @@ struct SnapshotRead {
 
 SnapshotRead read_snapshot(const HeldDataFiles& files);
 
-// Texts naming a topic and a caller's record in every message of the tool.
+// The text naming a topic in every message of the tool.
 std::string topic_label(const DataSnapshot& snapshot, int slot);
-std::string user_label(const DataSnapshot& snapshot, std::size_t index);
 
 }  // namespace plebix

@@ -1,7 +1,5 @@
 #include "admin/file_check.hpp"
 
-#include <unordered_map>
-
 #include "admin/vote_tally.hpp"
 #include "store/vote_store.hpp"
 
@@ -14,17 +12,13 @@ std::string fragment_problem(std::string_view file_name, std::uint64_t size, std
 }
 
 // "1 vote", "2 votes".
-std::string counted(int count, std::string_view noun) {
+std::string counted(std::int64_t count, std::string_view noun) {
     return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }
 
-void append(std::vector<std::string>& to, std::vector<std::string> lines) {
-    to.insert(to.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-}
-
-std::vector<std::string> count_problems(const DataSnapshot& snapshot) {
+std::vector<std::string> count_problems(const DataSnapshot& snapshot, const UserFileSurvey& survey) {
     std::vector<std::string> problems;
-    const auto tally = tally_votes(snapshot);
+    const auto& tally = survey.tally;
     for (const int slot : snapshot.topic_slots()) {
         const TopicRecord& topic = *snapshot.topic_in_slot(slot);
         const SlotTally& tallied = tally[static_cast<std::size_t>(slot)];
@@ -36,7 +30,7 @@ std::vector<std::string> count_problems(const DataSnapshot& snapshot) {
         int sum = 0;
         for (int c = 0; c < kMaxChoices; ++c) {
             const int votes = topic.choices[static_cast<std::size_t>(c)].votes;
-            const int in_users = tallied.choice_votes[static_cast<std::size_t>(c)];
+            const std::int64_t in_users = tallied.choice_votes[static_cast<std::size_t>(c)];
             const std::string choice = label + ": choice " + std::to_string(c + 1);
             if (c < topic.defined_choices()) sum += votes;
             if (votes < 0) {
@@ -62,30 +56,14 @@ std::vector<std::string> count_problems(const DataSnapshot& snapshot) {
     return problems;
 }
 
-std::vector<std::string> vote_problems(const DataSnapshot& snapshot) {
-    std::vector<std::string> problems;
-    for (std::size_t index = 0; index < snapshot.users.size(); ++index) {
-        for (int slot = 0; slot < kMaxTopics; ++slot) {
-            const std::int16_t vote = snapshot.users[index].vote[static_cast<std::size_t>(slot)];
-            if (const auto fault = vote_fault(vote, snapshot.topic_in_slot(slot))) {
-                problems.push_back(user_label(snapshot, index) + ": vote " + std::to_string(vote) +
-                                   " for slot " + std::to_string(slot) + ": " + *fault);
-            }
-        }
-    }
-    return problems;
-}
-
 }  // namespace
 
-std::vector<std::string> file_shape_problems(const DataSnapshot& snapshot) {
+std::vector<std::string> file_shape_problems(const DataSnapshot& snapshot, const UserFileSurvey& survey) {
     std::vector<std::string> problems;
+    const std::uint64_t records = snapshot.topic_file.size / kTopicRecordSize;
     if (!snapshot.topic_file.present) {
         problems.push_back(std::string(kTopicFileName) + ": missing (plebix-admin init creates it)");
-        return problems;
-    }
-    const std::uint64_t records = snapshot.topic_file.size / kTopicRecordSize;
-    if (records != kMaxTopics) {
+    } else if (records != kMaxTopics) {
         problems.push_back(std::string(kTopicFileName) + ": " + std::to_string(records) + " records, not " +
                            std::to_string(kMaxTopics));
     }
@@ -95,6 +73,7 @@ std::vector<std::string> file_shape_problems(const DataSnapshot& snapshot) {
     if (snapshot.user_file.size % kUserRecordSize != 0) {
         problems.push_back(fragment_problem(kUserFileName, snapshot.user_file.size, kUserRecordSize));
     }
+    if (survey.misalignment) problems.push_back(*survey.misalignment);
     return problems;
 }
 
@@ -114,42 +93,45 @@ std::vector<std::string> empty_choice_problems(const DataSnapshot& snapshot) {
     return problems;
 }
 
-std::vector<std::string> duplicate_caller_problems(const DataSnapshot& snapshot) {
-    std::vector<std::string> problems;
-    // Each record's caller is looked up once, so a file of many callers takes time in
-    // proportion to its records, not to their pairs.
-    std::unordered_map<std::string, std::size_t> first_record;
-    first_record.reserve(snapshot.users.size());
-    for (std::size_t index = 0; index < snapshot.users.size(); ++index) {
-        const UserRecord& user = snapshot.users[index];
-        const auto [found, added] = first_record.try_emplace(caller_key(user.first_name, user.last_name), index);
-        if (!added) {
-            problems.push_back(user_label(snapshot, index) + " is the same caller as record " +
-                               std::to_string(found->second + 1));
+std::int64_t check_data_files(const std::filesystem::path& directory, StorageHooks& hooks,
+                              const std::function<void(std::string_view)>& line) {
+    SnapshotRead read;
+    UserFileSurvey survey;
+    {
+        const HeldDataFiles files = hold_data_files(directory, Access::read_only, hooks, true);
+        if (!files.status.ok()) {
+            line(files.status.message());
+            return 1;
+        }
+        read = read_snapshot(files);
+        if (read.snapshot && files.users) {
+            if (FileStatus surveyed = survey_user_file(*files.users, *read.snapshot, survey); !surveyed.ok())
+                read = {std::nullopt, std::move(surveyed)};
         }
     }
-    return problems;
-}
-
-std::vector<std::string> find_problems(const DataSnapshot& snapshot) {
-    std::vector<std::string> problems = file_shape_problems(snapshot);
-    append(problems, empty_choice_problems(snapshot));
-    append(problems, count_problems(snapshot));
-    append(problems, vote_problems(snapshot));
-    append(problems, duplicate_caller_problems(snapshot));
-    return problems;
+    // The locks are gone: the nodes go on while the lines are made.
+    if (!read.snapshot) {
+        line(read.status.message());
+        return 1;
+    }
+    std::int64_t lines = 0;
+    const auto say = [&](std::string_view problem) {
+        line(problem);
+        ++lines;
+    };
+    for (const auto& problems : {file_shape_problems(*read.snapshot, survey), empty_choice_problems(*read.snapshot),
+                                 count_problems(*read.snapshot, survey)}) {
+        for (const std::string& problem : problems) say(problem);
+    }
+    survey.vote_lines.each(say);
+    survey.duplicate_lines.each(say);
+    return lines;
 }
 
 std::vector<std::string> check_data_files(const std::filesystem::path& directory, StorageHooks& hooks) {
-    SnapshotRead read;
-    {
-        const HeldDataFiles files = hold_data_files(directory, Access::read_only, hooks, true);
-        if (!files.status.ok()) return {files.status.message()};
-        read = read_snapshot(files);
-    }
-    // The locks are gone: the nodes go on while the picture is searched.
-    if (!read.snapshot) return {read.status.message()};
-    return find_problems(*read.snapshot);
+    std::vector<std::string> problems;
+    check_data_files(directory, hooks, [&problems](std::string_view line) { problems.emplace_back(line); });
+    return problems;
 }
 
 }  // namespace plebix

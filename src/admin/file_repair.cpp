@@ -1,12 +1,25 @@
 #include "admin/file_repair.hpp"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "admin/admin_command.hpp"
+#include "admin/caller_units.hpp"
 #include "admin/file_check.hpp"
+#include "admin/user_file_survey.hpp"
 #include "admin/vote_tally.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {
 namespace {
+
+// One 16-bit field of VOTES.DAT a repair rewrites, and the line telling the sysop why.
+struct TopicFix {
+    std::uint64_t offset = 0;
+    std::int16_t value = 0;
+    std::string line;
+};
 
 // The choices a choice count that cannot be trusted most likely meant: those up to the
 // first without a first line.
@@ -16,77 +29,86 @@ std::int16_t choices_with_text(const TopicRecord& topic) {
     return count;
 }
 
-std::string change(std::string_view what, int from, int to) {
+std::string change(std::string_view what, int from, std::int64_t to) {
     return std::string(what) + " " + std::to_string(from) + " -> " + std::to_string(to);
 }
 
-void fix_choice_counts(DataSnapshot& snapshot, RepairPlan& plan) {
+std::vector<TopicFix> fix_choice_counts(DataSnapshot& snapshot) {
+    std::vector<TopicFix> fixes;
     for (const int slot : snapshot.topic_slots()) {
         TopicRecord& topic = snapshot.topics[static_cast<std::size_t>(slot)];
         if (topic.choice_count >= 0 && topic.choice_count <= kMaxChoices) continue;
         const std::int16_t count = choices_with_text(topic);
-        plan.fixes.push_back(
-            {FieldFix::File::topics, topic_position(slot) + topic_offset::kChoiceCount, count,
-             topic_label(snapshot, slot) + ": " + change("choice count", topic.choice_count, count)});
+        fixes.push_back({topic_position(slot) + topic_offset::kChoiceCount, count,
+                         topic_label(snapshot, slot) + ": " + change("choice count", topic.choice_count, count)});
         topic.choice_count = count;
     }
+    return fixes;
 }
 
-void clear_faulty_votes(DataSnapshot& snapshot, RepairPlan& plan) {
-    for (std::size_t index = 0; index < snapshot.users.size(); ++index) {
-        for (int slot = 0; slot < kMaxTopics; ++slot) {
-            std::int16_t& vote = snapshot.users[index].vote[static_cast<std::size_t>(slot)];
-            const auto fault = vote_fault(vote, snapshot.topic_in_slot(slot));
-            if (!fault) continue;
-            plan.fixes.push_back({FieldFix::File::users, user_position(index) + vote_offset(slot), 0,
-                                  user_label(snapshot, index) + ": vote " + std::to_string(vote) +
-                                      " for slot " + std::to_string(slot) + " cleared: " + *fault});
-            vote = 0;
-        }
-    }
-}
+// A count past what the field holds is stored as the most it holds, and said as it is.
+std::int16_t stored_count(std::int64_t count) { return static_cast<std::int16_t>(std::min<std::int64_t>(count, INT16_MAX)); }
 
-void recount(const DataSnapshot& snapshot, RepairPlan& plan) {
-    const auto tally = tally_votes(snapshot);
+std::vector<TopicFix> recount(const DataSnapshot& snapshot, const UserFileSurvey& survey) {
+    std::vector<TopicFix> fixes;
     for (const int slot : snapshot.topic_slots()) {
         const TopicRecord& topic = *snapshot.topic_in_slot(slot);
-        const SlotTally& counted = tally[static_cast<std::size_t>(slot)];
+        const SlotTally& counted = survey.tally[static_cast<std::size_t>(slot)];
         const std::string label = topic_label(snapshot, slot);
         for (int c = 0; c < kMaxChoices; ++c) {
             const std::int16_t stored = topic.choices[static_cast<std::size_t>(c)].votes;
-            const auto wanted = static_cast<std::int16_t>(counted.choice_votes[static_cast<std::size_t>(c)]);
+            const std::int64_t wanted = counted.choice_votes[static_cast<std::size_t>(c)];
             if (stored == wanted) continue;
-            plan.fixes.push_back(
-                {FieldFix::File::topics, topic_position(slot) + choice_votes_offset(c), wanted,
-                 label + ": " + change("choice " + std::to_string(c + 1) + " votes", stored, wanted)});
+            fixes.push_back({topic_position(slot) + choice_votes_offset(c), stored_count(wanted),
+                             label + ": " + change("choice " + std::to_string(c + 1) + " votes", stored, wanted)});
         }
-        const auto voters = static_cast<std::int16_t>(counted.voters);
-        if (topic.total_votes != voters) {
-            plan.fixes.push_back({FieldFix::File::topics, topic_position(slot) + topic_offset::kTotalVotes,
-                                  voters, label + ": " + change("total_votes", topic.total_votes, voters)});
+        if (topic.total_votes != counted.voters) {
+            fixes.push_back({topic_position(slot) + topic_offset::kTotalVotes, stored_count(counted.voters),
+                             label + ": " + change("total_votes", topic.total_votes, counted.voters)});
         }
     }
+    return fixes;
 }
 
-bool write_fix(HeldDataFiles& files, const FieldFix& fix) {
-    SharedFile& file = fix.file == FieldFix::File::topics ? *files.topics : *files.users;
-    return file.write_at(fix.offset, int16_bytes(fix.value)).ok();
+bool write_topic_fixes(const AdminContext& context, SharedFile& topics, const std::vector<TopicFix>& fixes) {
+    for (const TopicFix& fix : fixes) {
+        if (!topics.write_at(fix.offset, int16_bytes(fix.value)).ok()) {
+            context.err << kTopicFileName << ": cannot be written; the repair stopped before: " << fix.line << "\n";
+            return false;
+        }
+        context.out << fix.line << "\n";
+    }
+    return true;
+}
+
+// The second pass: every faulty vote set to 0 where it lies, one line for each vote of a unit.
+bool clear_faulty_votes(const AdminContext& context, SharedFile& users, const DataSnapshot& repaired) {
+    const VoteRules rules(repaired);
+    std::array<SlotTally, kMaxTopics> unused{};
+    bool stopped = false;
+    const FileStatus read = each_caller_unit(users, [&](const CallerUnit& unit) {
+        rules.sort_votes(unit.image, 1, unused, [&](int slot, std::int16_t vote, const std::string& why) {
+            if (stopped) return;
+            const std::string line = unit_label(unit) + ": vote " + std::to_string(vote) + " for slot " +
+                                     std::to_string(slot) + " cleared: " + why;
+            for (std::int64_t record = unit.first; record < unit.first + unit.count && !stopped; ++record) {
+                stopped = !users.write_at(user_position(record) + vote_offset(slot), int16_bytes(0)).ok();
+            }
+            if (stopped) {
+                context.err << kUserFileName << ": cannot be written; the repair stopped before: " << line << "\n";
+            } else {
+                context.out << line << "\n";
+            }
+        });
+    });
+    if (!read.ok() && !stopped) {
+        context.err << read.message() << "; the repair stopped\n";
+        return false;
+    }
+    return !stopped;
 }
 
 }  // namespace
-
-RepairPlan plan_repair(const DataSnapshot& snapshot) {
-    RepairPlan plan;
-    for (const auto& lines : {file_shape_problems(snapshot), duplicate_caller_problems(snapshot),
-                              empty_choice_problems(snapshot)}) {
-        for (const std::string& line : lines) plan.left_alone.push_back(line + "; left as it is");
-    }
-    DataSnapshot repaired = snapshot;
-    fix_choice_counts(repaired, plan);
-    clear_faulty_votes(repaired, plan);
-    recount(repaired, plan);
-    return plan;
-}
 
 int repair_data_files(const AdminContext& context) {
     HeldDataFiles files = hold_data_files(context.directory, Access::read_write, context.hooks, true);
@@ -111,32 +133,38 @@ int repair_data_files(const AdminContext& context) {
         context.err << kUserFileName << ": missing; nothing repaired\n";
         return kAdminProblem;
     }
-    const RepairPlan plan = plan_repair(*read.snapshot);
-    if (!plan.fixes.empty()) {
+    DataSnapshot repaired = *read.snapshot;
+    const std::vector<TopicFix> count_fixes = fix_choice_counts(repaired);
+    UserFileSurvey survey;
+    if (const FileStatus surveyed = survey_user_file(*files.users, repaired, survey); !surveyed.ok()) {
+        context.err << surveyed.message() << "\n";
+        return kAdminProblem;
+    }
+    const std::vector<TopicFix> recounts = recount(repaired, survey);
+    if (!count_fixes.empty() || survey.faulty_votes > 0 || !recounts.empty()) {
         // A VOTES.DAT of part records may be no board file at all (a symlink to another
         // kind of file, say): the door writes nothing into it and neither does a repair,
         // not even into USER_IDX.DAT, whose votes would be judged against topics that are
-        // none. A plan with nothing to write is still said as usual.
+        // none. A repair with nothing to write is still said as usual.
         const FileStatus refusal = topic_file_write_refusal(*files.topics);
         if (!refusal.ok()) {
             context.err << refusal.message() << "; nothing repaired\n";
             return kAdminProblem;
         }
     }
-    for (const std::string& line : plan.left_alone) context.out << line << "\n";
-    for (const FieldFix& fix : plan.fixes) {
-        if (!write_fix(files, fix)) {
-            context.err << (fix.file == FieldFix::File::topics ? kTopicFileName : kUserFileName)
-                        << ": cannot be written; the repair stopped before: " << fix.line << "\n";
-            return kAdminProblem;
-        }
-        context.out << fix.line << "\n";
-    }
-    if ((files.topics && !files.topics->sync().ok()) || (files.users && !files.users->sync().ok())) {
+    const auto left_alone = [&context](std::string_view line) { context.out << line << "; left as it is\n"; };
+    for (const std::string& line : file_shape_problems(*read.snapshot, survey)) left_alone(line);
+    survey.duplicate_lines.each(left_alone);
+    for (const std::string& line : empty_choice_problems(*read.snapshot)) left_alone(line);
+
+    if (!write_topic_fixes(context, *files.topics, count_fixes) ||
+        !clear_faulty_votes(context, *files.users, repaired) || !write_topic_fixes(context, *files.topics, recounts))
+        return kAdminProblem;
+    if (!files.topics->sync().ok() || !files.users->sync().ok()) {
         context.err << "The changes could not be synced to the disk\n";
         return kAdminProblem;
     }
-    if (plan.fixes.empty()) context.out << "Nothing needed changing.\n";
+    if (count_fixes.empty() && survey.faulty_votes == 0 && recounts.empty()) context.out << "Nothing needed changing.\n";
     return kAdminSuccess;
 }
 

@@ -19,10 +19,10 @@ namespace plebix {
 namespace {
 
 int report_problems(const AdminContext& context) {
-    const std::vector<std::string> problems = check_data_files(context.directory, context.hooks);
-    for (const std::string& line : problems) context.out << line << "\n";
-    if (problems.empty()) context.out << "No problems found.\n";
-    return problems.empty() ? kAdminSuccess : kAdminProblem;
+    const std::int64_t problems =
+        check_data_files(context.directory, context.hooks, [&context](std::string_view line) { context.out << line << "\n"; });
+    if (problems == 0) context.out << "No problems found.\n";
+    return problems == 0 ? kAdminSuccess : kAdminProblem;
 }
 
 int init_board(const AdminContext& context, bool with_screens) {

@@ -12,18 +12,11 @@ std::optional<std::string> vote_fault(std::int16_t vote, const TopicRecord* topi
     return std::nullopt;
 }
 
-std::array<SlotTally, kMaxTopics> tally_votes(const DataSnapshot& snapshot) {
-    std::array<SlotTally, kMaxTopics> tally{};
-    for (const UserRecord& user : snapshot.users) {
-        for (int slot = 0; slot < kMaxTopics; ++slot) {
-            const std::int16_t vote = user.vote[static_cast<std::size_t>(slot)];
-            if (vote == 0 || vote_fault(vote, snapshot.topic_in_slot(slot))) continue;
-            SlotTally& counts = tally[static_cast<std::size_t>(slot)];
-            ++counts.choice_votes[static_cast<std::size_t>(vote - 1)];
-            ++counts.voters;
-        }
+VoteRules::VoteRules(const DataSnapshot& snapshot) : snapshot_(snapshot) {
+    for (int slot = 0; slot < kMaxTopics; ++slot) {
+        if (const TopicRecord* topic = snapshot.topic_in_slot(slot))
+            highest_[static_cast<std::size_t>(slot)] = static_cast<std::int16_t>(topic->defined_choices());
     }
-    return tally;
 }
 
 }  // namespace plebix

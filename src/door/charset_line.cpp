@@ -10,21 +10,32 @@ namespace {
 
 constexpr std::uint8_t kFirstHighByte = 0x80;
 constexpr std::uint8_t kNotInCp437 = '?';
+constexpr std::size_t kLongestGlyph = 3;
 
-// The UTF-8 of the glyph of every CP437 byte from 0x80 on, made once: the output of a
-// screen file costs a table look-up per byte.
+// The UTF-8 of the glyph of every CP437 byte from 0x80 on (all in the BMP, so three bytes
+// at most), made once: the output of a screen file costs a table look-up per byte.
+struct HighGlyph {
+    std::array<std::uint8_t, 3> bytes{};
+    std::uint8_t length = 0;
+};
+
 struct HighGlyphs {
     HighGlyphs() {
         for (int byte = kFirstHighByte; byte <= 0xFF; ++byte) {
-            append_utf8(utf8[byte - kFirstHighByte], cp437_to_unicode(static_cast<std::uint8_t>(byte)));
+            std::string utf8;
+            append_utf8(utf8, cp437_to_unicode(static_cast<std::uint8_t>(byte)));
+            HighGlyph& glyph = glyphs[byte - kFirstHighByte];
+            assert(utf8.size() <= glyph.bytes.size());
+            std::copy(utf8.begin(), utf8.end(), glyph.bytes.begin());
+            glyph.length = static_cast<std::uint8_t>(utf8.size());
         }
     }
-    std::array<std::string, 128> utf8;
+    std::array<HighGlyph, 128> glyphs;
 };
 
-const std::string& utf8_of_high_byte(std::uint8_t byte) {
-    static const HighGlyphs glyphs;
-    return glyphs.utf8[byte - kFirstHighByte];
+const HighGlyph& utf8_of_high_byte(std::uint8_t byte) {
+    static const HighGlyphs table;
+    return table.glyphs[byte - kFirstHighByte];
 }
 
 }  // namespace
@@ -38,7 +49,8 @@ void CharsetLine::send(std::uint8_t byte) {
         below().send(byte);
         return;
     }
-    for (const char c : utf8_of_high_byte(byte)) below().send(static_cast<std::uint8_t>(c));
+    const HighGlyph& glyph = utf8_of_high_byte(byte);
+    below().send(std::span(glyph.bytes).first(glyph.length));
 }
 
 void CharsetLine::send(std::span<const std::uint8_t> bytes) {
@@ -46,14 +58,18 @@ void CharsetLine::send(std::span<const std::uint8_t> bytes) {
         below().send(bytes);
         return;
     }
-    while (!bytes.empty()) {
-        const auto high = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b >= kFirstHighByte; });
-        const auto plain = static_cast<std::size_t>(high - bytes.begin());
-        if (plain > 0) below().send(bytes.first(plain));
-        if (plain == bytes.size()) return;
-        send(bytes[plain]);
-        bytes = bytes.subspan(plain + 1);
+    // The whole span converted into one buffer and sent below at once.
+    converted_.resize(bytes.size() * kLongestGlyph);
+    std::uint8_t* out = converted_.data();
+    for (const std::uint8_t byte : bytes) {
+        if (byte < kFirstHighByte) {
+            *out++ = byte;
+        } else {
+            const HighGlyph& glyph = utf8_of_high_byte(byte);
+            out = std::copy_n(glyph.bytes.begin(), glyph.length, out);
+        }
     }
+    below().send(std::span<const std::uint8_t>(converted_.data(), out));
 }
 
 bool CharsetLine::byte_waiting() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/caller_charset.hpp"
 #include "door/line_stage.hpp"
@@ -28,7 +29,7 @@ public:
     CharsetLine(CallerLine& below, CallerCharset charset);
 
     void send(std::uint8_t byte) override;
-    // Runs of bytes the charset leaves as they are go below whole.
+    // Converted into one buffer and sent below whole.
     void send(std::span<const std::uint8_t> bytes) override;
     bool byte_waiting() override;
     std::uint8_t receive() override;
@@ -49,6 +50,8 @@ private:
     std::deque<std::uint8_t> put_back_;
     Utf8Decoder decoder_;
     std::optional<std::uint8_t> ready_;
+    // The last span converted for a UTF-8 caller; kept for its capacity.
+    std::vector<std::uint8_t> converted_;
 };
 
 }  // namespace plebix

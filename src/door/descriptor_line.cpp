@@ -1,6 +1,8 @@
 #include "door/descriptor_line.hpp"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -32,6 +34,15 @@ bool has_modem_lines(int fd) {
 
 bool would_block_or_interrupted(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+// The line writes in blocks of its own and flushes before every wait, so Nagle's
+// algorithm would only hold back the last block of each screen (the prompt) until the
+// caller's delayed ACK, some 40 ms a screen. A socket that is no TCP one refuses the
+// option, which changes nothing.
+void send_segments_at_once(int socket_fd) {
+    const int on = 1;
+    ::setsockopt(socket_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 }  // namespace
@@ -111,6 +122,7 @@ DescriptorLine::DescriptorLine(int input_fd, const WriteEnd& write_end, int wake
       modes_(input_fd),
       hung_up_(output_fd_ < 0) {
     output_.reserve(kFlushThreshold);
+    if (output_is_socket_) send_segments_at_once(output_fd_);
 }
 
 DescriptorLine::~DescriptorLine() { deinit(); }

@@ -51,8 +51,9 @@ void DoorRuntime::attach_line(CallerLine& line) {
     in.attach_line(line_);
 }
 
+// Headless, nobody sees a frame, so none is built.
 void DoorRuntime::show_screen() {
-    device_.show(console.frame());
+    if (device_.is_terminal()) device_.show(console.frame());
     screen_shown_ = true;
 }
 
@@ -69,7 +70,7 @@ void DoorRuntime::door_watchdog() {
 }
 
 void DoorRuntime::watch() {
-    device_.show_if_due(console.frame());
+    if (device_.is_terminal()) device_.show_if_due(console.frame());
     screen_shown_ = true;
     end_run_if_caller_gone();
     if (info.time_check && info.status_line) check_time();

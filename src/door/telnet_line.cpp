@@ -1,5 +1,8 @@
 #include "door/telnet_line.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace plebix {
 namespace {
 
@@ -37,6 +40,25 @@ void TelnetLine::send(std::uint8_t byte) {
     below().send(byte);
     if (byte == kIac) below().send(kIac);
     if (byte == kCr && !door_option_on(kBinary)) below().send(kNul);
+}
+
+void TelnetLine::send(std::span<const std::uint8_t> bytes) {
+    const bool binary = door_option_on(kBinary);
+    while (!bytes.empty()) {
+        const std::uint8_t* const end = bytes.data() + bytes.size();
+        const std::uint8_t* special = nullptr;
+        if (binary) {
+            special = static_cast<const std::uint8_t*>(std::memchr(bytes.data(), kIac, bytes.size()));
+            if (special == nullptr) special = end;
+        } else {
+            special = std::find_if(bytes.data(), end, [](std::uint8_t b) { return b == kIac || b == kCr; });
+        }
+        const auto run = static_cast<std::size_t>(special - bytes.data());
+        if (run > 0) below().send(bytes.first(run));
+        if (special == end) return;
+        send(*special);
+        bytes = bytes.subspan(run + 1);
+    }
 }
 
 bool TelnetLine::byte_waiting() {

@@ -30,8 +30,10 @@ public:
 
     explicit TelnetLine(CallerLine& below);
 
-    using LineStage::send;
     void send(std::uint8_t byte) override;
+    // The runs between the bytes telnet changes (0xFF, and CR until binary) go below
+    // whole.
+    void send(std::span<const std::uint8_t> bytes) override;
     bool byte_waiting() override;
     std::uint8_t receive() override;
 

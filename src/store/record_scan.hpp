@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "store/file_status.hpp"
@@ -25,7 +27,15 @@ public:
     // Not ok when the file could not be read.
     template <typename Visit>
     FileStatus each(Visit&& visit) {
-        std::int64_t first = next_record(0);
+        return each(std::forward<Visit>(visit), [](std::int64_t, std::int64_t) {});
+    }
+
+    // The same, and with skip_holes passed_over(first, count) for each stretch of records
+    // passed over, in order among the visits, so that a caller can count them.
+    template <typename Visit, typename PassedOver>
+    FileStatus each(Visit&& visit, PassedOver&& passed_over) {
+        std::int64_t first = std::min(next_record(0), records_);
+        if (first > 0) passed_over(std::int64_t{0}, first);
         while (first < records_) {
             const std::int64_t count = chunk_records(first);
             if (FileStatus read = read_chunk(first, count); !read.ok()) return read;
@@ -34,7 +44,9 @@ public:
                     static_cast<std::size_t>(i) * record_size_, record_size_);
                 if (!visit(first + i, record)) return {};
             }
-            first = next_record(first + count);
+            const std::int64_t after = first + count;
+            first = std::min(next_record(after), records_);
+            if (first > after) passed_over(after, first - after);
         }
         return {};
     }

@@ -11,12 +11,8 @@ std::string_view stored_text(std::string_view text, std::size_t field_size) {
     return text.substr(0, std::min(text.find('\0'), field_size - 1));
 }
 
-// The last byte of the field is never taken as text, so a field without a NUL still
-// yields a text that fits back into it.
 std::string read_text(std::span<const std::uint8_t> image, std::size_t offset, std::size_t field_size) {
-    const auto field = image.subspan(offset, field_size - 1);
-    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-    return std::string(field.begin(), end);
+    return std::string(image_text(image, offset, field_size));
 }
 
 // Only the text and its NUL are written; the rest of the field keeps what the image held.
@@ -43,6 +39,14 @@ void encode_choice(const ChoiceEntry& choice, std::span<std::uint8_t> image) {
 }
 
 }  // namespace
+
+// The last byte of the field is never taken as text, so a field without a NUL still
+// yields a text that fits back into it.
+std::string_view image_text(std::span<const std::uint8_t> image, std::size_t offset, std::size_t field_size) {
+    const auto field = image.subspan(offset, field_size - 1);
+    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+    return {reinterpret_cast<const char*>(field.data()), static_cast<std::size_t>(end - field.begin())};
+}
 
 int TopicRecord::defined_choices() const { return std::clamp<int>(choice_count, 0, kMaxChoices); }
 

@@ -208,6 +208,8 @@ struct UserRecord {
 // field. Numbers come as stored, however implausible; the users clamp them.
 TopicRecord decode_topic(std::span<const std::uint8_t, kTopicRecordSize> image);
 UserRecord decode_user(std::span<const std::uint8_t, kUserRecordSize> image);
+// The text of the field at offset as decode reads it, as a view into image.
+std::string_view image_text(std::span<const std::uint8_t> image, std::size_t offset, std::size_t field_size);
 // The topic_text of decode_topic alone, for readers that need no more of the record.
 std::string decode_topic_text(std::span<const std::uint8_t, kTopicRecordSize> image);
 

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <new>
-#include <optional>
 
 #include "term/color_sequences.hpp"
 #include "util/byte_span.hpp"
 #include "util/dos_name.hpp"
-#include "util/whole_file.hpp"
+#include "util/file_blocks.hpp"
 
 namespace plebix {
 namespace {
@@ -112,29 +110,30 @@ void Output::clear_eol() {
 }
 
 void Output::show_ansi_file(const std::string& path) {
-    const std::optional<std::string> bytes = load_screen_file(path);
-    if (!bytes) return;
     // A block at a time with the watchdog between, so a hang-up, a signal or the time
     // limit ends the run in the middle of a long file, not after its last byte.
-    for (std::span<const std::uint8_t> rest = byte_span(*bytes); !rest.empty();) {
-        const std::span<const std::uint8_t> block = rest.first(std::min(rest.size(), kWatchedBlock));
-        send_bytes(block);
-        rest = rest.subspan(block.size());
-        if (!rest.empty()) hooks_.door_watchdog();
-    }
+    bool first = true;
+    for_each_screen_block(path, [&](std::span<const std::uint8_t> bytes) {
+        while (!bytes.empty()) {
+            if (!first) hooks_.door_watchdog();
+            first = false;
+            const std::span<const std::uint8_t> block = bytes.first(std::min(bytes.size(), kWatchedBlock));
+            send_bytes(block);
+            bytes = bytes.subspan(block.size());
+        }
+    });
     hooks_.door_watchdog();
 }
 
-std::optional<std::string> Output::load_screen_file(const std::string& path) {
-    std::optional<std::string> bytes;
-    try {
-        bytes = read_whole_file(resolve_dos_path(path));
-    } catch (const std::bad_alloc&) {
-        door_printf("Unable to allocate buffer to store ANSi file in.\n\r");
-        return std::nullopt;
+bool Output::for_each_screen_block(const std::string& path,
+                                   const std::function<void(std::span<const std::uint8_t>)>& take) {
+    FileBlocks file(resolve_dos_path(path));
+    if (!file.is_open()) {
+        door_printf("File:  %s was not found.  Please inform Sysop.\n\r", path.c_str());
+        return false;
     }
-    if (!bytes) door_printf("File:  %s was not found.  Please inform Sysop.\n\r", path.c_str());
-    return bytes;
+    for (std::span<const std::uint8_t> block = file.next(); !block.empty(); block = file.next()) take(block);
+    return true;
 }
 
 }  // namespace plebix

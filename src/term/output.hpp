@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,13 +52,15 @@ public:
     void clear_eol();
 
     // Sends the file's bytes unchanged, whatever its size, with the watchdog between blocks
-    // of them. A file that cannot be read or
-    // held gets the line of load_screen_file instead; an empty one sends nothing.
+    // of them. A file that cannot be read gets the line of for_each_screen_block instead;
+    // an empty one sends nothing.
     void show_ansi_file(const std::string& path);
-    // The whole of a screen file, its name matched without regard to case, for the
-    // routines that send one. Nothing when it cannot be read or held, and the caller has
-    // then been told so: the not-found line, or the out-of-memory line.
-    std::optional<std::string> load_screen_file(const std::string& path);
+    // Hands a screen file, its name matched without regard to case, to take a block at a
+    // time in order, for the routines that send one: memory stays bounded whatever the
+    // file's size. False when it cannot be opened, and the caller has then been told so
+    // with the not-found line. A read that fails part way ends the file there.
+    bool for_each_screen_block(const std::string& path,
+                               const std::function<void(std::span<const std::uint8_t>)>& take);
 
     ColorState& color_state() { return colors_; }
     Console& console() { return console_; }

@@ -11,7 +11,7 @@ namespace plebix {
 // grey on a cleared screen, stopping with "Press any key to continue" after every 21
 // line feeds and once more at its end. Any key ends a pause (a sysop's command key once
 // it has acted, Escape, a cursor key); the file cannot be left early. A file that cannot
-// be read or held gets the line that says so and nothing else: no clearing, no pause.
+// be opened gets the line that says so and nothing else: no clearing, no pause.
 // Ends with the watchdog.
 void show_ansi_file_paged(Output& out, Input& in, const std::string& path);
 

@@ -8,6 +8,7 @@
 
 #include "support/case_name.hpp"
 #include "support/fake_line.hpp"
+#include "support/span_splits.hpp"
 
 namespace plebix::testing {
 namespace {
@@ -43,6 +44,28 @@ TEST(CharsetLineOutput, AUtf8CallerGetsTheGlyphsAsUtf8AndEverythingBelow0x80AsIt
 TEST(CharsetLineOutput, Cp437AndUtf8InputCallersGetTheBytesAsTheyAre) {
     EXPECT_EQ(sent_through(CallerCharset::cp437, kCp437Art), kCp437Art);
     EXPECT_EQ(sent_through(CallerCharset::utf8_input, kCp437Art), kCp437Art);
+}
+
+// A UTF-8 caller's spans are converted into one buffer each: wherever a span starts or
+// ends, between glyphs of one, two and three bytes and plain bytes, the caller gets what
+// the bytes one by one give.
+TEST(CharsetLineOutput, SpansSplitAnywhereGiveWhatTheBytesOneByOneGive) {
+    const struct {
+        std::string sent;
+        std::string utf8;
+    } cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"\xdb", "\u2588"},
+        {"\x80\xff", "\u00c7\u00a0"},
+        {"\xb0\xb1\xb2\xdb", "\u2591\u2592\u2593\u2588"},
+        {kCp437Art, "\u2554\u2550\x1b[1;33m\u2591 A\u00a0\r\n"},
+    };
+    for (const auto& c : cases) {
+        FakeCallerLine below;
+        CharsetLine line(below, CallerCharset::utf8);
+        EXPECT_EQ(sent_by_both_roads(line, below, c.sent), c.utf8) << ::testing::PrintToString(c.sent);
+    }
 }
 
 struct Typing {

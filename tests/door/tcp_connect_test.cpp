@@ -4,6 +4,8 @@
 #include "door/tcp_connect.hpp"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -70,6 +72,21 @@ TEST_F(TcpLine, ConnectsAndCarriesBytesBothWays) {
     char byte = 0;
     ASSERT_EQ(::read(far_end, &byte, 1), 1);
     EXPECT_EQ(byte, 'v');
+}
+
+bool sends_segments_at_once(int fd) {
+    int on = 0;
+    socklen_t size = sizeof on;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &size) == 0 && on != 0;
+}
+
+// Nagle's algorithm would hold the prompt after a screen back for the delayed ACK: every
+// line on a TCP socket turns it off, the one the door connected and one a BBS handed over.
+TEST_F(TcpLine, EveryLineOnATcpSocketSendsItsBlocksAtOnce) {
+    EXPECT_TRUE(sends_segments_at_once(line->input_fd()));
+    ASSERT_FALSE(sends_segments_at_once(far_end));
+    const DescriptorLine handed_over(far_end, far_end, -1);
+    EXPECT_TRUE(sends_segments_at_once(far_end));
 }
 
 TEST_F(TcpLine, AResetFromTheFarSideDropsTheCarrier) {

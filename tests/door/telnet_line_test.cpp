@@ -10,6 +10,7 @@
 
 #include "support/case_name.hpp"
 #include "support/fake_line.hpp"
+#include "support/span_splits.hpp"
 
 namespace plebix::testing {
 namespace {
@@ -106,6 +107,39 @@ TEST(TelnetOutput, DoublesFFAndSendsCrAsCrNulUntilTheCallerTakesBinary) {
     telnet.send(std::span(reinterpret_cast<const std::uint8_t*>(screen.data()), screen.size()));
     line.flush_within(0);
     EXPECT_EQ(line.take(), "\xff\xff\xc9\xff\xff");
+}
+
+struct OutputCase {
+    std::string sent;
+    std::string text_mode;  // what goes out until the caller takes binary
+    std::string binary;
+};
+
+// Whole runs go below between the bytes telnet changes; wherever a span starts or ends,
+// the caller gets what the bytes one by one would give.
+TEST(TelnetOutput, SpansSplitAnywhereGiveWhatTheBytesOneByOneGive) {
+    const std::string nul(1, '\0');
+    const OutputCase cases[] = {
+        {"", "", ""},
+        {"Menu Command :", "Menu Command :", "Menu Command :"},
+        {"\xff", "\xff\xff", "\xff\xff"},
+        {"\xff\xff", "\xff\xff\xff\xff", "\xff\xff\xff\xff"},
+        {"\r", "\r" + nul, "\r"},
+        {"art\n\r\xc9\xff\xcd\n\r", "art\n\r" + nul + "\xc9\xff\xff\xcd\n\r" + nul, "art\n\r\xc9\xff\xff\xcd\n\r"},
+        {"\r\xff\r", "\r" + nul + "\xff\xff\r" + nul, "\r\xff\xff\r"},
+    };
+    for (const bool binary : {false, true}) {
+        FakeCallerLine line;
+        TelnetLine telnet(line);
+        if (binary) {
+            line.incoming = kDo + kBinary;
+            read_all(telnet);
+        }
+        for (const OutputCase& c : cases) {
+            EXPECT_EQ(sent_by_both_roads(telnet, line, c.sent), binary ? c.binary : c.text_mode)
+                << "binary " << binary << ", sent " << ::testing::PrintToString(c.sent);
+        }
+    }
 }
 
 }  // namespace

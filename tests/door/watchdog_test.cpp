@@ -210,6 +210,22 @@ TEST_F(RemoteRun, TheQuestionGoesOutAheadOfTheClearedScreen) {
     EXPECT_TRUE(line().take().starts_with("\r\xC3\xA9\x1B[6n\r\x1B[K\x1B[2J\x1B[H"));
 }
 
+// ---- the console
+
+// Nobody sees a headless console: no frame is built for it, while the model is kept (a
+// run's last screen, the chat's picture).
+TEST_F(RemoteRun, AHeadlessRunShowsNoFrameButKeepsTheConsoleModel) {
+    platform.device.terminal = false;
+    start(3600);
+    platform.device.type("x");
+    runtime.out.send_string("\x1B[5;1Hdrawn");
+    runtime.door_watchdog();
+    runtime.release_timeslice();
+    EXPECT_EQ(platform.device.shows, 0);
+    EXPECT_EQ(platform.device.last_shown, Frame{});
+    EXPECT_EQ(runtime.console.row_text(5).substr(0, 5), "drawn");
+}
+
 // ---- the inactivity limit
 
 constexpr int kIdleMinutes = 10;

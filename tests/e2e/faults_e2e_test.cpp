@@ -167,7 +167,7 @@ protected:
     VotingBoard board;
 };
 
-TEST_P(HugeScreenFile, AHangUpWhileItIsSentEndsTheRunWithinASecond) {
+TEST_P(HugeScreenFile, IsSentInAFewMegabytesAndAHangUpWhileItIsSentEndsTheRunWithinASecond) {
     // Sparse: nothing is written to the disk, and the door reads NULs.
     board.write_file("USER.MNU", "\x1B[2J");
     std::filesystem::resize_file(board.path() / "USER.MNU", std::uintmax_t{500} << 20);
@@ -178,6 +178,7 @@ TEST_P(HugeScreenFile, AHangUpWhileItIsSentEndsTheRunWithinASecond) {
     PtySession& door = run.door();
     const bool sending = door.wait_for([&] { return run.caller_end().raw_output().size() > 256 * 1024; }, kScreenTimeout);
     ASSERT_TRUE(sending) << door.describe();
+    EXPECT_LT(resident_kb(door.pid()), 8 * 1024) << "kB resident while the file is sent";
 
     drop_line_and_expect_no_carrier(run, GetParam());
 }

@@ -468,9 +468,10 @@ protected:
             ASSERT_EQ(held.status.message(), "");
             const SnapshotRead read = read_snapshot(held);
             ASSERT_TRUE(read.snapshot.has_value()) << read.status.message();
-            EXPECT_EQ(file_shape_problems(*read.snapshot), std::vector<std::string>{}) << "round " << round;
-            EXPECT_EQ(duplicate_caller_problems(*read.snapshot), std::vector<std::string>{})
-                << "round " << round;
+            UserFileSurvey survey;
+            ASSERT_TRUE(survey_user_file(*held.users, *read.snapshot, survey).ok()) << "round " << round;
+            EXPECT_EQ(file_shape_problems(*read.snapshot, survey), std::vector<std::string>{}) << "round " << round;
+            EXPECT_TRUE(survey.duplicate_lines.empty()) << "round " << round;
         }
         if (!check_data_files(dir.path(), hooks).empty()) ++rounds_left_inconsistent;
 

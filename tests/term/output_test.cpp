@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
 
 #include "support/door_harness.hpp"
 #include "support/fakes.hpp"
@@ -198,22 +201,49 @@ TEST_F(ScreenFileTest, PercentSignsInThePathAreShownNotFormatted) {
     EXPECT_EQ(line.take(), "File:  " + path + " was not found.  Please inform Sysop.\n\r");
 }
 
+// Counts what it is sent and keeps none of it.
+class CountingLine final : public RemoteLink {
+public:
+    void send(std::uint8_t byte) override { send(std::span(&byte, 1)); }
+    void send(std::span<const std::uint8_t> bytes) override {
+        count += bytes.size();
+        for (const std::uint8_t byte : bytes) others += byte != 0 ? 1 : 0;
+    }
+    bool byte_waiting() override { return false; }
+    std::uint8_t receive() override { return 0; }
+
+    std::size_t count = 0;
+    std::size_t others = 0;  // bytes other than NUL
+};
+
+long address_space_kb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmSize:")) return std::stol(line.substr(7));
+    }
+    return -1;
+}
+
 class ScreenFileDeathTest : public ScreenFileTest {};
 
-TEST_F(ScreenFileDeathTest, FileTooLargeToHoldGetsTheOutOfMemoryLine) {
+TEST_F(ScreenFileDeathTest, AFileFarLargerThanTheMemoryLeftIsSentWhole) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer cannot run inside the bounded address space";
 #endif
-    // Sparse, so it takes no disk; far larger than the child below may hold.
+    constexpr std::size_t kHugeBytes = std::size_t{64} << 20;
+    // Sparse, so it takes no disk: NULs, four times the memory the child below may add.
     const std::string huge = scratch.write("HUGE.ANS", "");
-    if (::truncate(huge.c_str(), 1LL << 40) != 0) GTEST_SKIP() << "no sparse terabyte file here";
-    // In the child: 8 GiB of address space at most, and exit 0 when the out-of-memory
-    // line was all that went to the caller.
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kHugeBytes)), 0);
     auto show_with_memory_bound = [&] {
-        const rlimit bound{8ULL << 30, 8ULL << 30};
-        if (::setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(2);
+        CountingLine counting;
+        out.attach_line(&counting);
+        const long used_kb = address_space_kb();
+        if (used_kb < 0) std::_Exit(2);
+        const rlim_t bound = (static_cast<rlim_t>(used_kb) << 10) + (kHugeBytes / 4);
+        const rlimit limit{bound, bound};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
         out.show_ansi_file(huge);
-        std::_Exit(line.sent == "Unable to allocate buffer to store ANSi file in.\n\r" ? 0 : 1);
+        std::_Exit(counting.count == kHugeBytes && counting.others == 0 ? 0 : 1);
     };
     EXPECT_EXIT(show_with_memory_bound(), ::testing::ExitedWithCode(0), "");
 }
