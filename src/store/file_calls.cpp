@@ -13,6 +13,7 @@ public:
         return ::pwrite(fd, bytes, count, offset);
     }
     int fdatasync(int fd) override { return ::fdatasync(fd); }
+    int fsync(int fd) override { return ::fsync(fd); }
 };
 
 }  // namespace

@@ -59,4 +59,10 @@ int FailingFileCalls::fdatasync(int fd) {
     return system_file_calls().fdatasync(fd);
 }
 
+int FailingFileCalls::fsync(int fd) {
+    std::error_code error;
+    fsynced.push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error));
+    return system_file_calls().fsync(fd);
+}
+
 }  // namespace plebix::testing

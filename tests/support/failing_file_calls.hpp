@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
     int open(const char* path, int flags, mode_t mode) override;
     ssize_t pwrite(int fd, const void* bytes, std::size_t count, off_t offset) override;
     int fdatasync(int fd) override;
+    // Never fails; the path of each descriptor synced is kept.
+    int fsync(int fd) override;
+
+    // What fsync synced, in order: the paths of the descriptors.
+    std::vector<std::filesystem::path> fsynced;
 
     // How many calls of the kind were made, failed ones included.
     int made(FileCall call) const { return made_[static_cast<std::size_t>(call)]; }
