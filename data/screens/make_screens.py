@@ -8,7 +8,9 @@ committed too, so a board can be set up without Python. Run it again after a cha
 
 The files are code page 437 text with "\\n\\r" line ends. They use only what the door's
 own ANSI interpreter understands (ESC [ ... m with 0, 1, 30-37, 40-47), so the local
-screen shows exactly what a caller sees. No line draws in column 80: the PC console
+screen shows exactly what a caller sees. Every reset sets light grey on black at once
+(ESC [ 0 ; 37 ; 40 m), so that a terminal with a white default background shows them
+as a black one does. No line draws in column 80: the PC console
 wraps after writing there, and the line end would then leave an empty row.
 """
 
@@ -21,7 +23,7 @@ WIDTH = 79  # widest line, in columns
 MAX_MENU_ROWS = 18  # the prompt follows the menu and the status line keeps row 25
 
 # Colours as ANSI SGR parameters.
-RESET = "0"
+RESET = "0;37"  # the PC's own light grey, not the terminal's default
 FRAME = "0;1;34"  # bright blue
 LOGO_BLOCKS = ("0;1;37", "0;1;36", "0;1;36", "0;36", "0;36", "0;34")  # fading down the rows
 LOGO_SHADOW = "0;34"
@@ -35,6 +37,10 @@ RULE = "0;1;34"
 
 
 def sgr(params):
+    # A reset gives the terminal's own default background, which is white on a light
+    # terminal: every reset sets black again at once, so the screens read the same there.
+    if params.split(";")[0] == "0":
+        params += ";40"
     return f"{ESC}[{params}m"
 
 

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "admin/option_checks.hpp"
 #include "admin/results_arguments.hpp"
 #include "util/version.hpp"
 
@@ -35,6 +36,29 @@ std::optional<std::string> unknown_command(std::span<const std::string> args, co
     return std::nullopt;
 }
 
+// CLI11's own words for a refusal show its insides ("Could not convert: N = x", a range up
+// to the largest double, a second line about --help): each refusal is one plain line here,
+// naming what was given and what is taken.
+std::string plain_refusal(const CLI::ParseError& error) {
+    std::string what = error.what();
+    if (dynamic_cast<const CLI::ConversionError*>(&error) != nullptr) {
+        // "Could not convert: N = x"
+        const std::size_t colon = what.find(": ");
+        const std::size_t equals = what.find(" = ");
+        if (colon != std::string::npos && equals != std::string::npos && equals > colon) {
+            return what.substr(colon + 2, equals - colon - 2) + " cannot be \"" + what.substr(equals + 3) +
+                   "\": it takes a whole number";
+        }
+    }
+    // Our validators name the value and what is taken; CLI11 puts "NAME: " in front.
+    if (const std::size_t colon = what.find(": cannot be "); colon != std::string::npos) what.erase(colon, 1);
+    const std::string extras = "The following argument was not expected: ";
+    if (what.starts_with(extras)) return "\"" + what.substr(extras.size()) + "\" was not expected here";
+    const std::string many = "The following arguments were not expected: ";
+    if (what.starts_with(many)) return "these were not expected here: " + what.substr(many.size());
+    return what;
+}
+
 // The help in the usual GNU order: the usage line first, then what the program does.
 class UsageFirst : public CLI::Formatter {
 public:
@@ -51,8 +75,9 @@ public:
 
 ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     CLI::App app{
-        "Looks after the Plebix data files VOTES.DAT and USER_IDX.DAT in the current directory,\n"
-        "under the same locks as the door, so it is safe while nodes are running.\n"
+        "Looks after the Plebix data files VOTES.DAT and USER_IDX.DAT in the current\n"
+        "directory, under the same locks as the door, so it is safe while nodes are\n"
+        "running.\n"
         "Exit codes: 0 success, 1 a problem found or an action refused, 2 a usage error.",
         "plebix-admin"};
     app.require_subcommand(1);
@@ -63,11 +88,11 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
     app.add_option("-C", directory, "Work in DIR instead of the current directory")->option_text("DIR");
 
     CLI::App* init =
-        app.add_subcommand("init", "Create VOTES.DAT with 50 free topic slots, never over an existing file");
+        app.add_subcommand("init", "Make VOTES.DAT (50 free topic slots) and USER_IDX.DAT");
     bool with_screens = false;
-    init->add_flag("--screens", with_screens, "Copy the default screen files too, as the screens command does");
+    init->add_flag("--screens", with_screens, "Copy the default screen files too, as screens does");
     CLI::App* screens = app.add_subcommand(
-        "screens", "Copy the default screen files into the directory, keeping any already there");
+        "screens", "Copy the default screen files, keeping your own");
     CLI::App* list = app.add_subcommand("list", "List the topics in use: number, slot, votes, text");
     CLI::App* show = app.add_subcommand("show", "Show topic N with its choices, counts and percentages");
     int topic_number = 0;
@@ -77,26 +102,27 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
     TypedTopicArgs topic;
     CLI::Option* text = add->add_option("TEXT", topic.text, "the topic, up to 65 characters")->type_name("");
     add->add_option("CHOICE", topic.choices,
-                    "a choice: its first line, or both lines with a newline between them (60 characters each)")
+                    "a choice: one line, or two with a newline between\n"
+                    "(60 characters each)")
         ->type_name("");
     add->add_flag("--allow-add", topic.allow_add, "let callers add choices");
     topic.creator = "Sysop";
     add->add_option("--creator", topic.creator, "the name shown as the topic's creator (Sysop)")
         ->option_text("NAME");
     CLI::Option* json = add->add_option("--json", topic.json_file,
-                                        "add every topic of FILE (\"-\": standard input) in the export's format")
+                                        "add every topic of FILE (\"-\" reads standard input)")
                             ->option_text("FILE");
 
     CLI::App* export_topics =
-        app.add_subcommand("export", "Write the topics in use with their choices, counts and percentages");
+        app.add_subcommand("export", "Write the topics with choices, counts and percentages");
     std::string format;
     export_topics->add_option("--format", format, "json or csv")
         ->required()
-        ->check(CLI::IsMember({"json", "csv"}));
+        ->check(one_of({"json", "csv"}));
     CLI::App* check =
-        app.add_subcommand("check", "Report every inconsistency in the two files, one line each");
+        app.add_subcommand("check", "Report every inconsistency and access problem");
     CLI::App* repair = app.add_subcommand(
-        "repair", "Recount every topic from USER_IDX.DAT, clear impossible votes, say what changed");
+        "repair", "Recount every topic from USER_IDX.DAT, say what changed");
     CLI::App* remove = app.add_subcommand("delete", "Delete topic N as the door's delete dialogue does");
     remove->add_option("N", topic_number, "the topic's number as callers see it")->required();
     AdminCommand results;
@@ -121,9 +147,18 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
         if (add->parsed() && text->count() + json->count() != 1) {
             throw CLI::ValidationError("add", "give either TEXT (and its choices) or --json FILE");
         }
+    } catch (const CLI::CallForHelp& help) {
+        app.exit(help, out, err);
+        return {.command = std::nullopt, .exit_code = kAdminSuccess};
+    } catch (const CLI::CallForAllHelp& help) {
+        app.exit(help, out, err);
+        return {.command = std::nullopt, .exit_code = kAdminSuccess};
+    } catch (const CLI::CallForVersion& version) {
+        app.exit(version, out, err);
+        return {.command = std::nullopt, .exit_code = kAdminSuccess};
     } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error, out, err);
-        return {.command = std::nullopt, .exit_code = code == 0 ? kAdminSuccess : kAdminUsage};
+        err << "plebix-admin: " << plain_refusal(error) << "; plebix-admin --help tells more\n";
+        return {.command = std::nullopt, .exit_code = kAdminUsage};
     }
 
     const auto parsed = [&](AdminCommand command) {

@@ -1,23 +1,32 @@
 #include "admin/init_command.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "admin/admin_command.hpp"
 #include "store/shared_file.hpp"
 #include "store/vote_store.hpp"
-#include "util/string_helpers.hpp"
+#include "util/dos_name.hpp"
+#include "util/file_access.hpp"
+#include "util/unique_fd.hpp"
 
 namespace plebix {
 namespace {
 
 constexpr std::size_t kFreshFileSize = kMaxTopics * kTopicRecordSize;
 
-// The new name must outlive a crash as well as the bytes behind it.
+// Every node's user writes both files through the board's group, so they are made
+// group-writable whatever the sysop's umask (022 would leave them 0644). In a setgid
+// directory the kernel gives them the directory's group.
+constexpr mode_t kBoardFileMode = 0664;
+
+// The new names must outlive a crash as well as the bytes behind them.
 void sync_directory(const std::filesystem::path& directory) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -25,24 +34,26 @@ void sync_directory(const std::filesystem::path& directory) {
     ::close(fd);
 }
 
-int refuse_existing(const AdminContext& context) {
-    context.err << kTopicFileName << " already exists; it was left as it is\n";
-    return kAdminProblem;
+// The new empty file with the board's mode, made with O_EXCL so that one that appeared
+// meanwhile is never touched; the reason when that fails.
+std::string create_board_file(const std::filesystem::path& path) {
+    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kBoardFileMode));
+    if (fd.get() < 0) return std::strerror(errno);
+    if (::fchmod(fd.get(), kBoardFileMode) != 0) {
+        const std::string reason = std::strerror(errno);
+        std::filesystem::remove(path);
+        return reason;
+    }
+    return "";
 }
 
-}  // namespace
-
-int init_topic_file(const AdminContext& context) {
+// VOTES.DAT with its 50 free slots; false, said on err, when it cannot be made whole.
+bool make_topic_file(const AdminContext& context) {
     const std::filesystem::path path = context.directory / kTopicFileName;
-    if (file_exists(path.string())) return refuse_existing(context);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == EEXIST) return refuse_existing(context);
-        context.err << kTopicFileName << ": cannot be created: " << std::strerror(errno) << "\n";
-        return kAdminProblem;
+    if (const std::string problem = create_board_file(path); !problem.empty()) {
+        context.err << kTopicFileName << ": cannot be created: " << problem << "\n";
+        return false;
     }
-    ::close(fd);
-
     // The empty file is already visible; it is filled under the lock every reader takes.
     OpenedShared opened = open_shared(context.directory, kTopicFileName, Access::read_write, context.hooks);
     bool written = false;
@@ -55,11 +66,45 @@ int init_topic_file(const AdminContext& context) {
         context.err << (opened.status.ok() ? std::string(kTopicFileName) + ": cannot be written"
                                                : opened.status.message())
                     << "; nothing was created\n";
+        return false;
+    }
+    context.out << "Created " << kTopicFileName << " with " << kMaxTopics << " free topic slots.\n";
+    return true;
+}
+
+// An empty USER_IDX.DAT: the first caller's record is appended to it, so no node ever
+// makes it with its own user and umask.
+bool make_user_file(const AdminContext& context) {
+    if (const std::string problem = create_board_file(context.directory / kUserFileName); !problem.empty()) {
+        context.err << kUserFileName << ": cannot be created: " << problem << "\n";
+        return false;
+    }
+    context.out << "Created " << kUserFileName << ", empty: each caller's record is added on the first call.\n";
+    return true;
+}
+
+}  // namespace
+
+int init_data_files(const AdminContext& context) {
+    const bool topics_exist = find_dos_name(context.directory, kTopicFileName).has_value();
+    const bool users_exist = find_dos_name(context.directory, kUserFileName).has_value();
+    if (topics_exist && users_exist) {
+        context.err << kTopicFileName << " and " << kUserFileName << " already exist; they were left as they are\n";
         return kAdminProblem;
     }
-    opened.file.reset();
+    if (topics_exist) context.out << "Kept " << kTopicFileName << " as it is.\n";
+    if (users_exist) context.out << "Kept " << kUserFileName << " as it is.\n";
+    bool made = true;
+    if (!topics_exist) made = make_topic_file(context);
+    if (made && !users_exist) made = make_user_file(context);
+    if (!made) return kAdminProblem;
     sync_directory(context.directory);
-    context.out << "Created " << kTopicFileName << " with " << kMaxTopics << " free topic slots.\n";
+    struct stat made_status {};
+    const std::filesystem::path made_file = context.directory / (topics_exist ? kUserFileName : kTopicFileName);
+    if (::stat(made_file.c_str(), &made_status) == 0) {
+        context.out << "Made with mode " << octal_mode(kBoardFileMode) << " and group " << group_name(made_status.st_gid)
+                    << ": every node's user needs to be in that group.\n";
+    }
     return kAdminSuccess;
 }
 

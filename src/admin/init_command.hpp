@@ -4,8 +4,10 @@
 
 namespace plebix {
 
-// Creates VOTES.DAT with 50 free records (all bytes zero), synced, the name made with
-// O_EXCL so that an existing file, under any case of its name, is never touched.
-int init_topic_file(const AdminContext& context);
+// Creates whichever of the data files is missing, both with mode 0664 whatever the
+// umask: VOTES.DAT with 50 free records (all bytes zero, synced), USER_IDX.DAT empty.
+// Names are made with O_EXCL, so an existing file, under any case of its name, is never
+// touched; when both exist nothing is made and that is refused.
+int init_data_files(const AdminContext& context);
 
 }  // namespace plebix

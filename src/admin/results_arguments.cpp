@@ -4,13 +4,16 @@
 #include <utility>
 #include <vector>
 
+#include "admin/option_checks.hpp"
+#include "store/records.hpp"
+
 namespace plebix {
 namespace {
 
 void add_output_option(CLI::App& command_app, AdminCommand& command) {
     command_app
         .add_option("-o,--output", command.output_path,
-                    "write to FILE, not standard output: to a new file beside it, renamed over it when whole")
+                    "write a new file beside FILE, renamed over it when whole")
         ->type_name("FILE");
 }
 
@@ -30,7 +33,7 @@ void add_named_option(CLI::App& command_app, const std::string& option, Value& t
                 }
             },
             description)
-        ->check(CLI::IsMember(accepted));
+        ->check(one_of(accepted));
 }
 
 }  // namespace
@@ -38,26 +41,26 @@ void add_named_option(CLI::App& command_app, const std::string& option, Value& t
 CLI::App* add_bulletin_command(CLI::App& app, AdminCommand& command) {
     using Options = BulletinOptions;
     CLI::App* bulletin = app.add_subcommand(
-        "bulletin", "Write the results as a screen file for a BBS bulletin (\\r\\n line ends, CP437)");
+        "bulletin", "Write the results as a screen file for a BBS bulletin");
     BulletinOptions& options = command.bulletin;
     add_named_option(*bulletin, "--format", options.format,
                      {{"ansi", Options::Format::ansi}, {"text", Options::Format::text}},
-                     "ansi (colour, CP437 blocks; the default) or text (plain characters)");
+                     "ansi (colour and CP437 blocks, the default) or text");
     add_named_option(*bulletin, "--charset", options.charset,
                      {{"cp437", Options::Charset::cp437}, {"utf-8", Options::Charset::utf8}},
-                     "cp437 (the default), or utf-8 for a BBS that shows UTF-8 files");
+                     "utf-8 for a BBS that shows UTF-8 files; cp437 default");
     bulletin->add_option("--width", options.width, "the callers' screen width in columns (80)")
-        ->check(CLI::Range(kMinBulletinWidth, kMaxBulletinWidth));
+        ->check(whole_number_in(kMinBulletinWidth, kMaxBulletinWidth, "a width"));
     bulletin->add_option("--topics", options.topics, "only these topics, by the numbers callers see, as 1,3,4")
         ->delimiter(',')
-        ->check(CLI::PositiveNumber);
+        ->check(whole_number_in(1, kMaxTopics, "topic numbers"));
     add_output_option(*bulletin, command);
     return bulletin;
 }
 
 CLI::App* add_html_command(CLI::App& app, AdminCommand& command) {
     CLI::App* html =
-        app.add_subcommand("html", "Write the results as one self-contained HTML page with a chart per topic");
+        app.add_subcommand("html", "Write the results as one self-contained HTML page");
     html->add_option("--title", command.html.title, "the page's title (\"Voting results\")");
     add_output_option(*html, command);
     return html;

@@ -4,6 +4,7 @@
 
 #include "admin/add_command.hpp"
 #include "admin/admin_command.hpp"
+#include "admin/board_access.hpp"
 #include "admin/bulletin_command.hpp"
 #include "admin/delete_command.hpp"
 #include "admin/export_command.hpp"
@@ -18,18 +19,44 @@
 namespace plebix {
 namespace {
 
+// The sysop mends the board from its directory, which -C may have named.
+std::string in_board(const AdminContext& context, const std::string& command) {
+    if (context.directory == ".") return command;
+    return "cd " + context.directory.string() + " && " + command;
+}
+
 int report_problems(const AdminContext& context) {
-    const std::int64_t problems =
+    std::int64_t problems =
         check_data_files(context.directory, context.hooks, [&context](std::string_view line) { context.out << line << "\n"; });
+    for (const AccessProblem& problem : board_access_problems(context.directory)) {
+        context.out << problem.line << "; run: " << in_board(context, problem.fix) << "\n";
+        ++problems;
+    }
     if (problems == 0) context.out << "No problems found.\n";
     return problems == 0 ? kAdminSuccess : kAdminProblem;
 }
 
+// A new board is not ready until every node can write it, so what stands in the way
+// comes before the topics.
+std::string next_step(const AdminContext& context, bool with_screens) {
+    const std::vector<AccessProblem> problems = board_access_problems(context.directory);
+    for (const AccessProblem& problem : problems) context.out << problem.line << "\n";
+    if (!problems.empty()) return in_board(context, problems.front().fix);
+    if (!with_screens) return in_board(context, "plebix-admin screens");
+    return in_board(context, "plebix-admin add \"Your first topic?\" Yes No");
+}
+
 int init_board(const AdminContext& context, bool with_screens) {
-    const int created = init_topic_file(context);
-    if (!with_screens) return created;
-    const int copied = copy_default_screens(context);
-    return created != kAdminSuccess ? created : copied;
+    int code = init_data_files(context);
+    if (with_screens) {
+        const int copied = copy_default_screens(context);
+        if (code == kAdminSuccess) code = copied;
+    }
+    if (code == kAdminSuccess) {
+        const std::string next = next_step(context, with_screens);
+        context.out << "Next: " << next << "\n";
+    }
+    return code;
 }
 
 int run_command(const AdminCommand& command, const AdminContext& context) {

@@ -27,4 +27,6 @@ void AppContext::delay_ms(int milliseconds) { door_.delay_ms(milliseconds); }
 
 void AppContext::door_exit() { plebix::door_exit(door_); }
 
+const DoorLog& AppContext::log() const { return door_.log; }
+
 }  // namespace plebix

@@ -8,6 +8,7 @@
 #include "store/vote_store.hpp"
 #include "term/key_codes.hpp"
 #include "term/output.hpp"
+#include "util/door_log.hpp"
 
 namespace plebix {
 
@@ -43,6 +44,8 @@ public:
     void delay_ms(int milliseconds);
     // Takes the door down; the run's end is the caller's business.
     void door_exit();
+    // The sysop's log of the run.
+    const DoorLog& log() const;
 
 private:
     DoorRuntime& door_;

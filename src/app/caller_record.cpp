@@ -1,5 +1,6 @@
 #include "app/caller_record.hpp"
 
+#include "app/unstored_change.hpp"
 #include "util/control_bytes.hpp"
 #include "util/end_of_run.hpp"
 
@@ -14,6 +15,7 @@ void read_user_idx(AppContext& context) {
         context.current_user = std::move(lookup.caller);
         return;
     }
+    context.log().write("caller's record: " + lookup.status.message() + permission_detail(lookup.status));
     Output& out = context.out;
     out.send_string("\n\rError creatings USER_IDX.DAT in read_user_idx function.\n\r");
     out.send_string(lookup.status.message() + "\n\r");
@@ -22,7 +24,7 @@ void read_user_idx(AppContext& context) {
     context.get_key();
     out.send_string("\n\rExiting...\n\r");
     context.door_exit();
-    throw EndOfRun{1};
+    throw EndOfRun{1, "the caller's record could not be read or made: " + lookup.status.message()};
 }
 
 }  // namespace plebix

@@ -6,7 +6,7 @@
 
 namespace plebix {
 
-// --help and --version anywhere on the command line: the text goes to out and the run
+// --help (or -h) and --version anywhere on the command line: the text goes to out and the run
 // ends with the exit code returned (0); nothing for any other command line.
 std::optional<int> answer_help_or_version(std::span<const char* const> arguments, std::ostream& out);
 

@@ -1,8 +1,19 @@
 #include "app/unstored_change.hpp"
 
+#include <cerrno>
 #include <string>
 
+#include "util/file_access.hpp"
+
 namespace plebix {
+
+std::string permission_detail(const FileStatus& status) {
+    // Nodes that run as different users are the usual cause: the sysop needs to see both
+    // sides of the refusal to mend it.
+    if (status.error() != EACCES && status.error() != EPERM) return {};
+    return " (" + status.file_name() + ": " + describe_file_access(status.file_name()) + "; the door runs as " +
+           describe_running_user() + ")";
+}
 
 void report_unstored_change(AppContext& context, ChangeResult result, const FileStatus& status) {
     std::string line;
@@ -32,6 +43,7 @@ void report_unstored_change(AppContext& context, ChangeResult result, const File
         line = status.message() + "; your change could not be stored. Please tell your sysop.";
         break;
     }
+    context.log().write("change not stored: " + line + permission_detail(status));
     context.out.set_color(PcColor::white, PcBackground::black);
     context.out.send_string("\n\r" + line + "\n\r");
 }

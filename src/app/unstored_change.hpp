@@ -1,13 +1,19 @@
 #pragma once
 
+#include <string>
 
 #include "app/app_context.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {
 
-// Tells the caller in one line, in white, that a change was not stored and why. For any
-// result but stored; nothing is sent for stored.
+// Tells the caller in one line, in white, that a change was not stored and why, and logs
+// that line with the reason. For any result but stored; nothing is sent for stored.
 void report_unstored_change(AppContext& context, ChangeResult result, const FileStatus& status);
+
+// For the door log, after status's message when the system refused a permission: the
+// file's owner, group and mode and the user and groups the door runs as, in brackets;
+// empty for any other status.
+std::string permission_detail(const FileStatus& status);
 
 }  // namespace plebix

@@ -22,6 +22,8 @@ public:
     virtual void sleep_ms(int milliseconds) = 0;
     // SIGTERM, SIGINT or SIGHUP has arrived.
     virtual bool termination_requested() const = 0;
+    // Which of them came first, for the door log; 0 when that is not known.
+    virtual int termination_signal() const { return 0; }
     // A terminal shows the frames; headless, nothing is seen.
     virtual bool is_terminal() const = 0;
 };

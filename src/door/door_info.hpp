@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "door/caller_charset.hpp"
 
@@ -46,6 +47,10 @@ struct DoorInfo {
     // a key end a remote run (0 never).
     CallerCharset charset = CallerCharset::cp437;
     int idle_minutes = 0;
+
+    // What the drop file lacked that the reader needed, one line each ("DOOR.SYS line 19
+    // (minutes left) is missing"): it was read as it stands all the same.
+    std::vector<std::string> drop_file_problems;
 };
 
 // Sets minutes_allowed and an end_time that many minutes after now_seconds. The product

@@ -1,11 +1,13 @@
 #include "door/door_runtime.hpp"
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 
 #include "door/door_startup.hpp"
 #include "door/status_line.hpp"
 #include "term/key_codes.hpp"
+#include "term/screen_picture.hpp"
 #include "term/sysop_chat.hpp"
 #include "util/end_of_run.hpp"
 #include "util/pc_color.hpp"
@@ -19,6 +21,15 @@ constexpr int kIdleWaitMs = 1000;
 
 constexpr int kCarrierLostExitCode = 1;
 constexpr int kTimeUpExitCode = 0;
+
+constexpr std::int64_t kSecondsPerMinute = 60;
+// The caller is warned this long before the time limit or the idle limit ends the call.
+constexpr std::int64_t kWarningSeconds = 60;
+
+// After the last notice, so that a package that redraws its own screen at once does not
+// wipe it before it is read; a hang-up ends the wait.
+constexpr int kNoticePauseSteps = 8;
+constexpr int kNoticePauseStepMs = 250;
 
 // Alt-F5 and Alt-F6 move the end of the caller's time by five minutes.
 constexpr std::int64_t kTimeStepSeconds = 300;
@@ -85,16 +96,19 @@ void DoorRuntime::flush_line() {
     while (!line_->flush_within(std::min(kIdleWaitMs, clock_.milliseconds_to_next_second()))) watch();
 }
 
-bool DoorRuntime::idle_too_long() const {
-    constexpr std::int64_t kSecondsPerMinute = 60;
-    return !info.local_mode && line_ != nullptr && info.idle_minutes > 0 &&
-           activity_.idle_seconds() >= info.idle_minutes * kSecondsPerMinute;
+std::optional<std::int64_t> DoorRuntime::idle_seconds_left() const {
+    if (info.local_mode || line_ == nullptr || info.idle_minutes <= 0) return std::nullopt;
+    return info.idle_minutes * kSecondsPerMinute - activity_.idle_seconds();
 }
 
 void DoorRuntime::check_time() {
-    if (idle_too_long()) idle_exit();
+    const std::optional<std::int64_t> idle_left = idle_seconds_left();
+    if (idle_left && *idle_left <= 0) idle_exit();
     const std::int64_t now = clock_.now_seconds();
-    if (!info.time_check || !info.status_line || now == info.last_clock_second) return;
+    if (!info.time_check || !info.status_line || now == info.last_clock_second) {
+        warn_once(idle_warned_, idle_left, "Still there? Press a key within a minute, or the call ends.");
+        return;
+    }
     if (now >= info.end_time) {
         // Off first, so the output of the time-up screen cannot come back here.
         info.time_check = false;
@@ -102,6 +116,38 @@ void DoorRuntime::check_time() {
     }
     draw_status_clock(console, out.color_state(), info.end_time - now);
     info.last_clock_second = now;
+    warn_once(time_warned_, info.end_time - now, "Your time is nearly up: one minute left.");
+    warn_once(idle_warned_, idle_left, "Still there? Press a key within a minute, or the call ends.");
+}
+
+void DoorRuntime::warn_once(bool& warned, std::optional<std::int64_t> seconds_left, std::string_view warning) {
+    // Time given back (Alt-F6, a key) makes a later warning due again.
+    if (!seconds_left || *seconds_left > kWarningSeconds) {
+        warned = false;
+        return;
+    }
+    // Not while this run may hold a file another node waits for: the next check warns.
+    if (warned || !line_waits_allowed_) return;
+    warned = true;
+    warn_caller(warning);
+}
+
+void DoorRuntime::warn_caller(std::string_view warning) {
+    const ScreenPicture before = take_picture(out);
+    out.set_color(PcColor::yellow, PcBackground::black);
+    out.send_string("\n\r" + std::string(warning) + "\n\r");
+    // Below the warning the prompt stands again as it was, with what the caller had typed,
+    // and the cursor where the caller left it.
+    ScreenPicture after = take_picture(out);
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        after.frame.at(column, after.frame.cursor_row) = before.frame.at(column, before.frame.cursor_row);
+    }
+    after.frame.cursor_column = before.frame.cursor_column;
+    after.text_color = before.text_color;
+    after.background = before.background;
+    after.colors = before.colors;
+    restore_picture(out, after);
+    flush_line();
 }
 
 void DoorRuntime::release_timeslice() {
@@ -166,6 +212,22 @@ void DoorRuntime::still_waiting() {
     line_waits_allowed_ = true;
 }
 
+// Packages that keep the caller's pty open send SIGHUP for a hang-up; any other signal is
+// someone ending the door.
+std::string DoorRuntime::why_carrier_lost() const {
+    if (!device_.termination_requested()) return "carrier lost";
+    switch (device_.termination_signal()) {
+        case SIGHUP:
+            return "carrier lost (SIGHUP)";
+        case SIGTERM:
+            return "signal SIGTERM";
+        case SIGINT:
+            return "signal SIGINT";
+        default:
+            return "signal";
+    }
+}
+
 void DoorRuntime::carrier_lost_exit() {
     ColorState& colors = out.color_state();
     console.set_background(code(PcColor::black));
@@ -179,20 +241,21 @@ void DoorRuntime::carrier_lost_exit() {
     colors.foreground = code(PcColor::white);
     console.set_text_color(code(PcColor::white));
     if (line_ != nullptr) line_->deinit();
-    throw EndOfRun{kCarrierLostExitCode};
+    throw EndOfRun{kCarrierLostExitCode, why_carrier_lost()};
 }
 
-void DoorRuntime::time_up_exit() { leave_with_notice("Sorry Your Time is Up!"); }
+void DoorRuntime::time_up_exit() { leave_with_notice("Sorry Your Time is Up!", "time up"); }
 
 void DoorRuntime::idle_exit() {
     const int minutes = info.idle_minutes;
     // Off first, so the output of the notice cannot come back here.
     info.idle_minutes = 0;
     leave_with_notice("No key for " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") +
-                      " - Goodbye!");
+                          " - Goodbye!",
+                      "idle limit");
 }
 
-void DoorRuntime::leave_with_notice(std::string_view notice) {
+void DoorRuntime::leave_with_notice(std::string_view notice, std::string_view reason) {
     // Line waits are off already while the store may hold a file for this run.
     const bool files_held = !line_waits_allowed_;
     // A caller who stopped reading must not hold the end of the run.
@@ -206,11 +269,17 @@ void DoorRuntime::leave_with_notice(std::string_view notice) {
     if (files_held && line_ != nullptr) {
         line_->flush_within(0);
         line_->drop_unsent();
+    } else if (line_ != nullptr) {
+        line_->flush_within(0);
+        for (int step = 0; step < kNoticePauseSteps && !device_.termination_requested() && line_->carrier_detect();
+             ++step) {
+            device_.sleep_ms(kNoticePauseStepMs);
+        }
     }
     // In a local run the console is the sysop's own terminal, and the notice is all it
     // will show of why the door ended: it stays readable there, as the usage screen does.
     if (!info.local_mode) door_exit(*this);
-    throw EndOfRun{kTimeUpExitCode};
+    throw EndOfRun{kTimeUpExitCode, std::string(reason)};
 }
 
 }  // namespace plebix

@@ -13,6 +13,7 @@
 #include "term/input.hpp"
 #include "term/output.hpp"
 #include "util/clock.hpp"
+#include "util/door_log.hpp"
 
 namespace plebix {
 
@@ -34,6 +35,8 @@ public:
     DoorRuntime& operator=(const DoorRuntime&) = delete;
 
     DoorInfo info;
+    // The sysop's log of the run; off unless the run is given one.
+    DoorLog log;
     Console console;
     Output out;
     Input in;
@@ -84,10 +87,16 @@ public:
 
 private:
     void show_screen();
-    bool idle_too_long() const;
+    // Seconds until the idle limit ends a remote run; none when no limit applies.
+    std::optional<std::int64_t> idle_seconds_left() const;
+    // The one-line warning of a limit a minute away, once until time is given back.
+    void warn_once(bool& warned, std::optional<std::int64_t> seconds_left, std::string_view warning);
+    // The warning on its own line on both screens, then the caller's prompt below it as it
+    // stood, so the dialogue goes on where it was.
+    void warn_caller(std::string_view warning);
     // The caller's last screen: the notice in yellow on blue at column 30 of row 13; then
-    // the door goes down and the run ends with exit code 0.
-    [[noreturn]] void leave_with_notice(std::string_view notice);
+    // the door goes down and the run ends with exit code 0, for the reason the log names.
+    [[noreturn]] void leave_with_notice(std::string_view notice, std::string_view reason);
     void move_end_time(std::int64_t seconds);
     // The console, carrier, signals and the time limit, without waiting on the line.
     void watch();
@@ -97,12 +106,15 @@ private:
     void flush_line();
     // Ends the run through carrier loss when the caller is gone or a signal asked to stop.
     void end_run_if_caller_gone();
+    std::string why_carrier_lost() const;
 
     ConsoleDevice& device_;
     const Clock& clock_;
     CallerLine* line_ = nullptr;
     std::optional<LineStack> line_stack_;
     bool screen_shown_ = false;
+    bool time_warned_ = false;
+    bool idle_warned_ = false;
     // Off while another node may be waiting for a file this run holds, and once the run
     // is ending.
     bool line_waits_allowed_ = true;

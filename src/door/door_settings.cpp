@@ -31,16 +31,22 @@ bool apply_line(DoorSettings& settings, std::string_view value) {
     return true;
 }
 
+bool apply_log(DoorSettings& settings, std::string_view value) {
+    settings.log = std::string(value);
+    return true;
+}
+
 bool apply_console(DoorSettings& settings, std::string_view value) {
     settings.console = std::string(value);
     return true;
 }
 
+// Exactly the two words its error names: a "yes" taken here would let "true" or "y" pass
+// as well by the same reasoning, and a sysop could not tell which ones work.
 bool apply_telnet(DoorSettings& settings, std::string_view value) {
-    const std::string lower = lower_case(value);
-    if (lower == "1" || lower == "yes" || lower == "on") {
+    if (value == "1") {
         settings.telnet = true;
-    } else if (lower == "0" || lower == "no" || lower == "off") {
+    } else if (value == "0") {
         settings.telnet = false;
     } else {
         return false;
@@ -77,7 +83,9 @@ bool apply_idle_minutes(DoorSettings& settings, std::string_view value) {
     return true;
 }
 
-constexpr std::array<Setting, 5> kSettings = {{
+// The log first, so that a bad value of another setting is logged where the sysop asked.
+constexpr std::array<Setting, 6> kSettings = {{
+    {"PLEBIX_LOG", "log", apply_log, "a file, syslog or none"},
     {"PLEBIX_LINE", "line", apply_line, "a device or tcp:HOST:PORT"},
     {"PLEBIX_CONSOLE", "console", apply_console, "a terminal device"},
     {"PLEBIX_TELNET", "telnet", apply_telnet, "1 or 0"},

@@ -15,6 +15,9 @@ namespace plebix {
 // is --idle-minutes=N, and so on (the name in lower case, "_" as "-"), for BBS packages
 // that fill values only into a door's arguments. An empty variable is an unset one.
 struct DoorSettings {
+    // PLEBIX_LOG: unset or "syslog" logs to syslog, "none" nowhere, anything else is a
+    // file the lines are appended to.
+    std::optional<std::string> log;
     // PLEBIX_LINE: a device, or tcp:HOST:PORT, to use as the caller's line.
     std::optional<std::string> line;
     // PLEBIX_CONSOLE: the sysop's terminal device for a remote run.

@@ -18,7 +18,7 @@ void open_line(DoorRuntime& runtime, DoorPlatform& platform) {
     if (line == nullptr) {
         std::fputs("Fossil driver is not loaded.\n", stdout);
         std::fflush(stdout);
-        throw EndOfRun{1};
+        throw EndOfRun{1, "no caller's line"};
     }
     line->set_line_parameters(line_parameter_byte(runtime.info.speed));
     runtime.attach_line(*line);

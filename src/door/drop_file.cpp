@@ -6,6 +6,7 @@
 #include <cctype>
 #include <climits>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -26,11 +27,11 @@ namespace {
 // read, so a huge file (a sparse one made by mistake) costs no memory.
 constexpr std::size_t kDropFileLimit = 64 * 1024;
 
-// The line BBS packages know, then the path tried and why, for the sysop's log.
+// The line BBS packages know, then the path tried and why, for the sysop and the log.
 [[noreturn]] void refuse_drop_file(const std::filesystem::path& path, const std::string& why) {
     std::cerr << "Cannot open input file.\n"
               << "plebix: drop file " << path.string() << ": " << why << "\n";
-    throw EndOfRun{1};
+    throw EndOfRun{1, "drop file " + path.string() + ": " + why};
 }
 
 DropFileText open_drop_file(const std::filesystem::path& path) {
@@ -88,6 +89,44 @@ bool is_inherited_descriptor(std::int64_t handle) {
     return flags >= 0 && (flags & FD_CLOEXEC) == 0;
 }
 
+// What a reader needs of one line, for the notes it leaves in drop_file_problems.
+struct NeededLine {
+    int number;
+    const char* what;  // "minutes left"
+    bool numeric;
+};
+
+// "DOOR.SYS line 19 (minutes left)"; without a file name "line 19 (minutes left)".
+std::string line_label(std::string_view file_name, const NeededLine& needed) {
+    const std::string file = file_name.empty() ? "" : std::string(file_name) + " ";
+    return file + "line " + std::to_string(needed.number) + " (" + needed.what + ")";
+}
+
+// The note for a line the reader needs that is missing, empty, or no number where one
+// belongs; nothing when the line is sound.
+std::optional<std::string> line_problem(const DropLines& lines, std::string_view file_name, const NeededLine& needed) {
+    if (!lines.present(needed.number)) return line_label(file_name, needed) + " is missing";
+    const std::string& text = lines.line(needed.number);
+    if (text.empty()) return line_label(file_name, needed) + " is empty";
+    if (needed.numeric && !starts_with_integer(text)) {
+        return line_label(file_name, needed) + " is not a number: \"" + text + "\"";
+    }
+    return std::nullopt;
+}
+
+// Notes the lines that were not as needed and a time that ends the run at once: the file
+// is read as it stands all the same, as DOS doors read it.
+void note_problems(DoorInfo& info, const DropLines& lines, std::string_view file_name,
+                   std::initializer_list<NeededLine> needed) {
+    for (const NeededLine& line : needed) {
+        if (auto problem = line_problem(lines, file_name, line)) info.drop_file_problems.push_back(*problem);
+    }
+    if (info.minutes_allowed <= 0) {
+        info.drop_file_problems.push_back(std::string(file_name) + " gives the caller " +
+                                          std::to_string(info.minutes_allowed) + " minutes: the run ends at once");
+    }
+}
+
 constexpr std::int16_t kDoor32Local = 0;
 constexpr std::int16_t kDoor32Telnet = 2;
 constexpr int kLastStandardDescriptor = STDERR_FILENO;
@@ -95,7 +134,8 @@ constexpr int kLastStandardDescriptor = STDERR_FILENO;
 }  // namespace
 
 void read_dorinfo(DoorInfo& info, std::int16_t node, const std::string& directory, const Clock& clock) {
-    const DropLines lines(open_drop_file(dorinfo_path(node, directory)), 12);
+    const std::filesystem::path path = dorinfo_path(node, directory);
+    const DropLines lines(open_drop_file(path), 12);
     turn_checks_on(info);
     info.node = node;
     info.bbs_name = lines.line(1);
@@ -109,6 +149,8 @@ void read_dorinfo(DoorInfo& info, std::int16_t node, const std::string& director
     info.graphics = number_value(lines.line(10));
     info.security_level = number_value(lines.line(11));
     allow_minutes(info, number_value(lines.line(12)), clock.now_seconds());
+    note_problems(info, lines, path.filename().string(),
+                  {{7, "caller's first name", false}, {12, "minutes left", true}});
 }
 
 void read_door_sys(DoorInfo& info, const std::string& directory, const Clock& clock) {
@@ -126,6 +168,8 @@ void read_door_sys(DoorInfo& info, const std::string& directory, const Clock& cl
     allow_minutes(info, number_value(lines.line(19)), clock.now_seconds());
     split_name(lines.line(35), info.sysop_first_name, info.sysop_last_name);
     info.graphics = yes_no_value(lines.line(39)) ? 1 : 0;
+    note_problems(info, lines, "DOOR.SYS",
+                  {{1, "port", false}, {4, "node", true}, {10, "caller's name", false}, {19, "minutes left", true}});
 }
 
 void read_chain_txt(DoorInfo& info, const std::string& directory, const Clock& clock) {
@@ -145,11 +189,20 @@ void read_chain_txt(DoorInfo& info, const std::string& directory, const Clock& c
     }
     info.bbs_name = lines.line(22);
     split_name(lines.line(23), info.sysop_first_name, info.sysop_last_name);
+    note_problems(info, lines, "CHAIN.TXT", {{3, "caller's name", false}, {16, "seconds left", true}});
 }
 
 void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& clock) {
     const std::filesystem::path path = resolve_dos_name(directory, "DOOR32.SYS");
     const DropLines lines(open_drop_file(path), 11, kDoor32LineMax);
+    // The comm type decides whether a caller is on a line at all, and a node that is
+    // there but no number would put the caller on another node: neither can be guessed.
+    constexpr NeededLine kCommType{1, "comm type", true};
+    if (auto problem = line_problem(lines, "", kCommType)) refuse_drop_file(path, *problem);
+    constexpr NeededLine kNode{11, "node", true};
+    if (!lines.line(11).empty()) {
+        if (auto problem = line_problem(lines, "", kNode)) refuse_drop_file(path, *problem);
+    }
     turn_checks_on(info);
     const std::int16_t comm_type = number_value(lines.line(1));
     info.local_mode = comm_type == kDoor32Local;
@@ -175,6 +228,9 @@ void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& 
     allow_minutes(info, number_value(lines.line(9)), clock.now_seconds());
     info.graphics = number_value(lines.line(10));
     if (!lines.line(11).empty()) info.node = number_value(lines.line(11));
+    const bool named = !lines.line(6).empty() || !lines.line(7).empty();
+    if (!named) info.drop_file_problems.push_back("DOOR32.SYS lines 6 and 7 (caller's name and handle) are empty");
+    note_problems(info, lines, "DOOR32.SYS", {{9, "minutes left", true}});
 }
 
 }  // namespace plebix

@@ -24,7 +24,10 @@ std::string read_drop_line(DropFileText& file, std::size_t max) {
 }
 
 DropLines::DropLines(DropFileText file, int count, std::size_t line_max) {
-    for (int number = 1; number <= count; ++number) lines_.push_back(read_drop_line(file, line_max));
+    for (int number = 1; number <= count; ++number) {
+        if (file.position < file.bytes.size()) present_ = number;
+        lines_.push_back(read_drop_line(file, line_max));
+    }
 }
 
 const std::string& DropLines::line(int number) const {

@@ -32,9 +32,13 @@ public:
 
     // REQUIRES: 1 <= number <= count.
     const std::string& line(int number) const;
+    // Whether the file reaches that line at all (an empty line is there; one after the end
+    // of the file or a Ctrl-Z is not).
+    bool present(int number) const { return number <= present_; }
 
 private:
     std::vector<std::string> lines_;
+    int present_ = 0;
 };
 
 }  // namespace plebix

@@ -20,6 +20,7 @@ public:
     void wait_for_input(int timeout_ms, int line_fd) override;
     void sleep_ms(int milliseconds) override;
     bool termination_requested() const override { return signals_.termination_requested(); }
+    int termination_signal() const override { return signals_.signal_number(); }
     bool is_terminal() const override { return tty_.is_terminal(); }
 
 private:

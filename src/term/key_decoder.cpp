@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <string_view>
+#include <utility>
 
 #include "term/key_codes.hpp"
 #include "util/cp437.hpp"
@@ -170,6 +171,11 @@ std::uint8_t KeyDecoder::pop_key() {
 }
 
 void KeyDecoder::take(std::uint8_t byte) {
+    // Terminals and packages that end a line with CR NUL or CR LF (WWIV's STDIO mode, a
+    // telnet client on a line that speaks no telnet) mean one Enter: the byte after the
+    // CR is never a key of its own, or it would answer the next prompt.
+    const bool after_enter = std::exchange(after_carriage_return_, false);
+    if (joins_line_ends_ && after_enter && (byte == 0 || byte == '\n')) return;
     switch (state_) {
     case State::ground: take_ground(byte); break;
     case State::escape: take_escape(byte); break;
@@ -192,6 +198,7 @@ void KeyDecoder::take_ground(std::uint8_t byte) {
     } else if (byte == 0) {
         push_scan_code(kCtrlAtScanCode);
     } else {
+        after_carriage_return_ = byte == '\r';
         keys_.push_back(byte);
     }
 }

@@ -24,6 +24,7 @@ namespace plebix {
 // - Escape sequences of function, cursor and editing keys, modifiers included, become
 //   extended keys. ESC followed by a key is that key with Alt (Alt-C is 0, 46). A
 //   complete sequence that names no key is dropped whole.
+// - From the caller, a NUL or LF right after a CR is part of that Enter and no key.
 // - ESC, "ESC [" and "ESC O" wait for more: when the escape timeout passes without
 //   another byte they stand for Escape (27), Alt-[ and Alt-O. Any other unfinished
 //   sequence is dropped then.
@@ -37,8 +38,8 @@ public:
     // pieces; a person takes longer than this between Escape and the next key.
     static constexpr int kCallerEscapeTimeoutMs = 250;
 
-    static KeyDecoder for_console() { return KeyDecoder(true, kConsoleEscapeTimeoutMs); }
-    static KeyDecoder for_caller() { return KeyDecoder(false, kCallerEscapeTimeoutMs); }
+    static KeyDecoder for_console() { return KeyDecoder(true, kConsoleEscapeTimeoutMs, false); }
+    static KeyDecoder for_caller() { return KeyDecoder(false, kCallerEscapeTimeoutMs, true); }
 
     int escape_timeout_ms() const { return escape_timeout_ms_; }
 
@@ -54,7 +55,8 @@ public:
     std::uint8_t pop_key();
 
 private:
-    KeyDecoder(bool utf8, int escape_timeout_ms) : utf8_input_(utf8), escape_timeout_ms_(escape_timeout_ms) {}
+    KeyDecoder(bool utf8, int escape_timeout_ms, bool joins_line_ends)
+        : utf8_input_(utf8), escape_timeout_ms_(escape_timeout_ms), joins_line_ends_(joins_line_ends) {}
 
     enum class State { ground, escape, csi, linux_function, ss3 };
 
@@ -81,6 +83,8 @@ private:
 
     bool utf8_input_;
     int escape_timeout_ms_;
+    bool joins_line_ends_;
+    bool after_carriage_return_ = false;
     std::deque<std::uint8_t> keys_;
     Utf8Decoder utf8_;
 

@@ -37,6 +37,13 @@ std::int64_t parse_leading_integer(std::string_view text) {
     return value == kLowest ? std::numeric_limits<std::int64_t>::max() : -value;
 }
 
+bool starts_with_integer(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && is_white_space(text[at])) ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    return at < text.size() && is_digit(text[at]);
+}
+
 std::int16_t wrap_to_int16(std::int64_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }

@@ -155,6 +155,44 @@ INSTANTIATE_TEST_SUITE_P(
                       HelpCase{"delete", {"delete", "--help"}, "the topic's number as callers see it"}),
     testing::CaseName{});
 
+TEST(AdminArgs, EveryHelpFitsAnEightyColumnTerminal) {
+    for (const char* command : {"", "init", "screens", "list", "show", "add", "export", "check", "repair", "delete",
+                                "bulletin", "html"}) {
+        std::vector<std::string> args;
+        if (*command != '\0') args.emplace_back(command);
+        args.emplace_back("--help");
+        std::ostringstream out, err;
+        parse_admin_args(args, out, err);
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << command << ": " << line;
+    }
+}
+
+// One line a sysop can act on, never CLI11's insides (a range up to the largest double).
+TEST(AdminArgs, EachRefusalIsOnePlainLineNamingWhatWasGivenAndWhatIsTaken) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"show", "x"}, "N cannot be \"x\": it takes a whole number"},
+        {{"bulletin", "--width", "5"}, "--width cannot be \"5\": it takes a width from 40 to 200"},
+        {{"bulletin", "--width=abc"}, "--width cannot be \"abc\": it takes a width from 40 to 200"},
+        {{"bulletin", "--topics", "0"}, "--topics cannot be \"0\": it takes topic numbers from 1 to 50"},
+        {{"bulletin", "--topics", "1,x"}, "--topics cannot be \"x\": it takes topic numbers from 1 to 50"},
+        {{"bulletin", "--charset", "latin1"}, "--charset cannot be \"latin1\": it takes cp437 or utf-8"},
+        {{"export", "--format", "xml"}, "--format cannot be \"xml\": it takes json or csv"},
+        {{"init", "extra"}, "\"extra\" was not expected here"},
+        {{"show"}, "N is required"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        const ParsedAdminArgs parsed = parse_admin_args(c.args, out, err);
+        EXPECT_EQ(parsed.exit_code, kAdminUsage) << c.line;
+        EXPECT_EQ(err.str(), "plebix-admin: " + c.line + "; plebix-admin --help tells more\n");
+    }
+}
+
 TEST(AdminArgs, AnUnknownCommandIsNamedInTheError) {
     std::ostringstream out, err;
     const std::vector<std::string> args{"-C", "board", "frob", "--fast"};

@@ -1,5 +1,6 @@
 #include "admin/admin_fixture.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -42,8 +43,14 @@ AdminRun AdminFixture::run(const std::vector<std::string>& args, StorageHooks& h
     return run_in(scratch.path(), args, err, hooks, clock);
 }
 
+// With the mode plebix-admin init gives them, so that every node can write them.
+void AdminFixture::write_board_file(const std::string& name, const std::string& bytes) {
+    scratch.write(name, bytes);
+    std::filesystem::permissions(scratch.path() / name, std::filesystem::perms(0664));
+}
+
 void AdminFixture::write_topics(const std::map<int, TopicRecord>& topics, int records) {
-    scratch.write("VOTES.DAT", topic_file_image(topics, records));
+    write_board_file("VOTES.DAT", topic_file_image(topics, records));
 }
 
 void AdminFixture::write_users(const std::vector<UserRecord>& users) {
@@ -52,7 +59,7 @@ void AdminFixture::write_users(const std::vector<UserRecord>& users) {
         const UserImage image = encode_user(user);
         bytes.append(image.begin(), image.end());
     }
-    scratch.write("USER_IDX.DAT", bytes);
+    write_board_file("USER_IDX.DAT", bytes);
 }
 
 std::string AdminFixture::file_bytes(const std::string& name) const {

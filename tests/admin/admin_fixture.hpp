@@ -38,6 +38,8 @@ protected:
     // VOTES.DAT of records free records, with topics placed in their slots.
     void write_topics(const std::map<int, TopicRecord>& topics, int records = kMaxTopics);
     void write_users(const std::vector<UserRecord>& users);
+    // A data file with these bytes and the mode plebix-admin init gives it.
+    void write_board_file(const std::string& name, const std::string& bytes);
 
     std::string file_bytes(const std::string& name) const;
     TopicRecord topic_at(int slot) const;

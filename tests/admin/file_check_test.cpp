@@ -77,6 +77,12 @@ TEST_P(CheckFinds, EachKindOfDamage) {
     EXPECT_EQ(result.code, 1);
     std::string lines;
     for (const std::string& line : GetParam().problems) lines += line + "\n";
+    // A board without USER_IDX.DAT also lacks what every node needs, which check says last.
+    if (!files.user_file) {
+        lines += "USER_IDX.DAT is missing: the first caller's node would make it with that node's own user and "
+                 "mode, and other nodes could not write it; run: cd " +
+                 scratch.path().string() + " && plebix-admin init\n";
+    }
     EXPECT_EQ(result.out, lines);
 }
 

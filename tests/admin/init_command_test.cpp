@@ -1,6 +1,10 @@
 #include "admin/init_command.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "util/file_access.hpp"
 
 #include "admin/admin_fixture.hpp"
 
@@ -9,29 +13,94 @@ namespace {
 
 using Init = AdminFixture;
 
-TEST_F(Init, CreatesFiftyFreeRecordsOfZeroBytes) {
+// The sysop's umask for the test's length.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+mode_t mode_of(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+gid_t group_of(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_gid;
+}
+
+TEST_F(Init, MakesBothFilesGroupWritableWhateverTheUmask) {
+    const Umask usual(022);
     const AdminRun result = run({"init"});
-    EXPECT_EQ(result.code, 0);
-    EXPECT_EQ(result.out, "Created VOTES.DAT with 50 free topic slots.\n");
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "Created VOTES.DAT with 50 free topic slots.\n"
+                          "Created USER_IDX.DAT, empty: each caller's record is added on the first call.\n"
+                          "Made with mode 0664 and group " + group_name(::getegid()) +
+                              ": every node's user needs to be in that group.\n"
+                              "Next: cd " + scratch.path().string() + " && plebix-admin screens\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(file_bytes("VOTES.DAT"), std::string(170'450, '\0'));
-    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "USER_IDX.DAT"));
+    EXPECT_EQ(file_bytes("USER_IDX.DAT"), "");
+    EXPECT_EQ(mode_of(scratch.path() / "VOTES.DAT"), 0664u);
+    EXPECT_EQ(mode_of(scratch.path() / "USER_IDX.DAT"), 0664u);
     EXPECT_EQ(run({"check"}).out, "No problems found.\n");
 }
 
-TEST_F(Init, RefusesToTouchAnExistingFile) {
+TEST_F(Init, InASetgidDirectoryBothFilesTakeItsGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving the directory another group takes root";
+    constexpr gid_t kBoardGroup = 4242;
+    ASSERT_EQ(::chown(scratch.path().c_str(), static_cast<uid_t>(-1), kBoardGroup), 0);
+    std::filesystem::permissions(scratch.path(), std::filesystem::perms(02775));
+    const AdminRun result = run({"init"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(group_of(scratch.path() / "VOTES.DAT"), kBoardGroup);
+    EXPECT_EQ(group_of(scratch.path() / "USER_IDX.DAT"), kBoardGroup);
+    EXPECT_NE(result.out.find("Made with mode 0664 and group 4242:"), std::string::npos) << result.out;
+    EXPECT_EQ(run({"check"}).out, "No problems found.\n");
+}
+
+TEST_F(Init, NextIsWhatTheBoardStillNeedsForItsNodes) {
+    // Group-writable but not setgid: a file made there later would get its maker's group.
+    std::filesystem::permissions(scratch.path(), std::filesystem::perms(0775));
+    const AdminRun result = run({"init"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_TRUE(result.out.ends_with("the board directory is group-writable but not setgid: a file made in it "
+                                     "later gets its maker's group, not " +
+                                     group_name(group_of(scratch.path())) + "\nNext: cd " + scratch.path().string() +
+                                     " && chmod g+s .\n"))
+        << result.out;
+}
+
+TEST_F(Init, KeepsAnExistingTopicFileAndMakesTheMissingUserFile) {
     scratch.write("VOTES.DAT", "keep me");
+    const AdminRun result = run({"init"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("Kept VOTES.DAT as it is.\nCreated USER_IDX.DAT, empty")) << result.out;
+    EXPECT_EQ(file_bytes("VOTES.DAT"), "keep me");
+    EXPECT_EQ(mode_of(scratch.path() / "USER_IDX.DAT"), 0664u);
+}
+
+TEST_F(Init, RefusesWhenBothFilesExist) {
+    scratch.write("VOTES.DAT", "keep me");
+    scratch.write("user_idx.dat", "and me");
     const AdminRun result = run({"init"});
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "VOTES.DAT already exists; it was left as it is\n");
+    EXPECT_EQ(result.err, "VOTES.DAT and USER_IDX.DAT already exist; they were left as they are\n");
     EXPECT_EQ(file_bytes("VOTES.DAT"), "keep me");
+    EXPECT_EQ(file_bytes("user_idx.dat"), "and me");
 }
 
-TEST_F(Init, RefusesAnExistingFileUnderAnyCaseOfItsName) {
+TEST_F(Init, KeepsAnExistingFileUnderAnyCaseOfItsName) {
     // The door would open this one, so a second file beside it would never be read.
     scratch.write("votes.dat", "keep me");
-    EXPECT_EQ(run({"init"}).code, 1);
+    EXPECT_EQ(run({"init"}).code, 0);
     EXPECT_EQ(file_bytes("votes.dat"), "keep me");
     EXPECT_FALSE(std::filesystem::exists(scratch.path() / "VOTES.DAT"));
 }

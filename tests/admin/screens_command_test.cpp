@@ -1,12 +1,16 @@
 #include "admin/screens_command.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 
 #include "admin/admin_fixture.hpp"
+#include "admin/default_screens.hpp"
+#include "e2e/screen_reader.hpp"
 #include "support/without_root.hpp"
+#include "util/file_access.hpp"
 
 namespace plebix::testing {
 namespace {
@@ -46,17 +50,45 @@ TEST_F(Screens, InitWithScreensMakesAWholeBoard) {
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out,
               "Created VOTES.DAT with 50 free topic slots.\n"
-              "Wrote SYSOP.MNU\nWrote USER.MNU\nWrote LIST.HDR\nWrote RESULT.HDR\n");
+              "Created USER_IDX.DAT, empty: each caller's record is added on the first call.\n"
+              "Made with mode 0664 and group " + group_name(getegid()) +
+                  ": every node's user needs to be in that group.\n"
+              "Wrote SYSOP.MNU\nWrote USER.MNU\nWrote LIST.HDR\nWrote RESULT.HDR\n"
+              "Next: cd " + scratch.path().string() + " && plebix-admin add \"Your first topic?\" Yes No\n");
     EXPECT_EQ(file_bytes("VOTES.DAT").size(), kMaxTopics * kTopicRecordSize);
 }
 
 TEST_F(Screens, InitWithScreensOnAnExistingBoardStillAddsTheMissingScreens) {
     scratch.write("VOTES.DAT", "keep me");
+    std::filesystem::permissions(scratch.path() / "VOTES.DAT", std::filesystem::perms(0664));
     const AdminRun result = run({"init", "--screens"});
-    EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.err, "VOTES.DAT already exists; it was left as it is\n");
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("Kept VOTES.DAT as it is.\nCreated USER_IDX.DAT")) << result.out;
     EXPECT_EQ(file_bytes("VOTES.DAT"), "keep me");
     EXPECT_EQ(file_bytes("RESULT.HDR"), shipped("RESULT.HDR"));
+}
+
+// A light terminal's reset gives its own white background: the screens set black again
+// with every reset, so nothing they draw lands on white, and what follows them (the
+// door's prompt) starts on black too.
+TEST(DefaultScreens, EveryGlyphHasItsOwnColoursOnATerminalWithAWhiteDefault) {
+    for (const DefaultScreenFile& screen : default_screen_files()) {
+        ScreenReader terminal(80, 25, ScreenEncoding::cp437);
+        terminal.feed(screen.bytes);
+        terminal.feed("X");
+        const int after_row = terminal.cursor_row();
+        const int after_column = terminal.cursor_column() - 1;
+        for (int row = 1; row <= terminal.rows(); ++row) {
+            for (int column = 1; column <= terminal.columns(); ++column) {
+                const ScreenCell cell = terminal.cell(column, row);
+                if (cell.text == " ") continue;
+                EXPECT_NE(cell.background, kDefaultColor) << screen.name << " row " << row << " column " << column;
+                EXPECT_NE(cell.foreground, kDefaultColor) << screen.name << " row " << row << " column " << column;
+                EXPECT_NE(cell.foreground, cell.background) << screen.name << " row " << row << " column " << column;
+            }
+        }
+        EXPECT_EQ(terminal.cell(after_column, after_row).background, kAnsiBlack) << screen.name;
+    }
 }
 
 TEST_F(Screens, ADirectoryThatCannotBeWrittenIsAProblem) {

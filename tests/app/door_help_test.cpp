@@ -22,10 +22,17 @@ TEST(DoorHelp, HelpShowsTheUsageLineFirstAndEveryArgument) {
         << text;
     for (const char* mention : {"0 DORINFOn.DEF, 1 DOOR.SYS, 2 CHAIN.TXT, 32 DOOR32.SYS", "10 local mode",
                                 "status mode", "--version", "--line=", "PLEBIX_CONSOLE", "--telnet=",
-                                "--charset=", "--idle-minutes=", "plebix-admin(8)"}) {
+                                "--charset=", "--idle-minutes=", "--log=", "PLEBIX_LOG", "plebix-admin(8)"}) {
         EXPECT_NE(text.find(mention), std::string::npos) << mention;
     }
     EXPECT_EQ(text.find("PLEBIX.EXE"), std::string::npos);
+}
+
+TEST(DoorHelp, EveryLineFitsAnEightyColumnTerminal) {
+    std::string text;
+    answer({"--help"}, text);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 TEST(DoorHelp, VersionInTheGnuForm) {
@@ -41,7 +48,9 @@ TEST(DoorHelp, AnywhereOnTheLineAndNowhereElse) {
     EXPECT_EQ(answer({"1", "1", ".", "/P"}, text), std::nullopt);
     EXPECT_EQ(text, "");
     EXPECT_EQ(answer({}, text), std::nullopt);
-    EXPECT_EQ(answer({"-h"}, text), std::nullopt);  // the usage screen's business
+    EXPECT_EQ(answer({"-x"}, text), std::nullopt);  // the usage screen's business
+    EXPECT_EQ(answer({"-h"}, text), 0);
+    EXPECT_TRUE(text.starts_with("Usage: plebix")) << text;
 }
 
 }  // namespace

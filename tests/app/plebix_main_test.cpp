@@ -95,10 +95,54 @@ TEST_F(PlebixMainTest, StatusModeIsChosenBySecondCharacterS) {
     }
 }
 
-TEST_F(PlebixMainTest, OneCharacterSIsVotingMode) {
-    device.type("q\r");
-    EXPECT_EQ(run({"1", "10", ".", "S"}), 0);
-    EXPECT_EQ(device.sleeps, (std::vector<int>{1000}));  // no banner pause
+// A BBS entry gone wrong must not start a run on a guessed node or in a guessed mode.
+TEST_F(PlebixMainTest, AWrongNodeOrProgramIsTheUsageScreenAndSaysWhyInTheLog) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"x", "10", ".", "/P"}, "usage: the node \"x\" is not a number of 0 or more"},
+        {{"-1", "10", ".", "/P"}, "usage: the node \"-1\" is not a number of 0 or more"},
+        {{"1", "10", ".", "/X"}, "usage: the program \"/X\" is neither /P nor /S"},
+        {{"1", "10", ".", "S"}, "usage: the program \"S\" is neither /P nor /S"},
+    };
+    for (const Case& c : cases) {
+        ScriptedPlatform usage_platform;
+        std::vector<std::string> lines;
+        DoorLog log([&lines](std::string_view line) { lines.emplace_back(line); });
+        EXPECT_EQ(plebix_main(c.arguments, usage_platform, clock, {}, log), 1) << c.why;
+        EXPECT_TRUE(usage_platform.device.sleeps.empty()) << c.why;  // the door never started
+        EXPECT_EQ(usage_platform.line_openings, 0) << c.why;
+        log.write_end(1);
+        EXPECT_EQ(lines, (std::vector<std::string>{std::string("end: exit code 1, ") + c.why}));
+    }
+}
+
+TEST_F(PlebixMainTest, TheLogHasTheStartAndWhyTheRunEnded) {
+    std::filesystem::create_directory(scratch.path() / "node2");
+    scratch.write("node2/DOOR.SYS", "COM0:\r\n\r\n\r\n7\r\n38400\r\n\r\n\r\n\r\n\r\nJane Doe\r\n");
+    std::vector<std::string> lines;
+    DoorLog log([&lines](std::string_view line) { lines.emplace_back(line); });
+    ::testing::internal::CaptureStderr();
+    const std::string directory = (scratch.path() / "node2").string();
+    const std::vector<const char*> arguments = {"2", "1", directory.c_str(), "/P"};
+    try {
+        plebix_main(arguments, platform, clock, {}, log);
+        ADD_FAILURE() << "a drop file without minutes left time";
+    } catch (const EndOfRun& end) {
+        EXPECT_EQ(end.exit_code, 0);
+        EXPECT_EQ(end.reason, "time up");
+    }
+    // The time is up at once, so the sysop trying the entry sees why where the door ran.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "plebix: DOOR.SYS line 19 (minutes left) is missing\n"
+              "plebix: DOOR.SYS gives the caller 0 minutes: the run ends at once\n");
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "node 7: start: caller Jane Doe, DOOR.SYS, line the console, charset cp437",
+                         "node 7: drop file: DOOR.SYS line 19 (minutes left) is missing",
+                         "node 7: drop file: DOOR.SYS gives the caller 0 minutes: the run ends at once",
+                     }));
 }
 
 TEST_F(PlebixMainTest, MissingDropFileEndsTheRunBeforeTheDoorStarts) {

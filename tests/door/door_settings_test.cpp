@@ -32,12 +32,13 @@ TEST(DoorSettings, DefaultsWithNothingSet) {
     EXPECT_FALSE(reading.settings.telnet);
     EXPECT_EQ(reading.settings.charset, CallerCharset::cp437);
     EXPECT_EQ(reading.settings.idle_minutes, 10);
+    EXPECT_FALSE(reading.settings.log);
 }
 
 TEST(DoorSettings, EveryVariableHasItsOptionAndTheOptionWins) {
     const SettingsReading from_environment =
         read({{{"PLEBIX_LINE", "/dev/ttyS0"}, {"PLEBIX_CONSOLE", "/dev/pts/3"}, {"PLEBIX_TELNET", "1"},
-               {"PLEBIX_CHARSET", "UTF-8"}, {"PLEBIX_IDLE_MINUTES", "0"}},
+               {"PLEBIX_CHARSET", "UTF-8"}, {"PLEBIX_IDLE_MINUTES", "0"}, {"PLEBIX_LOG", "none"}},
               {"1", "32", ".", "/P"}});
     EXPECT_EQ(from_environment.error, "");
     EXPECT_EQ(from_environment.settings.line, "/dev/ttyS0");
@@ -45,13 +46,16 @@ TEST(DoorSettings, EveryVariableHasItsOptionAndTheOptionWins) {
     EXPECT_EQ(from_environment.settings.telnet, true);
     EXPECT_EQ(from_environment.settings.charset, CallerCharset::utf8);
     EXPECT_EQ(from_environment.settings.idle_minutes, 0);
+    EXPECT_EQ(from_environment.settings.log, "none");
 
     const SettingsReading both = read({{{"PLEBIX_LINE", "/dev/ttyS0"}, {"PLEBIX_CHARSET", "utf-8"},
-                                        {"PLEBIX_TELNET", "1"}, {"PLEBIX_IDLE_MINUTES", "5"}},
+                                        {"PLEBIX_TELNET", "1"}, {"PLEBIX_IDLE_MINUTES", "5"}, {"PLEBIX_LOG", "none"}},
                                        {"--line=tcp:127.0.0.1:4711", "--console=/dev/pts/9", "--telnet=0",
-                                        "--charset=utf-8-input", "--idle-minutes=30", "1", "32", ".", "/P"}});
+                                        "--charset=utf-8-input", "--idle-minutes=30", "--log=/var/log/plebix.log", "1",
+                                        "32", ".", "/P"}});
     EXPECT_EQ(both.error, "");
-    EXPECT_EQ(both.options, 5u);
+    EXPECT_EQ(both.options, 6u);
+    EXPECT_EQ(both.settings.log, "/var/log/plebix.log");
     EXPECT_EQ(both.settings.line, "tcp:127.0.0.1:4711");
     EXPECT_EQ(both.settings.console, "/dev/pts/9");
     EXPECT_EQ(both.settings.telnet, false);
@@ -80,6 +84,9 @@ TEST(DoorSettings, AnUnknownOptionOrAValueASettingCannotTakeIsAnError) {
         {{{{"PLEBIX_IDLE_MINUTES", "99999"}}, {}},
          "plebix: PLEBIX_IDLE_MINUTES cannot be \"99999\": it takes minutes from 0 to 1440"},
         {{{{"PLEBIX_TELNET", "maybe"}}, {}}, "plebix: PLEBIX_TELNET cannot be \"maybe\": it takes 1 or 0"},
+        // Only the two words the message names, so that what works is what it says.
+        {{{{"PLEBIX_TELNET", "yes"}}, {}}, "plebix: PLEBIX_TELNET cannot be \"yes\": it takes 1 or 0"},
+        {{{}, {"--telnet=off"}}, "plebix: --telnet cannot be \"off\": it takes 1 or 0"},
     };
     for (const Case& c : cases) EXPECT_EQ(read(c.started).error, c.error);
 }

@@ -650,6 +650,84 @@ TEST_F(DropFileTest, AFileThatCannotBeReadEndsTheRunWithAMessageNamingItAndWhy) 
     }
 }
 
+// ---- files read in part
+
+using Problems = std::vector<std::string>;
+
+TEST_F(DropFileTest, SoundFilesLeaveNoProblems) {
+    EXPECT_EQ(dorinfo(sample_dorinfo()).drop_file_problems, Problems{});
+    EXPECT_EQ(door_sys(sample_door_sys()).drop_file_problems, Problems{});
+    EXPECT_EQ(chain_txt(sample_chain_txt()).drop_file_problems, Problems{});
+    EXPECT_EQ(door32_sys(sample_door32_sys()).drop_file_problems, Problems{});
+}
+
+// Each is still read as it stands; what the door needed and did not find is noted.
+TEST_F(DropFileTest, WhatTheReaderNeededAndDidNotFindIsNoted) {
+    struct Case {
+        const char* name;
+        std::function<DoorInfo()> read;
+        Problems problems;
+    };
+    const Case cases[] = {
+        {"an empty DOOR.SYS", [this] { return door_sys(DropFileLines({})); },
+         {"DOOR.SYS line 1 (port) is missing", "DOOR.SYS line 4 (node) is missing",
+          "DOOR.SYS line 10 (caller's name) is missing", "DOOR.SYS line 19 (minutes left) is missing",
+          "DOOR.SYS gives the caller 0 minutes: the run ends at once"}},
+        {"DOOR.SYS cut short after line 12", [this] { return door_sys(sample_door_sys().first(12)); },
+         {"DOOR.SYS line 19 (minutes left) is missing", "DOOR.SYS gives the caller 0 minutes: the run ends at once"}},
+        {"DOOR.SYS with words for numbers",
+         [this] { return door_sys(sample_door_sys().set(4, "three").set(19, "sixty")); },
+         {"DOOR.SYS line 4 (node) is not a number: \"three\"", "DOOR.SYS line 19 (minutes left) is not a number: \"sixty\"",
+          "DOOR.SYS gives the caller 0 minutes: the run ends at once"}},
+        {"DORINFO of zero minutes", [this] { return dorinfo(sample_dorinfo().set(12, "0")); },
+         {"DORINFO1.DEF gives the caller 0 minutes: the run ends at once"}},
+        {"DORINFO without a name", [this] { return dorinfo(sample_dorinfo().set(7, "")); },
+         {"DORINFO1.DEF line 7 (caller's first name) is empty"}},
+        {"CHAIN.TXT of 30 seconds", [this] { return chain_txt(sample_chain_txt().set(16, "30")); },
+         {"CHAIN.TXT gives the caller 0 minutes: the run ends at once"}},
+        {"DOOR32.SYS without a name",
+         [this] { return door32_sys(sample_door32_sys().set(6, "").set(7, "")); },
+         {"DOOR32.SYS lines 6 and 7 (caller's name and handle) are empty"}},
+        {"DOOR32.SYS of negative minutes",
+         [this] { return door32_sys(sample_door32_sys().set(9, "-5")); },
+         {"DOOR32.SYS gives the caller -5 minutes: the run ends at once"}},
+    };
+    for (const Case& c : cases) {
+        info = DoorInfo{};
+        EXPECT_EQ(c.read().drop_file_problems, c.problems) << c.name;
+    }
+}
+
+// Without the comm type the door cannot tell whether a caller is on a line at all, and a
+// node that is no number would put the caller on some other node's files.
+TEST_F(DropFileTest, ADoor32SysWhoseCommTypeOrNodeIsNoNumberCannotBeRead) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string why;
+    };
+    const std::string path = directory() + "DOOR32.SYS";
+    const Case cases[] = {
+        {"two words", "hello\r\nworld\r\n", path + ": line 1 (comm type) is not a number: \"hello\""},
+        {"empty", "", path + ": line 1 (comm type) is missing"},
+        {"node a word", sample_door32_sys().set(11, "seven").text(),
+         path + ": line 11 (node) is not a number: \"seven\""},
+    };
+    for (const Case& c : cases) {
+        scratch.write("DOOR32.SYS", c.bytes);
+        ::testing::internal::CaptureStderr();
+        try {
+            read_door32_sys(info, directory(), clock);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const EndOfRun& end) {
+            EXPECT_EQ(end.exit_code, 1) << c.name;
+            EXPECT_EQ(end.reason, "drop file " + c.why) << c.name;
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\nplebix: drop file " + c.why + "\n")
+            << c.name;
+    }
+}
+
 TEST_F(DropFileTest, AFileWithoutReadPermissionEndsTheRunWithAMessage) {
     scratch.write("CHAIN.TXT", sample_chain_txt().text());
     testing::run_without_root(scratch.path(), [&] {

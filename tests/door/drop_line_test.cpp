@@ -58,5 +58,15 @@ TEST(DropLines, NumbersLinesFromOneAndFillsMissingOnesWithEmptyLines) {
     EXPECT_EQ(lines.line(4), "");
 }
 
+TEST(DropLines, AnEmptyLineIsPresentALineAfterTheEndIsNot) {
+    const DropLines lines(DropFileText{"FIRST\r\n\r\nTHIRD\x1a" "FOURTH\r\n"}, 5);
+    EXPECT_TRUE(lines.present(1));
+    EXPECT_TRUE(lines.present(2));
+    EXPECT_TRUE(lines.present(3));
+    EXPECT_FALSE(lines.present(4));  // behind the Ctrl-Z
+    EXPECT_FALSE(lines.present(5));
+    EXPECT_FALSE(DropLines(DropFileText{""}, 1).present(1));
+}
+
 }  // namespace
 }  // namespace plebix

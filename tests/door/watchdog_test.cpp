@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "door/door_runtime.hpp"
 #include "door/door_startup.hpp"
@@ -98,7 +99,31 @@ TEST_F(RemoteRun, NoMinutesLeftEndsTheRunAtTheFirstOutput) {
     runtime.info.end_time = clock.now_seconds();
     EXPECT_EQ(exit_code_of([&] { door_init(runtime, platform); }), 0);
     EXPECT_NE(line().take().find("Sorry Your Time is Up!"), std::string::npos);
-    EXPECT_TRUE(platform.device.sleeps.empty());  // not even the start-up pause
+    // Not even the start-up pause: only the two seconds that keep the notice readable.
+    EXPECT_EQ(platform.device.sleeps, std::vector<int>(8, 250));
+}
+
+// A package that redraws its own screen the moment the door ends would wipe the notice
+// unread; a caller who hung up is not waited for.
+TEST_F(RemoteRun, TheLastNoticeStaysTwoSecondsUnlessTheCallerHangsUp) {
+    start(60);
+    platform.device.sleeps.clear();
+    clock.advance(60);
+    EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
+    EXPECT_EQ(platform.device.sleeps, std::vector<int>(8, 250));
+
+    FakeClock other_clock;
+    ScriptedPlatform gone;
+    DoorRuntime other{gone.device, other_clock};
+    other.info.carrier_check = other.info.time_check = other.info.status_line = true;
+    other.info.end_time = other_clock.now_seconds() + 60;
+    door_init(other, gone);
+    gone.device.sleeps.clear();
+    other_clock.advance(60);
+    gone.line.carrier = false;
+    other.info.carrier_check = false;  // the notice is under way when the caller goes
+    EXPECT_THROW(other.check_time(), EndOfRun);
+    EXPECT_EQ(gone.device.sleeps, std::vector<int>{});
 }
 
 TEST_F(RemoteRun, SysopTimeKeysMoveTheEndByFiveMinutesShowItAtOnceAndTypeNothing) {
@@ -236,6 +261,7 @@ TEST_F(RemoteRun, NoKeyForTheIdleLimitEndsTheRunWithItsOwnNotice) {
     start(3600);
     clock.advance(kIdleSeconds - 1);
     runtime.check_time();
+    line().take();  // the warning a minute before
     clock.advance(1);
     EXPECT_EQ(exit_code_of([&] { runtime.in.get_key(); }), 0);
     EXPECT_EQ(line().take(),
@@ -324,6 +350,96 @@ TEST_F(Com0Run, TimeUpEndsTheRunAndLeavesTheNoticeReadableOnTheConsole) {
         EXPECT_EQ(end.exit_code, 0);
     }
     EXPECT_EQ(runtime.console.row_text(13).substr(29, 22), "Sorry Your Time is Up!");
+}
+
+// ---- the warning a minute before a limit ends the call
+
+constexpr const char* kTimeWarning = "Your time is nearly up: one minute left.";
+constexpr const char* kIdleWarning = "Still there? Press a key within a minute, or the call ends.";
+
+TEST_F(RemoteRun, AMinuteBeforeTheTimeIsUpOneLineSaysSoAndThePromptStandsAgainBelowIt) {
+    start(600);
+    // Below the kit's two banner rows.
+    runtime.out.send_string("\n\rMenu Command : ab");
+    clock.advance(600 - 61);
+    runtime.check_time();
+    EXPECT_EQ(line().take().find(kTimeWarning), std::string::npos);
+    clock.advance(1);
+    runtime.check_time();
+    const std::string sent = line().take();
+    EXPECT_NE(sent.find(kTimeWarning), std::string::npos) << sent;
+    EXPECT_TRUE(runtime.console.row_text(4).starts_with("Menu Command : ab ")) << "left as it was";
+    EXPECT_TRUE(runtime.console.row_text(5).starts_with(kTimeWarning)) << runtime.console.row_text(5);
+    EXPECT_TRUE(runtime.console.row_text(6).starts_with("Menu Command : ab ")) << runtime.console.row_text(6);
+    EXPECT_EQ(runtime.console.cursor_column(), 18);
+    EXPECT_EQ(runtime.console.cursor_row(), 6);
+    // What the caller's terminal shows is what the console shows.
+    EXPECT_NE(sent.find("Menu Command : ab"), std::string::npos) << sent;
+
+    clock.advance(1);
+    runtime.check_time();
+    EXPECT_EQ(line().take().find(kTimeWarning), std::string::npos) << "once only";
+}
+
+TEST_F(RemoteRun, TimeGivenBackMakesTheWarningDueAgain) {
+    start(120);
+    clock.advance(60);
+    runtime.check_time();
+    EXPECT_NE(line().take().find(kTimeWarning), std::string::npos);
+    platform.device.type_extended(kAltF6ScanCode);
+    platform.device.type("x");
+    runtime.in.get_key();
+    clock.advance(300);
+    runtime.check_time();
+    EXPECT_NE(line().take().find(kTimeWarning), std::string::npos);
+}
+
+TEST_F(RemoteRun, AMinuteBeforeTheIdleLimitOneLineAsksWhetherTheCallerIsThere) {
+    runtime.info.idle_minutes = kIdleMinutes;
+    start(3600);
+    clock.advance(kIdleSeconds - 61);
+    runtime.check_time();
+    EXPECT_EQ(line().take().find(kIdleWarning), std::string::npos);
+    clock.advance(1);
+    runtime.check_time();
+    EXPECT_NE(line().take().find(kIdleWarning), std::string::npos);
+    // A key starts the limit again, and with it the warning.
+    line().incoming = "x";
+    EXPECT_EQ(runtime.in.get_key(), character_key('x'));
+    clock.advance(kIdleSeconds - 60);
+    runtime.check_time();
+    EXPECT_NE(line().take().find(kIdleWarning), std::string::npos);
+}
+
+// The door log's end line says which of them it was.
+TEST(RemoteRunEnd, EachEndFromInsideSaysWhyForTheLog) {
+    struct Case {
+        const char* why;
+        int idle_minutes;
+        void (*bring_about)(FakeClock& clock, ScriptedPlatform& platform);
+    };
+    const Case cases[] = {
+        {"time up", 0, [](FakeClock& clock, ScriptedPlatform&) { clock.advance(3600); }},
+        {"idle limit", kIdleMinutes, [](FakeClock& clock, ScriptedPlatform&) { clock.advance(kIdleSeconds); }},
+        {"carrier lost", kIdleMinutes, [](FakeClock&, ScriptedPlatform& platform) { platform.line.carrier = false; }},
+        {"signal", kIdleMinutes, [](FakeClock&, ScriptedPlatform& platform) { platform.device.terminated = true; }},
+    };
+    for (const Case& c : cases) {
+        FakeClock clock;
+        ScriptedPlatform platform;
+        DoorRuntime runtime{platform.device, clock};
+        runtime.info.carrier_check = runtime.info.time_check = runtime.info.status_line = true;
+        runtime.info.end_time = clock.now_seconds() + 3600;
+        runtime.info.idle_minutes = c.idle_minutes;
+        door_init(runtime, platform);
+        c.bring_about(clock, platform);
+        try {
+            runtime.door_watchdog();
+            ADD_FAILURE() << c.why << ": the run went on";
+        } catch (const EndOfRun& end) {
+            EXPECT_EQ(end.reason, c.why);
+        }
+    }
 }
 
 TEST(LocalRunWatchdog, NeitherCarrierNorTimeNorIdlenessIsTestedAfterTheLocalDefaults) {

@@ -164,6 +164,38 @@ TEST(CallersKeyDecoderTest, ReadsTheSequencesOfTheConsoleDecoder) {
     }
 }
 
+// WWIV's STDIO mode and telnet clients on a raw line end a line with CR NUL or CR LF.
+TEST(CallersKeyDecoderTest, TheNulOrLineFeedAfterACarriageReturnIsPartOfThatEnter) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"CR NUL", std::string("1\r\0", 3), {'1', 13}},
+        {"CR LF", "1\r\n", {'1', 13}},
+        {"two Enters", std::string("\r\0\r\0", 4), {13, 13}},
+        {"CR CR LF", "\r\r\n", {13, 13}},
+        {"LF alone", "a\n", {'a', 10}},
+        {"NUL alone", std::string("a\0", 2), {'a', 0, 3}},
+        {"only the byte right after", std::string("\r\n\n\0", 4), {13, 10, 0, 3}},
+        {"CR then a key", "\rx", {13, 'x'}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decode_callers(c.bytes), c.keys) << c.name;
+}
+
+TEST(CallersKeyDecoderTest, ALineEndSplitAcrossReadsIsStillOneEnter) {
+    KeyDecoder decoder = KeyDecoder::for_caller();
+    decoder.feed('\r', 0);
+    EXPECT_EQ(drain(decoder), (std::vector<int>{13}));
+    decoder.feed(0, 5'000);
+    EXPECT_EQ(drain(decoder), (std::vector<int>{}));
+}
+
+TEST(KeyDecoderTest, TheConsoleKeepsEveryByteAfterACarriageReturn) {
+    EXPECT_EQ(decode("\r\n"), (std::vector<int>{13, 10}));
+}
+
 TEST(CallersKeyDecoderTest, WaitsLongerForTheRestOfASequence) {
     KeyDecoder decoder = KeyDecoder::for_caller();
     decoder.feed(0x1B, 0);
