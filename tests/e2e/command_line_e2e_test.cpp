@@ -127,7 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LocalRunWithoutATerminal, IsRefusedInOneLineOnStandardError) {
     const TempBoard board;
     board.write_file("DOOR32.SYS", "0\r\n-1\r\n38400\r\nBBS\r\n1\r\nJane Caller\r\nJC\r\n10\r\n30\r\n1\r\n1\r\n");
-    board.write_file("DOOR.SYS", "COM0:\r\n");
+    std::string door_sys;
+    for (int line = 1; line <= 20; ++line) {
+        door_sys += (line == 1 ? "COM0:" : line == 4 ? "1" : line == 10 ? "Jane Caller" : line == 19 ? "30" : "") +
+                    std::string("\r\n");
+    }
+    board.write_file("DOOR.SYS", door_sys);
     const std::string refusal =
         "plebix: a local run needs a terminal on standard input and output, and there is none (for a remote "
         "caller the drop file must name a line: a COM port, or DOOR32.SYS comm type 1 or 2)\n";
