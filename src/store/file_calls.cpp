@@ -14,6 +14,7 @@ public:
     }
     int fdatasync(int fd) override { return ::fdatasync(fd); }
     int fsync(int fd) override { return ::fsync(fd); }
+    int ftruncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ public:
     virtual int fdatasync(int fd) = 0;
     // Of a directory, so that a name made in it outlives a crash.
     virtual int fsync(int fd) = 0;
+    virtual int ftruncate(int fd, off_t length) = 0;
 };
 
 // The calls themselves. It holds no state, so one serves every store.

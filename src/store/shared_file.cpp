@@ -138,6 +138,16 @@ SharedFile::DataStretch SharedFile::next_data(std::uint64_t offset) const {
     return {static_cast<std::uint64_t>(data), hole >= data ? static_cast<std::uint64_t>(hole) : end};
 }
 
+FileStatus SharedFile::truncate(std::uint64_t size) {
+    written_ = true;
+    int result;
+    do {
+        result = calls_->ftruncate(fd_, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return FileStatus(name_, "cut", errno);
+    return {};
+}
+
 FileStatus SharedFile::sync() {
     int result;
     do {

@@ -10,7 +10,8 @@
 
 namespace plebix::testing {
 
-enum class FileCall { open, pwrite, fdatasync };
+enum class FileCall { open, pwrite, fdatasync, fsync, ftruncate };
+// The calls of a change to the records.
 inline constexpr std::array kEveryFileCall{FileCall::open, FileCall::pwrite, FileCall::fdatasync};
 std::string call_name(FileCall call);
 
@@ -33,8 +34,9 @@ public:
     int open(const char* path, int flags, mode_t mode) override;
     ssize_t pwrite(int fd, const void* bytes, std::size_t count, off_t offset) override;
     int fdatasync(int fd) override;
-    // Never fails; the path of each descriptor synced is kept.
+    // The path of each descriptor synced is kept, whether the sync fails or not.
     int fsync(int fd) override;
+    int ftruncate(int fd, off_t length) override;
 
     // What fsync synced, in order: the paths of the descriptors.
     std::vector<std::filesystem::path> fsynced;
@@ -49,7 +51,7 @@ private:
     const InjectedFault* due(FileCall call);
 
     std::vector<InjectedFault> faults_;
-    std::array<int, 3> made_{};
+    std::array<int, 5> made_{};
     int struck_ = 0;
     int tear_error_ = 0;  // non-zero: a torn pwrite's rest fails with it
 };
