@@ -442,6 +442,15 @@ TEST(RemoteRunEnd, EachEndFromInsideSaysWhyForTheLog) {
     }
 }
 
+TEST_F(RemoteRun, TheDriversWatchdogTurnsTheCarrierCheckOffAndOnAgain) {
+    start(600);
+    runtime.fossil_watchdog_off();
+    line().carrier = false;
+    runtime.door_watchdog();  // the run goes on
+    runtime.fossil_watchdog_on();
+    EXPECT_EQ(exit_code_of([&] { runtime.door_watchdog(); }), 1);
+}
+
 TEST(LocalRunWatchdog, NeitherCarrierNorTimeNorIdlenessIsTestedAfterTheLocalDefaults) {
     FakeClock clock;
     ScriptedPlatform platform;
