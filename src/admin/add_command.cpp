@@ -5,6 +5,7 @@
 
 #include "admin/readable_text.hpp"
 #include "admin/topic_draft.hpp"
+#include "admin/topic_life_command.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {
@@ -39,7 +40,7 @@ std::string why_not_stored(const NewTopicOutcome& outcome) {
 
 // The number callers see for the topic in slot.
 std::size_t number_of_slot(VoteStore& store, int slot) {
-    const std::vector<ActiveIdxEntry> active = store.build_active_idx();
+    const std::vector<ActiveIdxEntry> active = store.topics_in_use();
     for (std::size_t i = 0; i < active.size(); ++i) {
         if (active[i].slot == slot) return i + 1;
     }
@@ -62,10 +63,13 @@ int add_topics(const AdminContext& context, const TypedTopicArgs& args) {
         records.push_back(std::get<TopicRecord>(std::move(record)));
     }
 
-    VoteStore store(context.directory, context.hooks);
+    const std::optional<TopicSettings> settings =
+        apply_setting_args(args.settings, {}, context.clock.now_seconds(), context.err);
+    if (!settings) return kAdminProblem;
+    VoteStore store(context.directory, context.hooks, system_file_calls(), context.clock);
     for (std::size_t added = 0; added < records.size(); ++added) {
         const TopicRecord& record = records[added];
-        const NewTopicOutcome outcome = store.store_new_topic(record);
+        const NewTopicOutcome outcome = store.store_new_topic(record, *settings);
         if (outcome.result != ChangeResult::stored) {
             context.err << why_not_stored(outcome) << "; " << added << " of " << records.size() << " topics added\n";
             return kAdminProblem;

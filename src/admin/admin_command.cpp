@@ -125,6 +125,50 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
         "repair", "Recount every topic from USER_IDX.DAT, say what changed");
     CLI::App* remove = app.add_subcommand("delete", "Delete topic N as the door's delete dialogue does");
     remove->add_option("N", topic_number, "the topic's number as callers see it")->required();
+    // The life of a topic.
+    const std::vector<std::string> rules{"always", "after-vote", "after-close", "sysop"};
+    const auto add_setting_options = [&](CLI::App* command, TopicSettingArgs& settings) {
+        command->add_option("--opens", settings.opens, "when callers first see it: 2027-01-15T18:00, +3d, never")
+            ->option_text("TIME");
+        command->add_option("--closes", settings.closes, "when it stops taking votes, as --opens")
+            ->option_text("TIME");
+        command->add_option("--results", settings.results, "who sees counts: always, after-vote, after-close, sysop")
+            ->check(CLI::IsMember(rules))
+            ->option_text("RULE");
+        command->add_option("--vote-level", settings.vote_level, "the lowest security level that may vote (0)")
+            ->check(CLI::Range(0, 32767))
+            ->option_text("LEVEL");
+        command->add_option("--add-level", settings.add_level, "the lowest security level that may add a choice (0)")
+            ->check(CLI::Range(0, 32767))
+            ->option_text("LEVEL");
+    };
+    add_setting_options(add, topic.settings);
+    TopicSettingArgs settings;
+    CLI::App* topic_life = app.add_subcommand("topic", "Show topic N's settings, or set them");
+    topic_life->add_option("N", topic_number, "the topic's number in list")->required();
+    add_setting_options(topic_life, settings);
+    std::string closed_by = "Sysop";
+    CLI::App* close = app.add_subcommand("close", "Close topic N now: it takes no more votes");
+    close->add_option("N", topic_number, "the topic's number in list")->required();
+    close->add_option("--by", closed_by, "who closed it (Sysop)")->option_text("NAME");
+    CLI::App* reopen = app.add_subcommand("reopen", "Open topic N again after a close or its closing time");
+    reopen->add_option("N", topic_number, "the topic's number in list")->required();
+    BoardSettingArgs board;
+    CLI::App* board_command = app.add_subcommand("board", "Show the board's settings, or set them");
+    board_command->add_option("--results", board.results, "the results screen: classic or full")
+        ->check(CLI::IsMember({"classic", "full"}))
+        ->option_text("STYLE");
+    board_command->add_option("--add-topic-level", board.add_topic_level,
+                              "the lowest security level that may add a topic (0)")
+        ->check(CLI::Range(0, 32767))
+        ->option_text("LEVEL");
+    std::string archive_path;
+    CLI::App* archive = app.add_subcommand(
+        "archive", "Append topic N's final results to the archive, delete it");
+    archive->add_option("N", topic_number, "the topic's number in list")->required();
+    archive->add_option("-o", archive_path, "the archive to append to (RESULTS.ARC and RESULTS.JSONL)")
+        ->option_text("FILE");
+
     AdminCommand results;
     CLI::App* bulletin = add_bulletin_command(app, results);
     CLI::App* html = add_html_command(app, results);
@@ -173,6 +217,13 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
     if (export_topics->parsed()) return parsed({.kind = format == "json" ? Kind::export_json : Kind::export_csv});
     if (check->parsed()) return parsed({.kind = Kind::check});
     if (repair->parsed()) return parsed({.kind = Kind::repair});
+    if (topic_life->parsed()) return parsed({.kind = Kind::topic, .topic_number = topic_number, .settings = settings});
+    if (close->parsed()) return parsed({.kind = Kind::close, .topic_number = topic_number, .closed_by = closed_by});
+    if (reopen->parsed()) return parsed({.kind = Kind::reopen, .topic_number = topic_number});
+    if (board_command->parsed()) return parsed({.kind = Kind::board, .board = board});
+    if (archive->parsed()) {
+        return parsed({.kind = Kind::archive, .topic_number = topic_number, .output_path = archive_path});
+    }
     if (bulletin->parsed() || html->parsed()) {
         results.kind = bulletin->parsed() ? Kind::bulletin : Kind::html;
         return parsed(results);

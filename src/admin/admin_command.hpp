@@ -11,6 +11,24 @@
 
 namespace plebix {
 
+// A topic's settings as the sysop typed them (times and rules as words); one not given
+// stays as the topic has it.
+struct TopicSettingArgs {
+    std::optional<std::string> opens{};
+    std::optional<std::string> closes{};
+    std::optional<std::string> results{};  // always, after-vote, after-close or sysop
+    std::optional<int> vote_level{};
+    std::optional<int> add_level{};
+    bool operator==(const TopicSettingArgs&) const = default;
+};
+
+// The board's settings as typed; one not given stays.
+struct BoardSettingArgs {
+    std::optional<std::string> results{};  // classic or full
+    std::optional<int> add_topic_level{};
+    bool operator==(const BoardSettingArgs&) const = default;
+};
+
 // A new topic as the sysop gave it on the command line, texts in UTF-8. Each choice is
 // its first line, or both lines with a newline between them.
 struct TypedTopicArgs {
@@ -19,19 +37,26 @@ struct TypedTopicArgs {
     bool allow_add = false;
     std::string creator{};
     std::string json_file{};  // instead of the above: the topics of an export, "-" for stdin
+    TopicSettingArgs settings{};
     bool operator==(const TypedTopicArgs&) const = default;
 };
 
 // One command of plebix-admin, as the sysop typed it.
 struct AdminCommand {
-    enum class Kind { init, screens, list, show, add, export_json, export_csv, check, repair, remove, bulletin, html };
+    enum class Kind {
+        init, screens, list, show, add, export_json, export_csv, check, repair, remove, bulletin, html,
+        topic, close, reopen, board, archive,
+    };
     Kind kind = Kind::check;
-    int topic_number = 0;       // show, remove: the topic's number as callers see it
+    int topic_number = 0;       // show, remove and the topic's life: the topic's number in list
+    TopicSettingArgs settings{};  // topic
+    std::string closed_by{};      // close
+    BoardSettingArgs board{};     // board
     bool with_screens = false;  // init: the default screen files too
     TypedTopicArgs topic{};     // add
     BulletinOptions bulletin{};
     HtmlOptions html{};
-    std::string output_path{};  // bulletin and html: empty for standard output
+    std::string output_path{};  // bulletin, html and archive: empty for the default
     bool operator==(const AdminCommand&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "admin/bulletin_layout.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -13,9 +14,15 @@
 namespace plebix {
 namespace {
 
-constexpr std::string_view kFullBlock = "\u2588";   // CP437 0xDB
-constexpr std::string_view kLeftHalf = "\u258C";    // CP437 0xDD
-constexpr std::string_view kLightShade = "\u2591";  // CP437 0xB0
+// A glyph of the bars in both character sets, so that a bar is written in the bulletin's
+// own and no text has to be converted after it is laid out.
+struct Glyph {
+    std::string_view utf8;
+    char cp437;
+};
+constexpr Glyph kFullBlock{"\u2588", '\xDB'};
+constexpr Glyph kLeftHalf{"\u258C", '\xDD'};
+constexpr Glyph kLightShade{"\u2591", '\xB0'};
 
 // A choice's row: "nn. " label, bar, count, percentage. The number takes kNumberColumns,
 // kLabelGap keeps the longest label clear of its bar, and the figures after the bar take
@@ -36,12 +43,6 @@ std::string left_aligned(std::string text, std::size_t width) {
     return text;
 }
 
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i) text += piece;
-    return text;
-}
-
 // "ESC [ 0 ; 1 ; 3n m" for a PC colour: the PC's order of the eight base colours differs
 // from ANSI's.
 std::string sgr(PcColor colour) {
@@ -50,17 +51,31 @@ std::string sgr(PcColor colour) {
            std::to_string(kAnsiOrder[static_cast<std::size_t>(code(colour) & 7)]) + "m";
 }
 
-// Collects the bulletin in UTF-8, colour changes only where the colour changes.
+// Collects the bulletin in its character set, colour changes only where the colour
+// changes. Texts come in UTF-8; every glyph they hold came from CP437, so each has its byte.
 class BulletinText {
 public:
-    explicit BulletinText(bool ansi) : ansi_(ansi) {}
+    BulletinText(bool ansi, bool cp437) : ansi_(ansi), cp437_(cp437) {
+        for (int c = 0; c < 16; ++c) sgr_[static_cast<std::size_t>(c)] = sgr(static_cast<PcColor>(c));
+    }
 
     BulletinText& put(PcColor colour, std::string_view text) {
-        if (ansi_ && colour != colour_ && !text.empty()) {
-            text_ += sgr(colour);
-            colour_ = colour;
+        if (text.empty()) return *this;
+        set(colour);
+        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        text_ += cp437_ && !ascii ? cp437_from_utf8(text).value() : std::string(text);
+        return *this;
+    }
+    BulletinText& put(PcColor colour, Glyph glyph, std::size_t times) {
+        if (times == 0) return *this;
+        set(colour);
+        for (std::size_t i = 0; i < times; ++i) {
+            if (cp437_) {
+                text_ += glyph.cp437;
+            } else {
+                text_ += glyph.utf8;
+            }
         }
-        text_ += text;
         return *this;
     }
     void end_line() { text_ += "\r\n"; }
@@ -70,7 +85,17 @@ public:
     }
 
 private:
+    void set(PcColor colour) {
+        if (ansi_ && colour != colour_) {
+            text_ += sgr_[static_cast<std::size_t>(code(colour))];
+            colour_ = colour;
+        }
+    }
+
     bool ansi_;
+    bool cp437_;
+    // Every colour change of a bulletin is one of these; made once, not at each change.
+    std::array<std::string, 16> sgr_;
     std::optional<PcColor> colour_;
     std::string text_;
 };
@@ -98,13 +123,13 @@ void put_bar(BulletinText& out, int percent, std::size_t width, bool ansi) {
     const auto share = static_cast<std::size_t>(percent);
     if (!ansi) {
         const std::size_t filled = share * width / 100;
-        out.put(PcColor::light_green, repeated("#", filled)).put(PcColor::dark_grey, repeated(".", width - filled));
+        out.put(PcColor::light_green, std::string(filled, '#')).put(PcColor::dark_grey, std::string(width - filled, '.'));
         return;
     }
     // Half cells: twice the resolution of whole ones.
     const std::size_t halves = share * width * 2 / 100;
-    out.put(PcColor::light_green, repeated(kFullBlock, halves / 2) + repeated(kLeftHalf, halves % 2));
-    out.put(PcColor::dark_grey, repeated(kLightShade, width - halves / 2 - halves % 2));
+    out.put(PcColor::light_green, kFullBlock, halves / 2).put(PcColor::light_green, kLeftHalf, halves % 2);
+    out.put(PcColor::dark_grey, kLightShade, width - halves / 2 - halves % 2);
 }
 
 void put_figures(BulletinText& out, const ExportedChoice& choice, const Columns& columns, bool ansi) {
@@ -167,7 +192,7 @@ std::string render_bulletin(const std::vector<ExportedTopic>& topics, const Snap
                             const BulletinOptions& options) {
     const bool ansi = options.format == BulletinOptions::Format::ansi;
     const Columns columns = columns_for(options.width);
-    BulletinText out(ansi);
+    BulletinText out(ansi, options.charset == BulletinOptions::Charset::cp437);
     for (const std::string& line : wrap_text("Voting results as of " + taken.shown, columns.usable)) {
         out.put(PcColor::white, line);
         out.end_line();
@@ -181,10 +206,7 @@ std::string render_bulletin(const std::vector<ExportedTopic>& topics, const Snap
         out.end_line();
         put_topic(out, topic, columns, ansi);
     }
-    std::string text = out.finish();
-    if (options.charset == BulletinOptions::Charset::utf8) return text;
-    // Every glyph the bulletin holds came from CP437, so each has its byte.
-    return cp437_from_utf8(text).value();
+    return out.finish();
 }
 
 }  // namespace plebix

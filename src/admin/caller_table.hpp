@@ -70,7 +70,11 @@ private:
         return static_cast<std::size_t>((hash & 0xFFFFFFFFu) * size_ >> 32);
     }
     std::size_t after(std::size_t at) const { return at + 1 == size_ ? 0 : at + 1; }
+    // Throws std::bad_alloc when the memory cannot be had.
     void grow(std::size_t slots);
+    // The slots moved into a new table of this size; false, and nothing changed, when the
+    // memory cannot be had.
+    bool move_to(std::size_t slots);
 
     // Fresh pages from the kernel, all zero (every slot free) and resident only once
     // touched, in huge pages where the system gives them: a lookup lands anywhere in

@@ -1,6 +1,7 @@
 #include "admin/caller_units.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "admin/readable_text.hpp"
@@ -31,7 +32,8 @@ FileStatus each_caller_unit(const SharedFile& users, const std::function<void(co
             if (extends(record)) {
                 ++pending->count;
             } else {
-                std::copy(record.begin(), record.end(), begin(index, 1).image.begin());
+                // A copy of a size known here, which the compiler makes a few wide moves.
+                std::memcpy(begin(index, 1).image.data(), record.data(), kUserRecordSize);
             }
             return true;
         },

@@ -11,11 +11,12 @@ HeldDataFiles hold_data_files(const std::filesystem::path& directory, Access acc
                               bool with_users, FileCalls& calls) {
     HeldDataFiles held;
     OpenedShared topics = open_shared(directory, kTopicFileName, access, hooks, calls);
-    if (!topics.status.ok()) return {std::nullopt, std::nullopt, topics.status};
+    if (!topics.status.ok()) return {std::nullopt, std::nullopt, {}, topics.status};
     held.topics = std::move(topics.file);
+    if (held.topics) held.settings = read_settings_file(directory, access, hooks, calls);
     if (!with_users) return held;
     OpenedShared users = open_shared(directory, kUserFileName, access, hooks, calls);
-    if (!users.status.ok()) return {std::nullopt, std::nullopt, users.status};
+    if (!users.status.ok()) return {std::nullopt, std::nullopt, {}, users.status};
     held.users = std::move(users.file);
     return held;
 }
@@ -24,6 +25,13 @@ const TopicRecord* DataSnapshot::topic_in_slot(int slot) const {
     if (slot < 0 || static_cast<std::size_t>(slot) >= topics.size()) return nullptr;
     const TopicRecord& topic = topics[static_cast<std::size_t>(slot)];
     return topic.in_use != 0 ? &topic : nullptr;
+}
+
+TopicSettings DataSnapshot::settings_of(int slot) const {
+    const TopicRecord* topic = topic_in_slot(slot);
+    if (topic == nullptr || settings_state != SettingsFile::State::sound) return {};
+    const TopicSettings& stored = slot_settings[static_cast<std::size_t>(slot)];
+    return stored.guard == settings_guard(*topic) ? stored : TopicSettings{};
 }
 
 std::vector<int> DataSnapshot::topic_slots() const {
@@ -44,6 +52,10 @@ SnapshotRead read_snapshot(const HeldDataFiles& files) {
             snapshot.topics.push_back(decode_topic(fixed<kTopicRecordSize>(block.record(slot))));
         }
     }
+    snapshot.settings_state = files.settings.state;
+    snapshot.settings_damage = files.settings.damage;
+    snapshot.board = files.settings.board;
+    snapshot.slot_settings = files.settings.slots;
     if (files.users) snapshot.user_file = {true, files.users->size()};
     return {std::move(snapshot), {}};
 }

@@ -8,6 +8,7 @@
 
 #include "store/file_status.hpp"
 #include "store/records.hpp"
+#include "store/settings_file.hpp"
 #include "store/shared_file.hpp"
 #include "store/storage_hooks.hpp"
 
@@ -19,6 +20,7 @@ namespace plebix {
 struct HeldDataFiles {
     std::optional<SharedFile> topics;
     std::optional<SharedFile> users;
+    SettingsFile settings;  // VOTES.EXT, read under VOTES.DAT's lock; missing without VOTES.DAT
     FileStatus status;  // not ok: a file exists but could not be opened; nothing is held
 };
 
@@ -38,6 +40,14 @@ struct DataSnapshot {
     // VOTES.DAT's first records, at most 50 whole ones: topics[s] is slot s. USER_IDX.DAT,
     // of any length, is walked where it is held (user_file_survey.hpp), never kept.
     std::vector<TopicRecord> topics;
+    // VOTES.EXT as read, without its file.
+    SettingsFile::State settings_state = SettingsFile::State::missing;
+    std::string settings_damage;
+    BoardSettings board;
+    std::array<TopicSettings, kMaxTopics> slot_settings{};  // as stored, guards unchecked
+
+    // The settings of the topic in slot: its record's when the guard is the topic's.
+    TopicSettings settings_of(int slot) const;
 
     // The topic in slot, when the slot exists and is in use.
     const TopicRecord* topic_in_slot(int slot) const;

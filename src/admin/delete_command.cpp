@@ -9,7 +9,7 @@ namespace plebix {
 
 int delete_topic_number(const AdminContext& context, int number) {
     VoteStore store(context.directory, context.hooks);
-    const std::vector<ActiveIdxEntry> active = store.build_active_idx();
+    const std::vector<ActiveIdxEntry> active = store.topics_in_use();
     if (number < 1 || static_cast<std::size_t>(number) > active.size()) {
         context.err << no_such_topic(number, active.size()) << "\n";
         return kAdminProblem;

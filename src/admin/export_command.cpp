@@ -4,6 +4,8 @@
 
 #include "admin/admin_command.hpp"
 #include "admin/list_command.hpp"
+#include "admin/readable_text.hpp"
+#include "admin/topic_life_command.hpp"
 
 namespace plebix {
 namespace {
@@ -25,25 +27,35 @@ void write_csv_row(std::ostream& out, const std::vector<std::string>& fields) {
 
 }  // namespace
 
+nlohmann::ordered_json topic_json(const ExportedTopic& topic) {
+    nlohmann::ordered_json choices = nlohmann::ordered_json::array();
+    for (const ExportedChoice& choice : topic.choices) {
+        choices.push_back({{"number", choice.number},
+                           {"line1", choice.line1},
+                           {"line2", choice.line2},
+                           {"votes", choice.votes},
+                           {"percent", choice.percent}});
+    }
+    nlohmann::ordered_json object{{"number", topic.number},         {"slot", topic.slot},
+                                  {"text", topic.text},             {"creator", topic.creator},
+                                  {"allow_add", topic.allow_add},   {"total_votes", topic.total_votes},
+                                  {"choices", std::move(choices)}};
+    const TopicSettings& settings = topic.settings;
+    if (!settings.is_default()) {
+        object["settings"] = {{"opens", settings.opens_at},
+                              {"closes", settings.closes_at},
+                              {"closed", settings.closed_at},
+                              {"closed_by", readable_text(settings.closed_by)},
+                              {"results", results_rule_word(settings.results_rule)},
+                              {"vote_level", settings.vote_level},
+                              {"add_level", settings.add_level}};
+    }
+    return object;
+}
+
 void write_json(const std::vector<ExportedTopic>& topics, std::ostream& out) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const ExportedTopic& topic : topics) {
-        nlohmann::ordered_json choices = nlohmann::ordered_json::array();
-        for (const ExportedChoice& choice : topic.choices) {
-            choices.push_back({{"number", choice.number},
-                               {"line1", choice.line1},
-                               {"line2", choice.line2},
-                               {"votes", choice.votes},
-                               {"percent", choice.percent}});
-        }
-        list.push_back({{"number", topic.number},
-                        {"slot", topic.slot},
-                        {"text", topic.text},
-                        {"creator", topic.creator},
-                        {"allow_add", topic.allow_add},
-                        {"total_votes", topic.total_votes},
-                        {"choices", std::move(choices)}});
-    }
+    for (const ExportedTopic& topic : topics) list.push_back(topic_json(topic));
     out << nlohmann::ordered_json{{"topics", std::move(list)}}.dump(2) << "\n";
 }
 

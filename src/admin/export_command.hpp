@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <ostream>
 #include <vector>
 
@@ -14,8 +16,12 @@ enum class ExportFormat { json, csv };
 int export_topics(const AdminContext& context, ExportFormat format);
 
 // {"topics": [{"number", "slot", "text", "creator", "allow_add", "total_votes",
-//   "choices": [{"number", "line1", "line2", "votes", "percent"}]}]}
+//   "choices": [{"number", "line1", "line2", "votes", "percent"}]}]}; a topic with
+// settings has "settings": {"opens", "closes", "closed", "closed_by", "results",
+// "vote_level", "add_level"}, times as UTC seconds (0: none).
 void write_json(const std::vector<ExportedTopic>& topics, std::ostream& out);
+// One topic's object of write_json.
+nlohmann::ordered_json topic_json(const ExportedTopic& topic);
 
 // RFC 4180: a header row, then one row per choice (a topic without choices gets one row
 // with the choice columns empty), CRLF line ends, a field quoted when it holds a comma,

@@ -15,7 +15,8 @@ std::vector<ExportedTopic> exported_topics(const DataSnapshot& snapshot) {
                             readable_text(record.creator),
                             record.allow_add != 0,
                             record.total_votes,
-                            {}};
+                            {},
+                            snapshot.settings_of(slot)};
         for (int c = 0; c < record.defined_choices(); ++c) {
             const ChoiceEntry& choice = record.choices[static_cast<std::size_t>(c)];
             topic.choices.push_back({c + 1, readable_text(choice.line1), readable_text(choice.line2),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/topic_settings.hpp"
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ struct ExportedTopic {
     bool allow_add = false;
     int total_votes = 0;
     std::vector<ExportedChoice> choices;
+    TopicSettings settings{};  // from VOTES.EXT; nothing set without it
 };
 
 std::vector<ExportedTopic> exported_topics(const DataSnapshot& snapshot);

@@ -95,6 +95,31 @@ std::vector<std::string> empty_choice_problems(const DataSnapshot& snapshot) {
     return problems;
 }
 
+std::vector<std::string> settings_problems(const DataSnapshot& snapshot) {
+    if (snapshot.settings_state == SettingsFile::State::damaged) {
+        return {snapshot.settings_damage + "; callers see no settings (plebix-admin repair rebuilds it)"};
+    }
+    std::vector<std::string> problems;
+    if (snapshot.settings_state != SettingsFile::State::sound) return problems;
+    const std::string file(kSettingsFileName);
+    for (int slot = 0; slot < kMaxTopics; ++slot) {
+        const TopicSettings& stored = snapshot.slot_settings[static_cast<std::size_t>(slot)];
+        if (stored == TopicSettings{}) continue;
+        const std::string label = file + ": " + topic_label(snapshot, slot);
+        const TopicRecord* topic = snapshot.topic_in_slot(slot);
+        if (topic == nullptr || stored.guard != settings_guard(*topic)) {
+            problems.push_back(label + ": settings of a topic no longer there (their guard does not match); "
+                                       "ignored");
+            continue;
+        }
+        if (stored.opens_at != 0 && stored.closes_at != 0 && stored.opens_at >= stored.closes_at) {
+            problems.push_back(label + ": closes at " + std::to_string(stored.closes_at) + ", not after it opens at " +
+                               std::to_string(stored.opens_at));
+        }
+    }
+    return problems;
+}
+
 std::int64_t check_data_files(const std::filesystem::path& directory, StorageHooks& hooks,
                               const std::function<void(std::string_view)>& line) {
     SnapshotRead read;
@@ -121,8 +146,8 @@ std::int64_t check_data_files(const std::filesystem::path& directory, StorageHoo
         line(problem);
         ++lines;
     };
-    for (const auto& problems : {file_shape_problems(*read.snapshot, survey), empty_choice_problems(*read.snapshot),
-                                 count_problems(*read.snapshot, survey)}) {
+    for (const auto& problems : {file_shape_problems(*read.snapshot, survey), settings_problems(*read.snapshot),
+                                 empty_choice_problems(*read.snapshot), count_problems(*read.snapshot, survey)}) {
         for (const std::string& problem : problems) say(problem);
     }
     survey.vote_lines.each(say);

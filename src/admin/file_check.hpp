@@ -29,6 +29,9 @@ std::vector<std::string> check_data_files(const std::filesystem::path& directory
 // The lines about the files' lengths and the records' alignment, which neither the door
 // nor a repair changes.
 std::vector<std::string> file_shape_problems(const DataSnapshot& snapshot, const UserFileSurvey& survey);
+// VOTES.EXT: damaged, records whose guard does not match their slot's topic, times out
+// of order.
+std::vector<std::string> settings_problems(const DataSnapshot& snapshot);
 // Defined choices whose first line is empty, in topics whose choice count is in range.
 std::vector<std::string> empty_choice_problems(const DataSnapshot& snapshot);
 

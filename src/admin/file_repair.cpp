@@ -10,6 +10,8 @@
 #include "admin/topic_file_tail.hpp"
 #include "admin/user_file_survey.hpp"
 #include "admin/vote_tally.hpp"
+#include "store/settings_file.hpp"
+#include "store/undoable_writes.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {
@@ -135,6 +137,61 @@ bool put_tail_aside(const AdminContext& context, HeldDataFiles& files, SnapshotR
 
 }  // namespace
 
+namespace {
+
+// VOTES.EXT mended under VOTES.DAT's lock: a damaged file set aside whole and made anew
+// with nothing set, and records that belong to no topic now in their slot cleared.
+// Returns false when something could not be done (said on err); says each change on out.
+bool repair_settings(const AdminContext& context, HeldDataFiles& files, const DataSnapshot& snapshot,
+                     bool& changed) {
+    SettingsFile& settings = files.settings;
+    const std::string name(kSettingsFileName);
+    if (settings.state == SettingsFile::State::damaged) {
+        if (!settings.unreadable.ok()) {
+            context.err << settings.damage << "; not repaired\n";
+            return false;
+        }
+        std::error_code error;
+        std::filesystem::rename(context.directory / name, context.directory / (name + ".damaged"), error);
+        if (error) {
+            context.err << name << ": cannot be set aside: " << error.message() << "\n";
+            return false;
+        }
+        settings = read_settings_file(context.directory, Access::read_write, context.hooks, system_file_calls(), true);
+        if (settings.state != SettingsFile::State::sound) {
+            context.err << settings.damage << "\n";
+            return false;
+        }
+        context.out << snapshot.settings_damage << ": set aside as " << name
+                    << ".damaged and made anew with no settings\n";
+        changed = true;
+        return true;
+    }
+    if (settings.state != SettingsFile::State::sound) return true;
+    UndoableWrites writes;
+    bool cleared = false;
+    for (int slot = 0; slot < kMaxTopics; ++slot) {
+        const TopicSettings& stored = settings.slots[static_cast<std::size_t>(slot)];
+        if (stored == TopicSettings{}) continue;
+        const TopicRecord* topic = snapshot.topic_in_slot(slot);
+        if (topic != nullptr && stored.guard == settings_guard(*topic)) continue;
+        if (!write_slot_settings(writes, settings, slot, TopicSettings{}).ok()) {
+            context.err << name << ": cannot be written\n";
+            return false;
+        }
+        context.out << name << ": " << topic_label(snapshot, slot) << ": cleared the settings of a topic no longer there\n";
+        cleared = true;
+    }
+    if (cleared && !settings.file->sync().ok()) {
+        context.err << name << ": cannot be synced to the disk\n";
+        return false;
+    }
+    changed = changed || cleared;
+    return true;
+}
+
+}  // namespace
+
 int repair_data_files(const AdminContext& context) {
     HeldDataFiles files = hold_data_files(context.directory, Access::read_write, context.hooks, true, context.calls);
     if (!files.status.ok()) {
@@ -166,6 +223,12 @@ int repair_data_files(const AdminContext& context) {
         context.err << surveyed.message() << "\n";
         return kAdminProblem;
     }
+    if (survey.misalignment) {
+        // Past that place the "votes" are bytes of other fields, names among them: clearing
+        // them would destroy what putting the records back in line could save.
+        context.err << *survey.misalignment << "; nothing repaired\n";
+        return kAdminProblem;
+    }
     const std::vector<TopicFix> recounts = recount(repaired, survey);
     if (!count_fixes.empty() || survey.faulty_votes > 0 || !recounts.empty()) {
         // A VOTES.DAT of part records may be no board file at all (a symlink to another
@@ -190,7 +253,11 @@ int repair_data_files(const AdminContext& context) {
         context.err << "The changes could not be synced to the disk\n";
         return kAdminProblem;
     }
-    if (count_fixes.empty() && survey.faulty_votes == 0 && recounts.empty()) context.out << "Nothing needed changing.\n";
+    bool settings_changed = false;
+    if (!repair_settings(context, files, *read.snapshot, settings_changed)) return kAdminProblem;
+    if (count_fixes.empty() && survey.faulty_votes == 0 && recounts.empty() && !settings_changed) {
+        context.out << "Nothing needed changing.\n";
+    }
     return kAdminSuccess;
 }
 

@@ -3,6 +3,7 @@
 #include <kainjow/mustache.hpp>
 
 #include <cstdint>
+#include <sstream>
 #include <stdexcept>
 
 #include "admin/results_page_template.hpp"
@@ -31,11 +32,20 @@ std::string counted(int number, const char* one, const char* many) {
     return std::to_string(number) + " " + (number == 1 ? one : many);
 }
 
+// The data of a list whose items are moved in: kainjow's own constructor copies every
+// item whole, and the copies of a full board's choices were most of the page's cost. The
+// list belongs to the data that holds it, so it may be written through list_value().
+data list_data(list&& items) {
+    data moved{data::type::list};
+    const_cast<list&>(moved.list_value()) = std::move(items);
+    return moved;
+}
+
 data label_line(const std::string& text, bool second, int y) {
     data line;
-    line.set("text", text);
-    line.set("class", second ? "second" : "first");
-    line.set("y", std::to_string(y));
+    line["text"] = data(text);
+    line["class"] = data(second ? "second" : "first");
+    line["y"] = data(std::to_string(y));
     return line;
 }
 
@@ -47,44 +57,73 @@ data choice_data(const ExportedChoice& choice, int& top) {
     std::string both_lines = choice.line1;
     if (!choice.line2.empty()) both_lines += " " + choice.line2;
 
+    const std::vector<std::string> first = wrap_text(number + ". " + choice.line1, kLabelCharacters);
+    const std::vector<std::string> second = wrap_text(choice.line2, kLabelCharacters);
     list lines;
-    for (const std::string& text : wrap_text(number + ". " + choice.line1, kLabelCharacters))
+    // Room for all first: an item's move may throw, so a list that grows copies its items.
+    lines.reserve(first.size() + second.size());
+    for (const std::string& text : first)
         lines.push_back(label_line(text, false, top + kBaselineOffset + kLineHeight * static_cast<int>(lines.size())));
-    for (const std::string& text : wrap_text(choice.line2, kLabelCharacters))
+    for (const std::string& text : second)
         lines.push_back(label_line(text, true, top + kBaselineOffset + kLineHeight * static_cast<int>(lines.size())));
     const int bar_y = top + kLineHeight * static_cast<int>(lines.size()) + 2;
     top = bar_y + kBarHeight + kGapAfterBar;
 
     data entry;
-    entry.set("number", number);
-    entry.set("line1", choice.line1);
-    entry.set("line2", choice.line2);
-    entry.set("has_line2", !choice.line2.empty());
-    entry.set("votes", std::to_string(choice.votes));
-    entry.set("percent", std::to_string(choice.percent));
-    entry.set("figures", figures);
-    entry.set("spoken", number + ". " + both_lines + ": " + figures);
-    entry.set("label_lines", lines);
-    entry.set("bar_y", std::to_string(bar_y));
-    entry.set("bar_area", kBarArea);
-    entry.set("figures_x", kFiguresAt);
-    entry.set("bar_height", std::to_string(kBarHeight));
-    entry.set("figures_y", std::to_string(bar_y + kBarHeight - 3));
+    entry["number"] = data(number);
+    entry["line1"] = data(choice.line1);
+    entry["line2"] = data(choice.line2);
+    entry["has_line2"] = data(!choice.line2.empty());
+    entry["votes"] = data(std::to_string(choice.votes));
+    entry["percent"] = data(std::to_string(choice.percent));
+    entry["figures"] = data(figures);
+    entry["spoken"] = data(number + ". " + both_lines + ": " + figures);
+    entry["label_lines"] = list_data(std::move(lines));
+    entry["bar_y"] = data(std::to_string(bar_y));
+    entry["figures_y"] = data(std::to_string(bar_y + kBarHeight - 3));
     return entry;
 }
 
 data topic_data(const ExportedTopic& topic) {
     list choices;
+    choices.reserve(topic.choices.size());
     int top = 0;
     for (const ExportedChoice& choice : topic.choices) choices.push_back(choice_data(choice, top));
     data entry;
-    entry.set("number", std::to_string(topic.number));
-    entry.set("text", topic.text);
-    entry.set("total_votes", std::to_string(topic.total_votes));
-    entry.set("has_choices", !topic.choices.empty());
-    entry.set("choices", choices);
-    entry.set("chart_height", std::to_string(top));
+    entry["number"] = data(std::to_string(topic.number));
+    entry["text"] = data(topic.text);
+    entry["total_votes"] = data(std::to_string(topic.total_votes));
+    entry["has_choices"] = data(!topic.choices.empty());
+    entry["choices"] = list_data(std::move(choices));
+    entry["chart_height"] = data(std::to_string(top));
     return entry;
+}
+
+// The page's template cut around its topics section, {{#topics}} ... {{/topics}}, each
+// part parsed once.
+struct PageTemplate {
+    kainjow::mustache::mustache head;
+    kainjow::mustache::mustache topic;
+    kainjow::mustache::mustache tail;
+};
+
+PageTemplate cut_template(std::string_view text) {
+    // Each tag stands on a line of its own, which a section's rendering leaves out whole.
+    constexpr std::string_view kOpen = "{{#topics}}\n";
+    constexpr std::string_view kClose = "{{/topics}}\n";
+    const std::size_t open = text.find(kOpen);
+    const std::size_t close = text.find(kClose, open);
+    // The template is ours and fixed: failing to cut or parse it is a fault of this program.
+    if (open == std::string_view::npos || close == std::string_view::npos)
+        throw std::logic_error("results page template: no topics section");
+    const std::size_t inside = open + kOpen.size();
+    PageTemplate parts{kainjow::mustache::mustache{std::string(text.substr(0, open))},
+                       kainjow::mustache::mustache{std::string(text.substr(inside, close - inside))},
+                       kainjow::mustache::mustache{std::string(text.substr(close + kClose.size()))}};
+    for (const auto* part : {&parts.head, &parts.topic, &parts.tail}) {
+        if (!part->is_valid()) throw std::logic_error("results page template: " + part->error_message());
+    }
+    return parts;
 }
 
 }  // namespace
@@ -108,19 +147,34 @@ std::string page_title(std::string_view typed) {
 
 std::string render_results_page(const std::vector<ExportedTopic>& topics, const SnapshotTime& taken,
                                 std::string_view title) {
-    list topic_list;
-    for (const ExportedTopic& topic : topics) topic_list.push_back(topic_data(topic));
     data page;
     page.set("title", std::string(title));
     page.set("topic_count", counted(static_cast<int>(topics.size()), "topic", "topics"));
     page.set("taken_shown", taken.shown);
     page.set("taken_machine", taken.machine);
-    page.set("topics", topic_list);
+    // The same for every choice: looked up past the choice and its topic, set once here.
+    page.set("bar_area", kBarArea);
+    page.set("figures_x", kFiguresAt);
+    page.set("bar_height", std::to_string(kBarHeight));
+    // The topics section is rendered once per topic, each against its own data with the
+    // page's behind it: a page of all its topics' data at once would be copied whole at
+    // every level it is put into, tens of megabytes for a full board.
+    page.set("topics", !topics.empty());
 
-    kainjow::mustache::mustache page_template{std::string(results_page_template())};
-    // The template is ours and fixed: failing to parse it is a fault of this program.
-    if (!page_template.is_valid()) throw std::logic_error("results page template: " + page_template.error_message());
-    return page_template.render(page);
+    PageTemplate parts = cut_template(results_page_template());
+    std::ostringstream html;
+    parts.head.render(page, html);
+    for (const ExportedTopic& topic : topics) {
+        kainjow::mustache::context<std::string> both(&page);
+        const data entry = topic_data(topic);
+        both.push(&entry);
+        parts.topic.render(both, html);
+    }
+    // Where the whole template skips its empty topics section, it leaves the section's
+    // line break behind: the page has always had a blank line there.
+    if (topics.empty()) html << '\n';
+    parts.tail.render(page, html);
+    return std::move(html).str();
 }
 
 }  // namespace plebix

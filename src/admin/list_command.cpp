@@ -4,6 +4,7 @@
 
 #include "admin/admin_command.hpp"
 #include "admin/readable_text.hpp"
+#include "admin/topic_life_command.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {
@@ -34,6 +35,8 @@ void write_topic_list(const DataSnapshot& snapshot, std::ostream& out) {
         const TopicRecord& topic = *snapshot.topic_in_slot(slots[i]);
         out << std::setw(4) << i + 1 << std::setw(5) << slots[i] << std::setw(6) << sum_choice_votes(topic)
             << " " << readable_text(topic.topic_text) << "\n";
+        const std::string settings = settings_summary(snapshot.settings_of(slots[i]));
+        if (!settings.empty()) out << std::string(16, ' ') << settings << "\n";
     }
 }
 

@@ -9,10 +9,15 @@ namespace plebix {
 
 std::string readable_text(std::string_view cp437) {
     std::string utf8;
+    utf8.reserve(cp437.size());
     for (const char c : cp437) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (byte < 0x20 || byte == 0x7F) continue;
-        append_utf8(utf8, cp437_to_unicode(byte));
+        if (byte < 0x80) {
+            utf8 += c;
+        } else {
+            append_utf8(utf8, cp437_to_unicode(byte));
+        }
     }
     return utf8;
 }

@@ -1,6 +1,7 @@
 #include "admin/record_alignment.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "store/vote_store.hpp"
@@ -15,9 +16,9 @@ constexpr std::uint64_t kConfirmingRecords = 4;
 
 // A name that ends within its field and holds no control byte.
 bool plain_name(std::span<const std::uint8_t, kUserRecordSize> image, std::size_t offset) {
-    const auto field = image.subspan(offset, kNameField);
-    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-    return end != field.end() && std::all_of(field.begin(), end, [](std::uint8_t byte) { return byte >= 0x20; });
+    const auto* field = image.data() + offset;
+    const auto* end = static_cast<const std::uint8_t*>(std::memchr(field, 0, kNameField));
+    return end != nullptr && std::all_of(field, end, [](std::uint8_t byte) { return byte >= 0x20; });
 }
 
 }  // namespace
@@ -27,11 +28,11 @@ bool decodes_as_caller(std::span<const std::uint8_t, kUserRecordSize> image) {
     const auto first_name = image.subspan(user_offset::kFirstName, kNameField);
     if (first_name[0] == 0 && std::any_of(first_name.begin(), first_name.end(), [](std::uint8_t byte) { return byte != 0; }))
         return false;
-    for (int slot = 0; slot < kMaxTopics; ++slot) {
-        const std::int16_t vote = image_int16(image, vote_offset(slot));
-        if (vote < 0 || vote > kMaxChoices) return false;
-    }
-    return true;
+    bool votes_in_range = true;
+    each_vote_cast(image, [&votes_in_range](int, std::int16_t vote) {
+        if (vote < 0 || vote > kMaxChoices) votes_in_range = false;
+    });
+    return votes_in_range;
 }
 
 FileStatus AlignmentWatch::see(const CallerUnit& unit) {

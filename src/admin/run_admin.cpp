@@ -15,6 +15,8 @@
 #include "admin/list_command.hpp"
 #include "admin/screens_command.hpp"
 #include "admin/show_command.hpp"
+#include "admin/topic_life_command.hpp"
+#include "admin/archive_command.hpp"
 
 namespace plebix {
 namespace {
@@ -86,6 +88,16 @@ int run_command(const AdminCommand& command, const AdminContext& context) {
             return write_bulletin(context, command.bulletin, command.output_path);
         case Kind::html:
             return write_results_page(context, command.html, command.output_path);
+        case Kind::topic:
+            return run_topic_command(context, command.topic_number, command.settings);
+        case Kind::close:
+            return close_topic(context, command.topic_number, command.closed_by);
+        case Kind::reopen:
+            return reopen_topic(context, command.topic_number);
+        case Kind::board:
+            return run_board_command(context, command.board);
+        case Kind::archive:
+            return archive_topic(context, command.topic_number, command.output_path);
     }
     return kAdminUsage;
 }

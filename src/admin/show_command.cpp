@@ -5,6 +5,7 @@
 #include "admin/admin_command.hpp"
 #include "admin/exported_topics.hpp"
 #include "admin/list_command.hpp"
+#include "admin/topic_life_command.hpp"
 
 namespace plebix {
 
@@ -22,6 +23,9 @@ int show_topic(const AdminContext& context, int number) {
         << "Creator: " << topic.creator << "\n"
         << "Callers may add choices: " << (topic.allow_add ? "yes" : "no") << "\n"
         << "Votes: " << topic.total_votes << "\n";
+    if (const std::string settings = settings_summary(topic.settings); !settings.empty()) {
+        out << "Settings: " << settings << "\n";
+    }
     if (topic.choices.empty()) {
         out << "No choices.\n";
         return kAdminSuccess;

@@ -15,9 +15,11 @@ std::string formatted(const std::tm& time, const char* format) {
 
 SnapshotTime snapshot_time(std::int64_t seconds) {
     const auto time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    ::localtime_r(&time, &local);
     std::tm utc{};
     ::gmtime_r(&time, &utc);
-    return {formatted(utc, "%Y-%m-%d %H:%M UTC"), formatted(utc, "%Y-%m-%dT%H:%M:%SZ")};
+    return {formatted(local, "%Y-%m-%d %H:%M %Z"), formatted(utc, "%Y-%m-%dT%H:%M:%SZ")};
 }
 
 }  // namespace plebix

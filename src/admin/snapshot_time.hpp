@@ -5,10 +5,10 @@
 
 namespace plebix {
 
-// When the results were read, in UTC: a bulletin and a page are read by callers in every
-// time zone, long after the cron job that wrote them.
+// When the results were read: shown in the board's local time with its zone, as its
+// callers live by it (TZ honoured), and as the UTC instant for machines.
 struct SnapshotTime {
-    std::string shown;     // "2026-12-24 21:30 UTC"
+    std::string shown;     // "2026-12-24 22:30 CET"
     std::string machine;   // "2026-12-24T21:30:05Z", for <time datetime>
 };
 

@@ -1,6 +1,7 @@
 #include "admin/user_file_survey.hpp"
 
 #include <array>
+#include <cstring>
 
 #include "admin/caller_table.hpp"
 #include "admin/caller_units.hpp"
@@ -42,7 +43,9 @@ public:
     void take(const CallerUnit& unit) {
         if (waiting_ == kLookAhead) judge(ring_[next_]);
         Waiting& slot = ring_[next_];
-        slot.unit = unit;
+        slot.unit.first = unit.first;
+        slot.unit.count = unit.count;
+        std::memcpy(slot.unit.image.data(), unit.image.data(), kUserRecordSize);
         slot.hash = caller_hash(unit.image);
         callers_.prefetch(slot.hash);
         next_ = (next_ + 1) % kLookAhead;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "admin/data_snapshot.hpp"
-#include "store/fixed_int16.hpp"
 #include "store/records.hpp"
 
 namespace plebix {
@@ -34,9 +33,7 @@ public:
     template <typename Fault>
     void sort_votes(std::span<const std::uint8_t, kUserRecordSize> image, std::int64_t times,
                     std::array<SlotTally, kMaxTopics>& tally, Fault&& fault) const {
-        for (int slot = 0; slot < kMaxTopics; ++slot) {
-            const std::int16_t vote = image_int16(image, vote_offset(slot));
-            if (vote == 0) continue;
+        each_vote_cast(image, [&](int slot, std::int16_t vote) {
             const auto s = static_cast<std::size_t>(slot);
             if (vote > 0 && vote <= highest_[s]) {
                 tally[s].choice_votes[static_cast<std::size_t>(vote - 1)] += times;
@@ -44,7 +41,7 @@ public:
             } else {
                 fault(slot, vote, *vote_fault(vote, snapshot_.topic_in_slot(slot)));
             }
-        }
+        });
     }
 
 private:

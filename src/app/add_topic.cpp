@@ -6,7 +6,7 @@
 
 #include "app/prompts.hpp"
 #include "app/topic_editing.hpp"
-#include "app/unstored_change_pause.hpp"
+#include "app/unstored_change.hpp"
 #include "util/control_bytes.hpp"
 #include "util/string_helpers.hpp"
 
@@ -54,7 +54,7 @@ void store_topic(AppContext& context, const TopicRecord& record) {
     } else {
         report_unstored_change_and_wait(context, outcome.result, outcome.status);
     }
-    context.active_idx = context.store.build_active_idx();
+    context.refresh_index();
 }
 
 }  // namespace
@@ -64,6 +64,17 @@ TopicRecord blank_topic_record() { return TopicRecord{}; }
 void add_topic(AppContext& context) {
     Output& out = context.out;
     TopicRecord record = blank_topic_record();
+    const CallerRights rights = context.caller_rights();
+    const std::int16_t add_level = context.store.board_settings().add_topic_level;
+    if (!rights.sysop && rights.security_level < add_level) {
+        out.set_color(PcColor::white, PcBackground::black);
+        out.send_string("\n\rAdding a topic needs security level " + std::to_string(add_level) + "; yours is " +
+                        std::to_string(rights.security_level) + ".\n\r");
+        out.set_color(PcColor::green, PcBackground::black);
+        out.send_string("Press any key to continue.");
+        context.get_key();
+        return;
+    }
     if (!context.store.has_free_topic_slot()) {
         out.set_color(PcColor::white, PcBackground::black);
         send_limit_lines(out);

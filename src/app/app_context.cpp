@@ -23,6 +23,10 @@ const std::string& AppContext::caller_last_name() const { return door_.info.call
 
 bool AppContext::local_mode() const { return door_.info.local_mode; }
 
+CallerRights AppContext::caller_rights() const { return {door_.info.security_level, door_.info.local_mode}; }
+
+void AppContext::refresh_index() { active_idx = store.build_active_idx(); }
+
 void AppContext::delay_ms(int milliseconds) { door_.delay_ms(milliseconds); }
 
 void AppContext::door_exit() { plebix::door_exit(door_); }

@@ -29,6 +29,10 @@ public:
     UserRecord current_user{};
     // The topics in use at the last rebuild; a typed topic number n is entry n - 1.
     std::vector<ActiveIdxEntry> active_idx{};
+    // Builds active_idx anew from the files as they stand, as every screen that shows or
+    // numbers the topics does first: other nodes add and delete topics, and topics open
+    // and close by the clock, while the caller is in the door.
+    void refresh_index();
 
     // The caller's keys, through the line editors and one-key answers of the door.
     Key get_key();
@@ -41,6 +45,8 @@ public:
     const std::string& caller_last_name() const;
     // The sysop at the console, no caller on a line.
     bool local_mode() const;
+    // What the drop file's security level and local mode let the caller do.
+    CallerRights caller_rights() const;
     void delay_ms(int milliseconds);
     // Takes the door down; the run's end is the caller's business.
     void door_exit();

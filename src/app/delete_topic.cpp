@@ -3,7 +3,7 @@
 #include "app/caller_record.hpp"
 #include "app/prompts.hpp"
 #include "app/topic_editing.hpp"
-#include "app/unstored_change_pause.hpp"
+#include "app/unstored_change.hpp"
 
 namespace plebix {
 namespace {
@@ -46,7 +46,7 @@ void delete_topic(AppContext& context) {
         delete_entry(context, context.active_idx[static_cast<std::size_t>(*number - 1)])) {
         read_user_idx(context);
     }
-    context.active_idx = context.store.build_active_idx();
+    context.refresh_index();
 }
 
 }  // namespace plebix

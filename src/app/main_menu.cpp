@@ -75,8 +75,10 @@ MenuCommand read_menu_command(AppContext& context) {
 
 int run_voting_mode(AppContext& context) {
     read_user_idx(context);
-    context.active_idx = context.store.build_active_idx();
+    context.store.set_caller_rights(context.caller_rights());
     for (bool running = true; running;) {
+        // A number typed at the menu is one of the topics as they stand when it is drawn.
+        context.refresh_index();
         show_menu(context);
         context.out.set_color(PcColor::white, PcBackground::black);
         MenuCommand command = read_menu_command(context);

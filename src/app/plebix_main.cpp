@@ -62,7 +62,7 @@ int plebix_main(std::span<const char* const> arguments, DoorPlatform& platform, 
     runtime.info = std::move(info);
     runtime.log = log;
     door_init(runtime, platform);
-    AppContext context(runtime, VoteStore(".", runtime));
+    AppContext context(runtime, VoteStore(".", runtime, system_file_calls(), runtime.clock()));
     if (command_line.status_mode) {
         const int code = run_status_mode(context);
         log.set_end_reason(code == 0 ? "status mode, nothing to vote on" : "status mode, topics wait");

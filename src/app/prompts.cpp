@@ -53,6 +53,7 @@ std::optional<std::int16_t> ask_topic_number(AppContext& context, std::string_vi
         const MenuCommand command = read_menu_command(context);
         if (command.code == kNumberCommand) return command.number;
         if (command.code != kListCommand) return std::nullopt;
+        context.refresh_index();
         show_list_header(context);
         show_topic_rows(context);
     }

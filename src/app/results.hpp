@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "app/app_context.hpp"
 #include "store/records.hpp"
@@ -21,7 +22,11 @@ void show_results_header(AppContext& context);
 // that takes the page past 20 lines (the title and header count as 4, the pause as 1).
 // Only the choices within defined_choices() are shown, whatever count the record holds;
 // the percentages come from the record's total, not from the sum of its counts.
-void show_results(AppContext& context, const TopicRecord& topic);
+// A final_line, when there is one, follows the choices.
+void show_results(AppContext& context, const TopicRecord& topic, std::string_view final_line = {});
+// The results as the topic's rule lets this caller see them: the counts (marked final
+// once the topic has closed), or one line saying until when they are sealed.
+void show_results_as_allowed(AppContext& context, const ShownTopic& shown);
 // The R command with the number typed after it: the results of that topic, or, when the
 // index has no such topic, a prompt for the number, where '?' lists the topics and asks
 // again and anything else returns. The topic is read from its slot as the slot stands

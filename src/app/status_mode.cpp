@@ -49,6 +49,7 @@ int run_status_mode(AppContext& context) {
     Output& out = context.out;
     show_banner(context);
     read_user_idx(context);
+    context.store.set_caller_rights(context.caller_rights());
     const int unvoted_topics = context.store.count_unvoted(context.current_user);
     out.set_color(PcColor::white, PcBackground::black);
     if (unvoted_topics != 0) {

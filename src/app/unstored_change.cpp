@@ -48,4 +48,12 @@ void report_unstored_change(AppContext& context, ChangeResult result, const File
     context.out.send_string("\n\r" + line + "\n\r");
 }
 
+void report_unstored_change_and_wait(AppContext& context, ChangeResult result, const FileStatus& status) {
+    if (result == ChangeResult::stored) return;
+    report_unstored_change(context, result, status);
+    context.out.set_color(PcColor::green, PcBackground::black);
+    context.out.send_string("Press any key to continue...");
+    context.get_key();
+}
+
 }  // namespace plebix

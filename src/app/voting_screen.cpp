@@ -22,7 +22,7 @@ bool takes_new_choice(const TopicRecord& topic) {
     return topic.allow_add != 0 && topic.defined_choices() < kMaxChoices;
 }
 
-void show_voting_screen(AppContext& context, const TopicRecord& topic, int present_choice) {
+void show_voting_screen(AppContext& context, const TopicRecord& topic, int present_choice, bool offer_new_choice) {
     Output& out = context.out;
     out.clear_screen();
     out.set_color(PcColor::white, PcBackground::black);
@@ -54,7 +54,7 @@ void show_voting_screen(AppContext& context, const TopicRecord& topic, int prese
         }
     }
 
-    if (takes_new_choice(topic)) {
+    if (offer_new_choice) {
         out.set_color(PcColor::light_green, PcBackground::black);
         out.send_string(numbered(topic.defined_choices() + 1));
         out.set_color(PcColor::green, PcBackground::black);

@@ -33,8 +33,12 @@ struct HighGlyphs {
     std::array<HighGlyph, 128> glyphs;
 };
 
-const HighGlyph& utf8_of_high_byte(std::uint8_t byte) {
+const HighGlyphs& high_glyphs() {
     static const HighGlyphs table;
+    return table;
+}
+
+const HighGlyph& utf8_of_high_byte(const HighGlyphs& table, std::uint8_t byte) {
     return table.glyphs[byte - kFirstHighByte];
 }
 
@@ -49,7 +53,7 @@ void CharsetLine::send(std::uint8_t byte) {
         below().send(byte);
         return;
     }
-    const HighGlyph& glyph = utf8_of_high_byte(byte);
+    const HighGlyph& glyph = utf8_of_high_byte(high_glyphs(), byte);
     below().send(std::span(glyph.bytes).first(glyph.length));
 }
 
@@ -58,15 +62,21 @@ void CharsetLine::send(std::span<const std::uint8_t> bytes) {
         below().send(bytes);
         return;
     }
-    // The whole span converted into one buffer and sent below at once.
+    // The whole span converted into one buffer and sent below at once. Every glyph is
+    // written as three bytes and the next one goes where its own length ends, which
+    // costs no copy of a varying length.
     converted_.resize(bytes.size() * kLongestGlyph);
+    const HighGlyphs& table = high_glyphs();
     std::uint8_t* out = converted_.data();
     for (const std::uint8_t byte : bytes) {
         if (byte < kFirstHighByte) {
             *out++ = byte;
         } else {
-            const HighGlyph& glyph = utf8_of_high_byte(byte);
-            out = std::copy_n(glyph.bytes.begin(), glyph.length, out);
+            const HighGlyph& glyph = utf8_of_high_byte(table, byte);
+            out[0] = glyph.bytes[0];
+            out[1] = glyph.bytes[1];
+            out[2] = glyph.bytes[2];
+            out += glyph.length;
         }
     }
     below().send(std::span<const std::uint8_t>(converted_.data(), out));

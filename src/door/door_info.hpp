@@ -31,8 +31,7 @@ struct DoorInfo {
     std::string caller_first_name;
     std::string caller_last_name;
     std::string caller_location;
-    std::string door_sys_line_12;
-    std::string door_sys_line_14;
+    std::string caller_home_phone;  // DOOR.SYS line 12
     std::int16_t graphics = 0;
     std::int16_t security_level = 0;
     std::int16_t minutes_allowed = 0;

@@ -71,8 +71,8 @@ public:
     // caller or the sysop), then the time limit and the status-line clock, at most once a
     // second.
     void check_time() override;
-    // Sends what the caller is owed, shows the console, then blocks until input or the
-    // next check is due. A caller who hung up, or a termination signal, ends the run here,
+    // Sends what the caller is owed, shows the console, then blocks in poll on the line
+    // and the console until input or the next check is due. A caller who hung up, or a termination signal, ends the run here,
     // so no wait of any dialogue outlives the caller by more than a second.
     void release_timeslice() override;
     void delay_ms(int milliseconds) override;

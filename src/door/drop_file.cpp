@@ -162,8 +162,9 @@ void read_door_sys(DoorInfo& info, const std::string& directory, const Clock& cl
     info.speed = speed_value(lines.line(5));
     split_name(lines.line(10), info.caller_first_name, info.caller_last_name);
     info.caller_location = lines.line(11);
-    info.door_sys_line_12 = lines.line(12);
-    info.door_sys_line_14 = lines.line(14);
+    info.caller_home_phone = lines.line(12);
+    // Line 14 is the caller's password on the board: nothing here needs it, so no copy
+    // of it is kept.
     info.security_level = number_value(lines.line(15));
     allow_minutes(info, number_value(lines.line(19)), clock.now_seconds());
     split_name(lines.line(35), info.sysop_first_name, info.sysop_last_name);

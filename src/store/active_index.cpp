@@ -15,7 +15,8 @@ ActiveIdxEntry entry_for(int slot, std::span<const std::uint8_t, kTopicRecordSiz
 
 }  // namespace
 
-std::vector<ActiveIdxEntry> VoteStore::index_of(const RecordBlock& block, const SettingsFile& settings) const {
+std::vector<ActiveIdxEntry> VoteStore::index_of(const RecordBlock& block, const SettingsFile& settings,
+                                                bool with_unopened) const {
     std::vector<ActiveIdxEntry> index;
     index.reserve(static_cast<std::size_t>(block.count()));
     const std::int64_t moment = now();
@@ -27,7 +28,7 @@ std::vector<ActiveIdxEntry> VoteStore::index_of(const RecordBlock& block, const 
         if (settings.state == SettingsFile::State::sound && settings.slots[static_cast<std::size_t>(slot)].guard != 0) {
             entry.settings = settings.for_topic(slot, decode_topic(image));
             entry.phase = topic_phase(entry.settings, moment);
-            if (entry.phase == TopicPhase::not_yet_open) continue;
+            if (entry.phase == TopicPhase::not_yet_open && !with_unopened) continue;
         }
         index.push_back(std::move(entry));
     }
@@ -38,6 +39,12 @@ std::vector<ActiveIdxEntry> VoteStore::build_active_idx() {
     const std::optional<HeldBlock> topics = read_topics_and_settings();
     if (!topics) return {};
     return index_of(topics->block, topics->settings);
+}
+
+std::vector<ActiveIdxEntry> VoteStore::topics_in_use() {
+    const std::optional<HeldBlock> topics = read_topics_and_settings();
+    if (!topics) return {};
+    return index_of(topics->block, topics->settings, true);
 }
 
 }  // namespace plebix

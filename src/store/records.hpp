@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -165,6 +166,30 @@ static_assert(slot_settings_offset::kClosedAt + 8 == slot_settings_offset::kClos
 static_assert(slot_settings_offset::kClosedBy + kClosedByField == slot_settings_offset::kReserved);
 static_assert(slot_settings_offset::kReserved < kSlotSettingsSize);
 static_assert(slot_settings_position(kMaxTopics) == kSettingsFileSize);
+
+// Calls visit(slot, vote) for each vote of a user record image that is not 0, in slot
+// order. The zero votes, most of any record, are passed over eight bytes at a time.
+template <typename Visit>
+void each_vote_cast(std::span<const std::uint8_t, kUserRecordSize> image, Visit&& visit) {
+    const auto votes_in = [&](std::size_t from, std::size_t to) {
+        for (std::size_t offset = from; offset < to; offset += kInt16Size) {
+            const std::int16_t vote = image_int16(image, offset);
+            if (vote != 0) visit(static_cast<int>((offset - user_offset::kVote) / kInt16Size), vote);
+        }
+    };
+    // Fixed-size copies, which the compiler makes single loads: eight bytes, then the four
+    // that are left of the hundred.
+    static_assert((kUserRecordSize - user_offset::kVote) % 8 == 4);
+    std::size_t at = user_offset::kVote;
+    for (; at + 8 <= kUserRecordSize; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, image.data() + at, sizeof word);
+        if (word != 0) votes_in(at, at + 8);
+    }
+    std::uint32_t rest;
+    std::memcpy(&rest, image.data() + at, sizeof rest);
+    if (rest != 0) votes_in(at, kUserRecordSize);
+}
 
 // The longest texts a new topic is given, in characters: what the add dialogue's editors
 // take (a choice line leaves room in its field) and the creator's name cut to its field.

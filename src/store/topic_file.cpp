@@ -65,7 +65,7 @@ std::optional<ShownTopic> VoteStore::read_shown_topic(int slot) {
     if (slot >= whole_records(opened.file->size(), kTopicRecordSize, kMaxTopics)) return std::nullopt;
     TopicImage image;
     if (!opened.file->read_at(topic_position(slot), image).ok() || !in_use(image)) return std::nullopt;
-    ShownTopic shown{decode_topic(image), {}, TopicPhase::open};
+    ShownTopic shown{slot, decode_topic(image), {}, TopicPhase::open};
     shown.settings = read_settings(Access::read_only).for_topic(slot, shown.record);
     shown.phase = topic_phase(shown.settings, now());
     return shown;

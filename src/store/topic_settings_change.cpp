@@ -6,7 +6,7 @@
 namespace plebix {
 namespace {
 
-SettingsOutcome ending(ChangeResult result, FileStatus status = {}) { return {result, std::move(status)}; }
+SettingsOutcome ending(ChangeResult result, FileStatus status = {}) { return {result, std::move(status), {}}; }
 
 // Writes through the one change that writes, and syncs; takes it back when it fails.
 template <typename Write>
@@ -20,22 +20,28 @@ SettingsOutcome stored_or_taken_back(SettingsFile& settings, Write write) {
 
 }  // namespace
 
-SettingsOutcome VoteStore::store_topic_settings(int slot, const TopicRecord& as_shown, TopicSettings settings) {
+SettingsOutcome VoteStore::store_topic_settings(int slot, const TopicRecord& as_shown,
+                                                const std::function<TopicSettings(TopicSettings)>& change) {
     HeldTopic held = hold_shown_topic(slot, as_shown);
     if (!held.file) return ending(held.refusal, std::move(held.status));
+    const TopicRecord topic = decode_topic(held.image);
+    TopicSettings settings = change(held.settings.for_topic(slot, topic));
+    // A record with nothing set is all zeros, as an empty one, guard included.
     const bool none = settings.is_default();
-    settings.guard = none ? 0 : settings_guard(decode_topic(held.image));
+    settings.guard = none ? 0 : settings_guard(topic);
     if (none) settings = TopicSettings{};
     if (held.settings.state == SettingsFile::State::missing) {
-        if (none) return ending(ChangeResult::stored);
+        if (none) return {ChangeResult::stored, {}, settings};
         held.settings = read_settings(Access::read_write, true);
     }
     if (FileStatus refusal = settings_write_refusal(held.settings); !refusal.ok()) {
         return ending(ChangeResult::file_problem, std::move(refusal));
     }
-    return stored_or_taken_back(held.settings, [&](UndoableWrites& writes) {
+    SettingsOutcome outcome = stored_or_taken_back(held.settings, [&](UndoableWrites& writes) {
         return write_slot_settings(writes, held.settings, slot, settings);
     });
+    outcome.settings = settings;
+    return outcome;
 }
 
 SettingsOutcome VoteStore::store_board_settings(const BoardSettings& board) {

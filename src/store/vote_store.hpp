@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ struct ActiveIdxEntry {
 
 // A topic as read for a screen: the record, its settings and where it stands.
 struct ShownTopic {
+    int slot = 0;
     TopicRecord record;
     TopicSettings settings;
     TopicPhase phase = TopicPhase::open;
@@ -78,6 +80,7 @@ struct DeleteOutcome {
 struct SettingsOutcome {
     ChangeResult result = ChangeResult::file_problem;
     FileStatus status;
+    TopicSettings settings;  // stored: the topic's settings as they now stand
 };
 
 struct UserLookup {
@@ -99,6 +102,21 @@ struct UserLookup {
 // lost or undone. A change is written and synced step by step; when a step fails, what
 // the earlier ones wrote is put back, so the caller is never told of a change that only
 // half happened (file_problem), except when putting it back fails too (undo_failed).
+//
+// The class is defined over these files of store/, one a job:
+//   topic_file.cpp      VOTES.DAT read (read_topic, count_unvoted, has_free_topic_slot),
+//                       the topic held for a change (hold_shown_topic), store_new_topic
+//   active_index.cpp    build_active_idx
+//   user_index.cpp      find_or_add_caller
+//   vote_change.cpp     store_vote
+//   topic_deletion.cpp  store_topic_deletion
+// and they stand on these: records (the byte layouts and codecs), shared_file (open_shared,
+// its lock, positioned reads and writes, sync: fdatasync), lock_wait (the wait for another
+// node's lock), undoable_writes (a change's writes, taken back when a step fails),
+// record_scan and caller_search (USER_IDX.DAT walked and searched a bounded chunk at a
+// time). A vote, say: the voting dialogue calls store_vote, which holds the shown topic
+// (hold_shown_topic), finds the caller's record (find_caller), writes both records through
+// UndoableWrites and syncs each file (SharedFile::sync) before the next is written.
 class VoteStore {
 public:
     VoteStore(std::filesystem::path directory, StorageHooks& hooks, FileCalls& calls = system_file_calls(),
@@ -122,6 +140,8 @@ public:
     // The topics in use that have opened, in slot order (not-yet-open ones are nobody's
     // to see or number), with their settings from the same hold.
     std::vector<ActiveIdxEntry> build_active_idx();
+    // Every topic in use, not-yet-open ones too: the sysop's numbering of plebix-admin.
+    std::vector<ActiveIdxEntry> topics_in_use();
     // VOTES.EXT's board settings; the defaults without a sound file.
     BoardSettings board_settings();
     // The callers USER_IDX.DAT has records for, voted or not.
@@ -162,9 +182,11 @@ public:
     // The slot's settings in VOTES.EXT are cleared in the same change.
     DeleteOutcome store_topic_deletion(int slot, const TopicRecord& as_shown);
 
-    // Sets the settings of the topic shown (the guard is made here), VOTES.EXT made
-    // when missing; file_problem when it is damaged.
-    SettingsOutcome store_topic_settings(int slot, const TopicRecord& as_shown, TopicSettings settings);
+    // Gives the topic shown the settings change makes of those it has under the lock
+    // (the guard is made here), VOTES.EXT made when missing and some are set;
+    // file_problem when it is damaged.
+    SettingsOutcome store_topic_settings(int slot, const TopicRecord& as_shown,
+                                         const std::function<TopicSettings(TopicSettings)>& change);
     SettingsOutcome store_board_settings(const BoardSettings& board);
 
     // The same topic: in use, with the same text and creator as when it was shown.
@@ -198,7 +220,8 @@ private:
     std::optional<HeldBlock> read_topics_and_settings();
     SettingsFile read_settings(Access access, bool create = false);
     // The index of a block of VOTES.DAT's records and the settings read with it.
-    std::vector<ActiveIdxEntry> index_of(const RecordBlock& block, const SettingsFile& settings) const;
+    std::vector<ActiveIdxEntry> index_of(const RecordBlock& block, const SettingsFile& settings,
+                                         bool with_unopened = false) const;
 
     std::filesystem::path directory_;
     StorageHooks& hooks_;

@@ -17,8 +17,10 @@ public:
     // The time limit and the status-line clock. Runs on every pass of the key waits.
     virtual void check_time() = 0;
 
-    // An idle pass of a key wait: blocks until input may be there or the next clock
-    // second is due, never longer.
+    // An idle pass of a key wait: blocks in the kernel (poll) until input may be there or
+    // the next clock second is due, never longer. The name comes from DOS, where this
+    // call handed the rest of a time slice to a multitasker; blocking is how a Linux
+    // process gives its time back.
     virtual void release_timeslice() = 0;
 
     // The console's delay.

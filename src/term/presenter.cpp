@@ -95,11 +95,27 @@ private:
 
 }  // namespace
 
-std::string render_frame(const Frame* previous, const Frame& next, GlyphSet glyphs) {
+Frame fit_to_rows(const Frame& frame, int rows) {
+    if (rows >= kScreenRows) return frame;
+    Frame fitted;
+    for (int row = 1; row < rows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) fitted.at(column, row) = frame.at(column, row);
+    }
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        fitted.at(column, rows) = frame.at(column, kScreenRows);
+    }
+    fitted.cursor_column = frame.cursor_column;
+    fitted.cursor_row = frame.cursor_row == kScreenRows ? rows : std::min(frame.cursor_row, rows - 1);
+    fitted.bells = frame.bells;
+    return fitted;
+}
+
+std::string render_frame(const Frame* previous, const Frame& next, GlyphSet glyphs, int rows) {
+    rows = std::clamp(rows, 1, kScreenRows);
     std::string out;
     FrameWriter writer(out, previous, glyphs);
     if (previous == nullptr) writer.clear_screen();
-    for (int row = 1; row <= kScreenRows; ++row) {
+    for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             if (previous == nullptr || previous->at(column, row) != next.at(column, row)) {
                 writer.write_cell(next, column, row);
@@ -108,7 +124,7 @@ std::string render_frame(const Frame* previous, const Frame& next, GlyphSet glyp
     }
     const std::uint64_t bells_before = previous != nullptr ? previous->bells : 0;
     if (next.bells > bells_before) out.append(next.bells - bells_before, '\a');
-    writer.place_cursor(next.cursor_column, next.cursor_row);
+    writer.place_cursor(next.cursor_column, std::min(next.cursor_row, rows));
     return out;
 }
 

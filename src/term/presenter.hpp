@@ -24,6 +24,14 @@ enum class GlyphSet { kUnicode, kAscii };
 // The colours of the terminal's pen are never assumed: the first colour change of each
 // call resets all attributes. A BEL goes out for each bell counted in `next` beyond those
 // in `previous` (beyond none when previous is nullptr). The cursor is placed last.
-std::string render_frame(const Frame* previous, const Frame& next, GlyphSet glyphs = GlyphSet::kUnicode);
+// With rows below 25, only the frame's top rows are drawn (see fit_to_rows).
+std::string render_frame(const Frame* previous, const Frame& next, GlyphSet glyphs = GlyphSet::kUnicode,
+                         int rows = kScreenRows);
+
+// The frame for a terminal of fewer than 25 rows (80x24 is the usual default): the status
+// line of row 25 on its last row, and the caller's screen above it, less the rows that do
+// not fit. The cursor stays on the status line or the caller's screen it was on. A frame
+// for 25 rows or more is the frame itself. REQUIRES rows >= 2.
+Frame fit_to_rows(const Frame& frame, int rows);
 
 }  // namespace plebix

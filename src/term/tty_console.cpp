@@ -1,8 +1,10 @@
 #include "term/tty_console.hpp"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -94,13 +96,24 @@ void TtyConsole::read_available() {
 void TtyConsole::present(const Frame& frame) {
     last_present_ms_ = clock_.monotonic_ms();
     if (!terminal_ || !output_open_) return;
-    const std::string drawn = render_frame(shown_known_ ? &shown_ : nullptr, frame, glyphs_);
+    // A terminal resized meanwhile is drawn afresh.
+    const int rows = terminal_rows();
+    if (rows != shown_rows_) shown_known_ = false;
+    shown_rows_ = rows;
+    const Frame fitted = fit_to_rows(frame, rows);
+    const std::string drawn = render_frame(shown_known_ ? &shown_ : nullptr, fitted, glyphs_, rows);
     if (drawn.empty()) return;
     drew_anything_ = true;
     const std::string bytes = frame_cut_ ? std::string(kCancelSequence) + drawn : drawn;
     shown_known_ = write_now(bytes);
     frame_cut_ = !shown_known_;
-    if (shown_known_) shown_ = frame;
+    if (shown_known_) shown_ = fitted;
+}
+
+int TtyConsole::terminal_rows() const {
+    winsize size{};
+    if (ioctl(draw_fd_.get(), TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return kScreenRows;
+    return std::clamp<int>(size.ws_row, kMinimumRows, kScreenRows);
 }
 
 void TtyConsole::present_if_due(const Frame& frame) {

@@ -84,6 +84,10 @@ private:
     void read_available();
     // false when the terminal took not all of it at once.
     bool write_now(std::string_view bytes);
+    // The terminal's height, 25 for any taller one or one that does not say.
+    int terminal_rows() const;
+    // The status line and one row of the caller's screen at the least.
+    static constexpr int kMinimumRows = 2;
 
     int input_fd_;
     UniqueFd draw_fd_{-1};
@@ -98,6 +102,7 @@ private:
     KeyDecoder decoder_ = KeyDecoder::for_console();
     Frame shown_{};
     bool shown_known_ = false;
+    int shown_rows_ = kScreenRows;
     // A frame was cut short, perhaps inside an escape sequence.
     bool frame_cut_ = false;
     bool drew_anything_ = false;

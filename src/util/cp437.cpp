@@ -107,10 +107,18 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t code_point) {
 }
 
 std::optional<std::string> cp437_from_utf8(std::string_view utf8) {
-    std::string cp437;
+    // Written into room made beforehand, one byte for each byte in at most, and cut to
+    // length at the end: a push per byte would cost more than the conversion.
+    std::string cp437(utf8.size(), '\0');
+    std::size_t length = 0;
     Utf8Decoder decoder;
     for (const char c : utf8) {
         const auto byte_in = static_cast<std::uint8_t>(c);
+        // ASCII is itself, and most of any text: the decoder is for the rest.
+        if (byte_in < 0x80 && !decoder.in_sequence()) {
+            cp437[length++] = c;
+            continue;
+        }
         // The decoder drops a sequence cut short without a word; here that is broken input.
         if (decoder.in_sequence() && (byte_in & 0xC0) != 0x80) return std::nullopt;
         const Utf8Decoder::Result result = decoder.feed(byte_in);
@@ -118,9 +126,10 @@ std::optional<std::string> cp437_from_utf8(std::string_view utf8) {
         if (result == Utf8Decoder::Result::pending) continue;
         const std::optional<std::uint8_t> byte = unicode_to_cp437(decoder.code_point());
         if (!byte) return std::nullopt;
-        cp437 += static_cast<char>(*byte);
+        cp437[length++] = static_cast<char>(*byte);
     }
     if (decoder.in_sequence()) return std::nullopt;
+    cp437.resize(length);
     return cp437;
 }
 

@@ -41,4 +41,9 @@ std::filesystem::path resolve_dos_path(const std::filesystem::path& path) {
     return resolve_dos_name(path.parent_path(), path.filename().string());
 }
 
+bool file_exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(resolve_dos_path(path), error);
+}
+
 }  // namespace plebix

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace plebix {
@@ -23,5 +24,9 @@ std::filesystem::path resolve_dos_name(const std::filesystem::path& directory, s
 // resolve_dos_name of the path's last part within its parent directory. Only the last
 // part is matched; the directories above it are taken as written.
 std::filesystem::path resolve_dos_path(const std::filesystem::path& path);
+
+// Whether something exists under path, its last part matched ignoring case. Tests
+// existence only, not whether it may be read.
+bool file_exists(const std::string& path);
 
 }  // namespace plebix

@@ -1,9 +1,5 @@
 #include "util/string_helpers.hpp"
 
-#include <system_error>
-
-#include "util/dos_name.hpp"
-
 namespace plebix {
 namespace {
 
@@ -61,11 +57,6 @@ std::int16_t random_between(std::int16_t low, std::int16_t high, std::int64_t no
     // In int: the span of -32768..32767 does not fit 16 bits.
     const int span = high - low;
     return static_cast<std::int16_t>(low + random.next() % span);
-}
-
-bool file_exists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(resolve_dos_path(path), error);
 }
 
 void file_name_part(std::string& path) {

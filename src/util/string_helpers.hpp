@@ -33,10 +33,6 @@ std::string pad_left(std::string_view text, std::uint16_t width);
 // two calls in the same second give the same value. Gives low when high is not above low.
 std::int16_t random_between(std::int16_t low, std::int16_t high, std::int64_t now_seconds);
 
-// Whether something exists under path, its last part matched ignoring case as DOS does.
-// Tests existence only, not whether it may be read.
-bool file_exists(const std::string& path);
-
 // Layer interface; a screen naming the door's own program file could use it. Cuts path
 // down to its bare file name: everything up to the last "/", "\" or ":" (the directories
 // and a drive) goes, so does the extension from the first "." on, and at most 8

@@ -13,6 +13,7 @@
 #include "store/records.hpp"
 #include "support/door_harness.hpp"
 #include "support/fakes.hpp"
+#include "support/time_zone.hpp"
 
 namespace plebix::testing {
 
@@ -45,6 +46,8 @@ protected:
     TopicRecord topic_at(int slot) const;
     UserRecord user_at(int index) const;
 
+    // The results are shown in local time: the board's zone is UTC unless a test says.
+    TimeZone zone{"UTC0"};
     ScratchDirectory scratch;
     FakeClock clock{kResultsMoment};
 };

@@ -89,6 +89,13 @@ TEST_F(Bulletin, SendsNoEscapeSequenceButItsOwnColours) {
     EXPECT_EQ(run({"bulletin", "--format", "text"}).out.find('\x1B'), std::string::npos);
 }
 
+TEST_F(Bulletin, DatesTheResultsInTheBoardsLocalTimeWithItsZone) {
+    write_topics(results_board());
+    const TimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    const std::string text = run({"bulletin", "--format", "text"}).out;
+    EXPECT_TRUE(text.starts_with("Voting results as of 2026-12-24 22:30 CET\r\n")) << text.substr(0, 80);
+}
+
 TEST_F(Bulletin, RefusesATopicNotInUse) {
     write_topics(results_board());
     const AdminRun result = run({"bulletin", "--topics", "2,7"});

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "admin/admin_fixture.hpp"
 #include "support/case_name.hpp"
 
@@ -20,6 +25,27 @@ protected:
         return result.out;
     }
 };
+
+const std::filesystem::path kExpectedDir = std::filesystem::path(PLEBIX_SOURCE_DIR) / "tests/admin/expected";
+
+std::string read_whole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// PLEBIX_UPDATE_EXPECTED=1 writes the files anew from what the tool makes; every change
+// to them is then read in the diff before it is committed.
+TEST_F(ResultsPage, IsTheExpectedFileByteForByte) {
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "no topics" : "the results board");
+        write_topics(empty ? std::map<int, TopicRecord>{} : results_board());
+        const AdminRun result = run({"html", "--title", "Board & friends"});
+        ASSERT_EQ(result.code, 0) << result.err;
+        const std::filesystem::path expected = kExpectedDir / (empty ? "results-page-empty.html" : "results-page.html");
+        if (std::getenv("PLEBIX_UPDATE_EXPECTED")) std::ofstream(expected, std::ios::binary) << result.out;
+        EXPECT_EQ(result.out, read_whole(expected));
+    }
+}
 
 bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -71,6 +97,14 @@ TEST_F(ResultsPage, HoldsEveryTopicChoiceCountAndShare) {
     EXPECT_TRUE(holds(html, "<p class=\"empty\">No choices yet. Total votes: 0</p>"));
     EXPECT_TRUE(holds(html, "6 topics as of <time datetime=\"2026-12-24T21:30:00Z\">2026-12-24 21:30 UTC</time>"));
     EXPECT_TRUE(holds(html, "<title>Voting results</title>"));
+}
+
+// The board's callers live by its local time; a machine reading the page gets the instant.
+TEST_F(ResultsPage, ShowsTheBoardsLocalTimeWithItsZoneAndCarriesTheUtcInstant) {
+    const TimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    EXPECT_TRUE(holds(page(), "6 topics as of <time datetime=\"2026-12-24T21:30:00Z\">2026-12-24 22:30 CET</time>"));
+    const TimeZone new_york("EST5EDT,M3.2.0,M11.1.0");
+    EXPECT_TRUE(holds(page(), "<time datetime=\"2026-12-24T21:30:00Z\">2026-12-24 16:30 EST</time>"));
 }
 
 TEST_F(ResultsPage, SaysSoWhenNoTopicIsInUse) {

@@ -211,6 +211,22 @@ INSTANTIATE_TEST_SUITE_P(
                       {}}),
     CaseName{});
 
+// Past the place the "votes" are parts of names: clearing them would lose what putting
+// the records back in line could save.
+TEST_F(UserFileUnits, RepairIsRefusedWhereTheRecordsStopLiningUp) {
+    write_topics({{0, topic_with("Pets", {{"Cats", 4}, {"Dogs", 4}})}});
+    std::string users = eight_callers();
+    users.insert(2 * kUserRecordSize, 10, 'x');
+    scratch.write("USER_IDX.DAT", users);
+    const std::string said = "USER_IDX.DAT: record 4 at offset 516 does not decode as a caller; the records line up "
+                             "again from offset 526";
+    const AdminRun repaired = run({"repair"});
+    EXPECT_EQ(repaired.code, 1);
+    EXPECT_EQ(repaired.err, said + "; nothing repaired\n");
+    EXPECT_EQ(repaired.out, "");
+    EXPECT_EQ(file_bytes("USER_IDX.DAT"), users);
+}
+
 TEST(FirstRecords, CallersWhoseHashesCollideStayApart) {
     FirstRecords table;
     const auto never = [](std::int64_t) { return false; };

@@ -53,11 +53,13 @@ std::string list_row(const std::string& position, const std::string& votes, cons
     return kLightGreen + " " + position + "  " + " " + votes + "   " + kGreen + text + "\n\r";
 }
 
-TEST_F(ResultsTest, ListShowsTheIndexNumberedFromOneWithoutOpeningTheFile) {
+TEST_F(ResultsTest, ListShowsTheTopicsAsTheFileHoldsThemNowNumberedFromOne) {
+    use_topics({{0, topic("Best pet?", {{"Cat", 2}, {"Dog", 1}})}, {4, topic("Gone", {{"Yes", 0}})}});
+    // Another node deletes one topic and adds two after this node built its index.
     use_topics({{0, topic("Best pet?", {{"Cat", 2}, {"Dog", 1}})},
                 {4, topic("Tea\x07 or\x1B coffee?", {{"Tea", 0}})},
                 {7, topic("Big vote", {{"Yes", 1000}, {"No", 234}})}});
-    std::filesystem::remove(scratch.path() / "VOTES.DAT");
+    door.context.active_idx.resize(2);
     door.device.type("x");
     list_topics(door.context);
     EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H[list]" + list_row("  1", "  3", "Best pet?") +
@@ -277,11 +279,14 @@ TEST_F(ResultsTest, TheCountInThePromptIsTheTopicsInUse) {
     EXPECT_EQ(door.line.take(), results_prompt("12") + "\n\r");
 }
 
-TEST_F(ResultsTest, ASlotTheFileNoLongerHoldsShowsNothing) {
+TEST_F(ResultsTest, ATopicTheFileNoLongerHoldsIsNoNumberToShow) {
     use_topics({{0, topic("Alpha", {{"Yes", 0}})}, {7, topic("Gamma", {{"Yes", 0}})}});
     scratch.write("VOTES.DAT", votes_file.substr(0, 3 * kTopicRecordSize));
+    door.device.type("\r");
     results_command(door.context, 2);
-    EXPECT_EQ(door.line.take(), "");
+    const std::string shown = door.line.take();
+    EXPECT_NE(shown.find("Results of which topic"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Gamma"), std::string::npos) << shown;
 }
 
 TEST_F(ResultsTest, TheSlotIsReadAsItStandsNow) {
@@ -293,6 +298,88 @@ TEST_F(ResultsTest, TheSlotIsReadAsItStandsNow) {
     door.device.type("x");
     results_command(door.context, 2);
     EXPECT_EQ(door.line.take(), results_of("Delta"));
+}
+
+// ---- the life of a topic: rows and results as its settings allow ----
+
+const std::string kCyan = "\x1B[0;36m\x1B[40m";
+
+class TopicStateTest : public ResultsTest {
+protected:
+    TopicStateTest() {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        door.runtime.info.local_mode = false;
+        door.runtime.info.security_level = 10;
+    }
+    ~TopicStateTest() override {
+        unsetenv("TZ");
+        tzset();
+    }
+    std::int64_t now() const { return door.clock.now_seconds(); }
+};
+
+const TopicRecord kPets = topic("Best pet?", {{"Cat", 2}, {"Dog", 1}});
+const TopicRecord kTea = topic("Tea or coffee?", {{"Tea", 4}});
+const TopicRecord kLater = topic("Not yet", {{"Yes", 0}});
+const TopicRecord kVote = topic("Big vote", {{"Yes", 5}});
+
+TEST_F(TopicStateTest, ListRowsShowEachTopicsStateAndHideWhatIsSealedOrNotYetOpen) {
+    TopicSettings closed;
+    closed.closes_at = now() - 3600;
+    TopicSettings closing;
+    closing.closes_at = now() + 2 * 86400 + 60;
+    closing.results_rule = ResultsRule::after_close;
+    TopicSettings later;
+    later.opens_at = now() + 1;
+    use_topics({{0, kPets}, {1, kTea}, {2, kLater}, {3, kVote}});
+    scratch.write("VOTES.EXT", testing::settings_file_bytes({{0, kPets, closed}, {1, kTea, closing}, {2, kLater, later}}));
+    door.device.type("x");
+    list_topics(door.context);
+    EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H[list]" + list_row("  1", "  3", "Best pet?") + kCyan +
+                                    "             closed Tue 14 Nov 21:13, final results\n\r" + kLightGreen +
+                                    "   2     -   " + kGreen + "Tea or coffee?\n\r" + kCyan +
+                                    "             closes Thu 16 Nov 22:14, in 2 days\n\r" +
+                                    list_row("  3", "  5", "Big vote") + kGreen +
+                                    "\n\r                     Press any key to continue...");
+}
+
+TEST_F(TopicStateTest, ResultsAreSealedUntilTheCloseThenShownAsFinal) {
+    TopicSettings sealed;
+    sealed.closes_at = now() + 60;
+    sealed.results_rule = ResultsRule::after_close;
+    use_topics({{0, kPets}});
+    scratch.write("VOTES.EXT", testing::settings_file_bytes({{0, kPets, sealed}}));
+    door.device.type("x");
+    results_command(door.context, 1);
+    const std::string sealed_screen = door.line.take();
+    EXPECT_NE(sealed_screen.find(kCyan + "\n\rThe results are sealed until the topic closes, Tue 14 Nov 22:14.\n\r" +
+                                 kGreen + "\n\r" + kResultsPause),
+              std::string::npos)
+        << sealed_screen;
+    EXPECT_EQ(sealed_screen.find("[result]"), std::string::npos);
+
+    door.clock.advance(60);
+    door.device.type("x");
+    results_command(door.context, 1);
+    const std::string final_screen = door.line.take();
+    EXPECT_NE(final_screen.find("[result]"), std::string::npos);
+    EXPECT_NE(final_screen.find(kCyan + "\n\rFinal results: the topic closed Tue 14 Nov 22:14.\n\r"), std::string::npos)
+        << final_screen;
+}
+
+TEST_F(TopicStateTest, TheSysopSeesSealedCountsAndATopicForTheSysopOnlyIsSealedToCallers) {
+    TopicSettings sysop_only;
+    sysop_only.results_rule = ResultsRule::sysop_only;
+    use_topics({{0, kPets}});
+    scratch.write("VOTES.EXT", testing::settings_file_bytes({{0, kPets, sysop_only}}));
+    door.device.type("x");
+    results_command(door.context, 1);
+    EXPECT_NE(door.line.take().find("The results of this topic are for the sysop only."), std::string::npos);
+    door.runtime.info.local_mode = true;
+    door.device.type("x");
+    results_command(door.context, 1);
+    EXPECT_NE(door.line.take().find("[result]"), std::string::npos);
 }
 
 }  // namespace

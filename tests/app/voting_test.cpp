@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/results.hpp"
+#include "app/topic_editing.hpp"
+#include "store/settings_file.hpp"
 #include "store/store_fixture.hpp"
 #include "support/case_name.hpp"
 #include "support/colors.hpp"
@@ -623,15 +625,13 @@ TEST_F(VoteAllUnvotedTest, PassesOverAVotedTopic) {
               kWorking + screen(kTabs, 0) + kYourChoice + "1\n\r" + kWorking + kResultsNo + kNoMore);
 }
 
-TEST_F(VoteAllUnvotedTest, ATopicGoneSinceTheIndexWasBuiltIsPassedOver) {
+TEST_F(VoteAllUnvotedTest, ATopicGoneSinceTheIndexWasBuiltIsNotOffered) {
     start(kEditors);
     scratch.write("VOTES.DAT", topic_bytes({testing::free_topic(), testing::free_topic(), kEditors}));
-    door.device.type(" 1\rnx");
+    door.device.type("1\rnx");
     vote_all_unvoted(door.context);
-    EXPECT_EQ(door.line.take(), kWorking + color(white) +
-                                    "\n\rThis topic was changed or deleted meanwhile; nothing was stored.\n\r" +
-                                    color(green) + "Press any key to continue..." + kWorking + screen(kEditors, 0) +
-                                    kYourChoice + "1\n\r" + kWorking + kResultsNo + kNoMore);
+    EXPECT_EQ(door.line.take(),
+              kWorking + screen(kEditors, 0) + kYourChoice + "1\n\r" + kWorking + kResultsNo + kNoMore);
     EXPECT_EQ(scratch.read("VOTES.DAT"),
               topic_bytes({testing::free_topic(), testing::free_topic(), counted(kEditors, 0, 1)}));
 }
@@ -659,6 +659,133 @@ TEST_F(VoteAllUnvotedTest, ATopicAddedByAnotherNodeDuringTheWalkIsWalkedToo) {
                              kNoMore);
     EXPECT_EQ(scratch.read("VOTES.DAT"), topic_bytes({counted(kTabs, 0, 1), kEditors, counted(tea, 0, 2)}));
     EXPECT_EQ(scratch.read("USER_IDX.DAT"), user_bytes({kBob, user("Sysop", "", {{0, 1}, {1, 3}, {2, 2}})}));
+}
+
+// A topic's settings in VOTES.EXT as the sysop gave them, for a caller of level 10 on a
+// line; the board's clock is the harness's, its local time UTC.
+class TopicLifeTest : public VotingTest {
+protected:
+    TopicLifeTest() {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        door.runtime.info.local_mode = false;
+        door.runtime.info.security_level = 10;
+        door.context.store.set_caller_rights(door.context.caller_rights());
+    }
+    ~TopicLifeTest() override {
+        unsetenv("TZ");
+        tzset();
+    }
+    void set(const TopicRecord& editors, const TopicSettings& settings) {
+        scratch.write("VOTES.EXT", testing::settings_file_bytes({{kSlot, editors, settings}}));
+        door.context.refresh_index();
+    }
+    std::int64_t now() const { return door.clock.now_seconds(); }
+};
+
+// The harness's clock reads Tue 14 Nov 2023 22:13:20 UTC.
+TopicSettings closed_at(std::int64_t when) {
+    TopicSettings settings;
+    settings.closes_at = when;
+    return settings;
+}
+
+TEST_F(TopicLifeTest, AClosedTopicShowsItsChoicesAndSaysItTakesNoVote) {
+    start(kEditors);
+    set(kEditors, closed_at(now() - 60));
+    door.device.type("n");
+    vote_on_topic(door.context, kNumber);
+    EXPECT_EQ(door.line.take(), kWorking + screen(kEditors, 0) + color(white) +
+                                    "\n\rThis topic closed Tue 14 Nov 22:12; it takes no more votes.\n\r" + kResultsNo);
+    expect_files(kEditors, 0);
+}
+
+TEST_F(TopicLifeTest, ACallerBelowTheVotingLevelIsToldWhyAndNoAddLineIsOffered) {
+    const TopicRecord open_to_add = topic("Which editor?", {{"vi", 3}, {"Emacs", 2}}, "Ann Lee", true);
+    start(open_to_add);
+    TopicSettings levelled;
+    levelled.vote_level = 20;
+    set(open_to_add, levelled);
+    door.device.type("n");
+    vote_on_topic(door.context, kNumber);
+    EXPECT_EQ(door.line.take(), kWorking + screen(open_to_add, 0) + color(white) +
+                                    "\n\rVoting on this topic needs security level 20; yours is 10.\n\r" + kResultsNo);
+    expect_files(open_to_add, 0);
+}
+
+TEST_F(TopicLifeTest, AnAddLevelAboveTheCallersHidesTheAddLineButTakesTheVote) {
+    const TopicRecord open_to_add = topic("Which editor?", {{"vi", 3}, {"Emacs", 2}}, "Ann Lee", true);
+    start(open_to_add);
+    TopicSettings levelled;
+    levelled.add_level = 11;
+    set(open_to_add, levelled);
+    door.device.type("3\r1\rn");
+    vote_on_topic(door.context, kNumber);
+    // 3 is no choice here, so the prompt takes nothing; the screen goes back untouched.
+    EXPECT_EQ(door.line.take(), kWorking + screen(open_to_add, 0) + kYourChoice + "3\n\r" + kResultsNo);
+    expect_files(open_to_add, 0);
+}
+
+TEST_F(TopicLifeTest, ATopicClosedBetweenTheScreenAndTheVoteStoresNothing) {
+    start(kEditors);
+    set(kEditors, closed_at(now() + 3600));
+    MeanwhileLine line("1\rn", [&] {
+        TopicSettings closed = closed_at(now() + 3600);
+        closed.closed_at = now();
+        closed.closed_by = "Sysop";
+        scratch.write("VOTES.EXT", testing::settings_file_bytes({{kSlot, kEditors, closed}}));
+    });
+    door.runtime.out.attach_line(&line);
+    door.runtime.in.attach_line(&line);
+    vote_on_topic(door.context, kNumber);
+    door.runtime.out.attach_line(nullptr);
+    door.runtime.in.attach_line(nullptr);
+    EXPECT_EQ(line.sent, kWorking + screen(kEditors, 0) + kYourChoice + "1\n\r" + kWorking + color(white) +
+                             "\n\rThis topic has closed meanwhile; nothing was stored.\n\r" + kResultsNo);
+    expect_files(kEditors, 0);
+}
+
+TEST_F(TopicLifeTest, SealedResultsOpenWithTheCallersOwnVote) {
+    start(kEditors);
+    TopicSettings sealed;
+    sealed.results_rule = ResultsRule::after_vote;
+    set(kEditors, sealed);
+    const std::optional<ShownTopic> before = door.context.store.read_shown_topic(kSlot);
+    ASSERT_TRUE(before);
+    door.device.type("x");
+    show_results_as_allowed(door.context, *before);
+    const std::string sealed_screen = door.line.take();
+    EXPECT_NE(sealed_screen.find("The results are sealed until you have voted on this topic."), std::string::npos);
+    EXPECT_EQ(sealed_screen.find("[result]"), std::string::npos) << sealed_screen;
+    EXPECT_EQ(sealed_screen.find("vi"), std::string::npos) << sealed_screen;
+
+    door.device.type("1\ryx");
+    vote_on_topic(door.context, kNumber);
+    EXPECT_EQ(door.line.take(),
+              kWorking + screen(kEditors, 0) + kYourChoice + "1\n\r" + kWorking + kResultsYes +
+                  results_of(counted(kEditors, 0, 1)));
+}
+
+TEST_F(TopicLifeTest, ACallerBelowTheBoardsTopicLevelMayNotAddATopic) {
+    start(kEditors);
+    BoardSettings board;
+    board.add_topic_level = 11;
+    scratch.write("VOTES.EXT", empty_settings_file(board));
+    door.device.type("x");
+    add_topic(door.context);
+    EXPECT_EQ(door.line.take(), color(white) + "\n\rAdding a topic needs security level 11; yours is 10.\n\r" +
+                                    color(green) + "Press any key to continue.");
+    expect_files(kEditors, 0);
+}
+
+TEST_F(TopicLifeTest, TheWalkPassesOverClosedTopicsAndThoseTheCallerMayNotVoteOn) {
+    start(kEditors);
+    TopicSettings levelled;
+    levelled.vote_level = 11;
+    scratch.write("VOTES.EXT", testing::settings_file_bytes({{0, kTabs, closed_at(now())}, {kSlot, kEditors, levelled}}));
+    door.device.type("x");
+    vote_all_unvoted(door.context);
+    EXPECT_EQ(door.line.take(), kNoMore);
 }
 
 }  // namespace

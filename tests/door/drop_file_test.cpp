@@ -55,7 +55,7 @@ DropFileLines sample_door_sys() {
     for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "unused " + std::to_string(i + 1);
     DropFileLines file(std::move(lines));
     file.set(1, "COM2:").set(4, "3").set(5, "19200").set(10, "John Q Public").set(11, "Springfield, USA");
-    file.set(12, "555-1234").set(14, "555-5678").set(15, "100").set(19, "60").set(35, "Jane Operator");
+    file.set(12, "555-1234").set(14, "SECRET").set(15, "100").set(19, "60").set(35, "Jane Operator");
     file.set(39, "Y");
     return file;
 }
@@ -134,7 +134,7 @@ TEST_F(DropFileTest, DorinfoFillsEveryFieldOfItsLayout) {
     EXPECT_EQ(info.minutes_allowed, 45);
     EXPECT_EQ(info.end_time, kNow + 45 * 60);
     EXPECT_EQ(info.title, "Plebix - V1.0");
-    EXPECT_EQ(info.door_sys_line_12, "");
+    EXPECT_EQ(info.caller_home_phone, "");
     EXPECT_EQ(info.last_clock_second, 0);
 }
 
@@ -290,8 +290,7 @@ TEST_F(DropFileTest, DoorSysFillsEveryFieldOfItsLayout) {
     EXPECT_EQ(info.caller_first_name, "John");
     EXPECT_EQ(info.caller_last_name, "QPublic");
     EXPECT_EQ(info.caller_location, "Springfield, USA");
-    EXPECT_EQ(info.door_sys_line_12, "555-1234");
-    EXPECT_EQ(info.door_sys_line_14, "555-5678");
+    EXPECT_EQ(info.caller_home_phone, "555-1234");
     EXPECT_EQ(info.security_level, 100);
     EXPECT_EQ(info.minutes_allowed, 60);
     EXPECT_EQ(info.end_time, kNow + 3600);

@@ -25,8 +25,7 @@ protected:
     LoadDropfileTest() {
         info.title = "Plebix - V1.0";
         info.last_clock_second = 77;
-        info.door_sys_line_12 = "line 12";
-        info.door_sys_line_14 = "line 14";
+        info.caller_home_phone = "555-1234";
     }
 
     testing::ScratchDirectory scratch;
@@ -111,8 +110,7 @@ TEST_F(LoadDropfileTest, LocalModeFillsTheDefaultsWhateverTheNode) {
 
     EXPECT_EQ(info.title, "Plebix - V1.0");
     EXPECT_EQ(info.last_clock_second, 77);
-    EXPECT_EQ(info.door_sys_line_12, "line 12");
-    EXPECT_EQ(info.door_sys_line_14, "line 14");
+    EXPECT_EQ(info.caller_home_phone, "555-1234");
 }
 
 TEST_F(LoadDropfileTest, OtherTypesReadNothingAndKeepOnlyTheNode) {

@@ -340,11 +340,12 @@ INSTANTIATE_TEST_SUITE_P(Terminals, AutoCharset,
 TEST_F(LunchBoard, ACallerWhoTypesNothingForTheIdleLimitIsSentOffAndNothingIsStored) {
     const StoredFiles before = board.files();
     RemoteCaller caller;
+    caller.binary = PLEBIX_QUICK_CLOCK_BINARY;
     caller.environment = {"PLEBIX_IDLE_MINUTES=1"};
     RemoteRun run(board, caller);
     PtySession& door = run.door();
     await_prompt(door, kMenuPrompt);
-    EXPECT_EQ(door.wait_exit(60s + kExitTimeout), 0) << door.describe();
+    EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();
     EXPECT_EQ(door.screen().find_column(13, "No key for 1 minute - Goodbye!"), 30) << door.describe();
     expect_same_bytes(before, board.files());
 }

@@ -198,7 +198,7 @@ TEST(HugeDropFile, IsReadByItsStartAndTheDoorRunsInAFewMegabytes) {
     await_prompt(door, kMenuPrompt);
     const long resident = resident_kb(door.pid());
     EXPECT_GT(resident, 0);
-    EXPECT_LT(resident, 8 * 1024) << "kB resident at the menu";
+    EXPECT_LT(resident, kMostResidentKb) << "kB resident at the menu";
     answer(door, kMenuPrompt, "Q\r");
     EXPECT_EQ(door.wait_exit(kExitTimeout), 0) << door.describe();
 }

@@ -17,7 +17,6 @@ namespace plebix {
 namespace {
 
 constexpr std::uint64_t kHugeSize = 100'000'000'000ULL;
-constexpr long long kMostResidentKb = 8 * 1024;
 
 long long peak_resident_kb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

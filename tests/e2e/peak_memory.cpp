@@ -1,6 +1,6 @@
 // plebix-peak-memory REPORT COMMAND [ARGUMENT...]: runs the command and writes to REPORT
-// its exit code and its peak resident memory in kB, the VmHWM it reached, as the kernel
-// hands it to the parent that waits for it. The program is this small because a child
+// its exit code, its peak resident memory in kB (the VmHWM it reached, as the kernel
+// hands it to the parent that waits for it) and the CPU time it took in ms. The program is this small because a child
 // starts out with its parent's resident size: a large parent (a test binary, Python)
 // would put a floor of its own under every figure.
 
@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::FILE* report = std::fopen(argv[1], "w");
     if (report == nullptr) return 2;
-    std::fprintf(report, "%d %ld\n", code, usage.ru_maxrss);
+    const double cpu_ms = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    std::fprintf(report, "%d %ld %.3f\n", code, usage.ru_maxrss, cpu_ms);
     return std::fclose(report) == 0 ? 0 : 2;
 }

@@ -71,7 +71,7 @@ PeakMemoryRun run_with_peak_memory(const std::vector<std::string>& command, cons
 
     PeakMemoryRun run;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::istringstream(contents(report)) >> run.exit_code >> run.peak_kb;
+    std::istringstream(contents(report)) >> run.exit_code >> run.peak_kb >> run.cpu_ms;
     if (keep_output) run.out = contents(out);
     run.err = contents(err);
     return run;

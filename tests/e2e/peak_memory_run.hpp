@@ -10,6 +10,7 @@ struct PeakMemoryRun {
     int exit_code = -1;
     long long peak_kb = -1;  // VmHWM
     double seconds = 0;      // wall time of the whole run
+    double cpu_ms = 0;       // user and system CPU time of the command
     std::string out;         // standard output, unless thrown away
     std::string err;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -74,6 +75,9 @@ PtySession::PtySession(PtyOptions options)
     std::vector<std::string> arguments{options.binary};
     arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv = c_strings(arguments);
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) options.environment.push_back(std::string(name) + "=" + value);
+    }
     std::vector<char*> envp = c_strings(options.environment);
 
     child_ = fork();

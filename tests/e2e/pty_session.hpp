@@ -20,8 +20,9 @@ struct PtyOptions {
     std::string binary = PLEBIX_BINARY;
     std::vector<std::string> arguments;  // without the program name
     std::filesystem::path working_directory = ".";
-    // The child's whole environment: nothing is inherited from the test run. The locale
-    // says what the terminal below shows: UTF-8.
+    // The child's whole environment: nothing is inherited from the test run but the
+    // sanitizers' options, so that a sanitizer build's program reports as the tests do.
+    // The locale says what the terminal below shows: UTF-8.
     std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8"};
     int columns = 80;
     int rows = 25;

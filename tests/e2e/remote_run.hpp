@@ -35,6 +35,8 @@ inline std::string line_name(LineKind line) {
 inline void PrintTo(LineKind line, std::ostream* out) { *out << line_name(line); }
 
 struct RemoteCaller {
+    // The door's program: PLEBIX_QUICK_CLOCK_BINARY runs its minutes in seconds.
+    std::string binary = PLEBIX_BINARY;
     DropFileCaller drop{.node = 3, .full_name = "Jane Caller", .minutes = 60, .port = 1};
     // DOOR32.SYS goes with LineKind::inherited_socket, which it names.
     DropKind drop_file = DropKind::door_sys;
@@ -87,6 +89,7 @@ public:
         std::vector<std::string> arguments = caller.options;
         arguments.insert(arguments.end(), {node, type, directory, "/P"});
         PtyOptions options = board.door_options(std::move(arguments));
+        options.binary = caller.binary;
         options.environment.insert(options.environment.end(), caller.environment.begin(), caller.environment.end());
         if (caller.console) {
             console_.emplace(ScreenEncoding::utf8, 80, caller.console_rows);

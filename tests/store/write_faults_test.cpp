@@ -116,10 +116,11 @@ std::vector<ChangeCase> changes() {
          }},
         {"Close",
          [](VoteStore& store) {
-             TopicSettings closed = open_settings();
-             closed.closed_at = 1000;
-             closed.closed_by = "Sysop";
-             const SettingsOutcome outcome = store.store_topic_settings(0, board()[0], closed);
+             const SettingsOutcome outcome = store.store_topic_settings(0, board()[0], [](TopicSettings settings) {
+                 settings.closed_at = 1000;
+                 settings.closed_by = "Sysop";
+                 return settings;
+             });
              return Told{outcome.result, outcome.status.message()};
          }},
     };
@@ -148,7 +149,7 @@ class WriteFaultTest : public StoreTest, public ::testing::WithParamInterface<Ch
 protected:
     void SetUp() override {
         restore();
-        ASSERT_EQ(check_data_files(dir.path(), hooks), std::vector<std::string>{});
+        ASSERT_EQ(data_problems(), std::vector<std::string>{});
         FailingFileCalls counting;
         ASSERT_EQ(run(counting).result, ChangeResult::stored);
         for (const FileCall call : kEveryFileCall) calls_made.push_back(counting.made(call));
@@ -164,6 +165,14 @@ protected:
         } else {
             std::filesystem::remove(file(kSettingsFileName));
         }
+    }
+
+    // What check finds in VOTES.DAT and USER_IDX.DAT: the stale record the board's
+    // VOTES.EXT holds on purpose is named too, and is no part of any change.
+    std::vector<std::string> data_problems() {
+        std::vector<std::string> problems = check_data_files(dir.path(), hooks);
+        std::erase_if(problems, [](const std::string& line) { return line.starts_with("VOTES.EXT: slot 2:"); });
+        return problems;
     }
 
     // A VOTES.EXT made for a change that then failed holds no settings, as no file does,
@@ -208,7 +217,7 @@ protected:
             EXPECT_TRUE(free || topics[kNewTopicSlot] == topic("Fresh?", {{"Yes", 0}, {"No", 0}})) << context;
             return;
         }
-        const std::vector<std::string> problems = check_data_files(dir.path(), hooks);
+        const std::vector<std::string> problems = data_problems();
         const std::string votes = read(kTopicFileName);
         const std::string users = read(kUserFileName);
         if ((votes == votes_after && users == users_after) || (votes == board_votes() && users == board_users())) {

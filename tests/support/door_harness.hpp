@@ -42,7 +42,7 @@ struct DoorHarness {
     FakeClock clock;
     ScriptedConsole device;
     DoorRuntime runtime{device, clock};
-    AppContext context{runtime, VoteStore(".", runtime)};
+    AppContext context{runtime, VoteStore(".", runtime, system_file_calls(), clock)};
     CapturingLine line;
 };
 

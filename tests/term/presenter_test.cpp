@@ -228,3 +228,50 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace plebix
+
+namespace plebix {
+namespace {
+
+// 80x24 is the common default of a terminal the sysop watches on: the status line must
+// still show, on its last row, with the caller's screen above it less its bottom row.
+TEST(FitToRowsTest, TheStatusLineTakesTheLastRowOfAShorterTerminal) {
+    Frame frame;
+    write_text(frame, 1, 1, "top of the caller's screen");
+    write_text(frame, 1, 23, "row 23");
+    write_text(frame, 1, 24, "row 24, the caller's bottom row");
+    write_text(frame, 1, kScreenRows, "Jane Caller   status line", 0, 7);
+    frame.cursor_column = 9;
+    frame.cursor_row = 23;
+
+    const Frame fitted = fit_to_rows(frame, 24);
+    EXPECT_EQ(fitted.at(1, 1), frame.at(1, 1));
+    EXPECT_EQ(fitted.at(5, 23), frame.at(5, 23));
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        EXPECT_EQ(fitted.at(column, 24), frame.at(column, kScreenRows)) << column;
+        EXPECT_EQ(fitted.at(column, kScreenRows), Cell{}) << column;
+    }
+    EXPECT_EQ(fitted.cursor_row, 23);
+    EXPECT_EQ(fitted.cursor_column, 9);
+
+    frame.cursor_row = 24;  // on the row that is not shown: just above the status line
+    EXPECT_EQ(fit_to_rows(frame, 24).cursor_row, 23);
+    frame.cursor_row = kScreenRows;  // the sysop's chat or the status line itself
+    EXPECT_EQ(fit_to_rows(frame, 24).cursor_row, 24);
+    EXPECT_EQ(fit_to_rows(frame, 25), frame);
+    EXPECT_EQ(fit_to_rows(frame, 50), frame);
+}
+
+TEST(FitToRowsTest, AShorterTerminalIsNeverWrittenBelowItsLastRow) {
+    Frame frame = busy_frame();
+    frame.cursor_row = kScreenRows;
+    const Frame* const shown = &frame;
+    for (const Frame* previous : {static_cast<const Frame*>(nullptr), shown}) {
+        Frame next = frame;
+        write_text(next, 1, kScreenRows, "changed status line");
+        const std::string drawn = render_frame(previous, fit_to_rows(next, 24), GlyphSet::kUnicode, 24);
+        EXPECT_EQ(drawn.find("\x1B[25;"), std::string::npos) << drawn;
+    }
+}
+
+}  // namespace
+}  // namespace plebix

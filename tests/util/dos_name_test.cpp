@@ -87,5 +87,20 @@ TEST_F(DosNameTest, APathIsResolvedInItsOwnParentDirectory) {
     EXPECT_EQ(resolve_dos_path(dir / "NODES" / "DOOR.SYS"), dir / "NODES" / "DOOR.SYS");
 }
 
+TEST(FileExists, FindsFilesAndDirectoriesInAnyCase) {
+    testing::ScratchDirectory directory;
+    directory.write("VOTES.DAT", "");
+    std::filesystem::create_directory(directory.path() / "SCREENS");
+    const std::string base = directory.path().string() + "/";
+
+    EXPECT_TRUE(file_exists(base + "VOTES.DAT"));
+    EXPECT_TRUE(file_exists(base + "votes.dat"));
+    EXPECT_TRUE(file_exists(base + "screens"));
+    EXPECT_TRUE(file_exists("Votes.Dat"));  // relative to the current directory
+    EXPECT_FALSE(file_exists(base + "USER_IDX.DAT"));
+    EXPECT_FALSE(file_exists(base + "VOTES.DA"));
+    EXPECT_FALSE(file_exists(base + "nowhere/VOTES.DAT"));
+}
+
 }  // namespace
 }  // namespace plebix

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
-
-#include "support/door_harness.hpp"
 
 namespace plebix {
 namespace {
@@ -133,21 +130,6 @@ TEST(RandomBetween, IsSafeAtTheEdgesOfItsArguments) {
         EXPECT_EQ(random_between(5, 5, second), 5);
         EXPECT_EQ(random_between(9, 2, second), 9);
     }
-}
-
-TEST(FileExists, FindsFilesAndDirectoriesInAnyCase) {
-    testing::ScratchDirectory directory;
-    directory.write("VOTES.DAT", "");
-    std::filesystem::create_directory(directory.path() / "SCREENS");
-    const std::string base = directory.path().string() + "/";
-
-    EXPECT_TRUE(file_exists(base + "VOTES.DAT"));
-    EXPECT_TRUE(file_exists(base + "votes.dat"));
-    EXPECT_TRUE(file_exists(base + "screens"));
-    EXPECT_TRUE(file_exists("Votes.Dat"));  // relative to the current directory
-    EXPECT_FALSE(file_exists(base + "USER_IDX.DAT"));
-    EXPECT_FALSE(file_exists(base + "VOTES.DA"));
-    EXPECT_FALSE(file_exists(base + "nowhere/VOTES.DAT"));
 }
 
 TEST(FileNamePart, KeepsTheBareNameOfAtMostEightCharacters) {
