@@ -215,7 +215,6 @@ int repair_data_files(const AdminContext& context) {
         context.err << kUserFileName << ": missing; nothing repaired\n";
         return kAdminProblem;
     }
-    if (!put_tail_aside(context, files, read)) return kAdminProblem;
     DataSnapshot repaired = *read.snapshot;
     const std::vector<TopicFix> count_fixes = fix_choice_counts(repaired);
     UserFileSurvey survey;
@@ -229,6 +228,8 @@ int repair_data_files(const AdminContext& context) {
         context.err << *survey.misalignment << "; nothing repaired\n";
         return kAdminProblem;
     }
+    // The snapshot holds the same topics without the tail: only the file's length changes.
+    if (!put_tail_aside(context, files, read)) return kAdminProblem;
     const std::vector<TopicFix> recounts = recount(repaired, survey);
     if (!count_fixes.empty() || survey.faulty_votes > 0 || !recounts.empty()) {
         // A VOTES.DAT of part records may be no board file at all (a symlink to another
