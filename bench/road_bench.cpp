@@ -242,6 +242,9 @@ pid_t launch(const Launch& what) {
         // Standard error stays this program's, so a door that stops says why.
         ::dup2(what.line_fd, STDIN_FILENO);
         ::dup2(what.line_fd, STDOUT_FILENO);
+        // Nothing else of this program's: a pty master left open in the door would keep
+        // its line from ever hanging up.
+        ::close_range(3, ~0U, 0);
         if (::chdir(what.directory.c_str()) != 0) ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);

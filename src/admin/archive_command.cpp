@@ -76,6 +76,7 @@ int archive_topic(const AdminContext& context, int number, const std::string& pa
         context.err << "Topic " << number << " changed meanwhile; nothing was archived\n";
         return kAdminProblem;
     }
+    topic->note = final_note(topic->settings);
     BulletinOptions text;
     text.format = BulletinOptions::Format::text;
     text.charset = BulletinOptions::Charset::utf8;

@@ -174,6 +174,11 @@ void put_topic(BulletinText& out, const ExportedTopic& topic, const Columns& col
         out.put(PcColor::white, std::string(indent, ' ') + lines[i]);
         out.end_line();
     }
+    for (const std::string& line : wrap_text(topic.note, columns.usable - kNumberColumns)) {
+        out.put(PcColor::cyan, std::string(kNumberColumns, ' ') + line);
+        out.end_line();
+    }
+    if (topic.sealed) return;
     if (topic.choices.empty()) {
         out.put(PcColor::green, std::string(kNumberColumns, ' ') + "No choices yet.");
         out.end_line();

@@ -93,7 +93,10 @@ data topic_data(const ExportedTopic& topic) {
     entry["number"] = data(std::to_string(topic.number));
     entry["text"] = data(topic.text);
     entry["total_votes"] = data(std::to_string(topic.total_votes));
-    entry["has_choices"] = data(!topic.choices.empty());
+    entry["has_choices"] = data(!topic.sealed && !topic.choices.empty());
+    entry["no_choices"] = data(!topic.sealed && topic.choices.empty());
+    entry["note"] = data(topic.note);
+    entry["has_note"] = data(!topic.note.empty());
     entry["choices"] = list_data(std::move(choices));
     entry["chart_height"] = data(std::to_string(top));
     return entry;

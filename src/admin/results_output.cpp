@@ -54,7 +54,8 @@ int create_beside(const std::filesystem::path& path, std::filesystem::path& temp
 std::optional<ResultsSnapshot> read_results(const AdminContext& context) {
     const auto snapshot = read_topics_for(context);
     if (!snapshot) return std::nullopt;
-    return ResultsSnapshot{exported_topics(*snapshot), snapshot_time(context.clock.now_seconds())};
+    const std::int64_t now = context.clock.now_seconds();
+    return ResultsSnapshot{public_topics(exported_topics(*snapshot), now), snapshot_time(now)};
 }
 
 std::optional<std::string> replace_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -60,7 +60,7 @@ tfoot th, tfoot td { font-weight: 600; border-bottom: none; }
 <main>
 {{#topics}}
 <section aria-labelledby="topic-{{number}}">
-<h2 id="topic-{{number}}">{{number}}. {{text}}</h2>
+<h2 id="topic-{{number}}">{{number}}. {{text}}</h2>{{#has_note}}<p class="empty">{{note}}</p>{{/has_note}}
 {{#has_choices}}
 <div class="figures">
 <svg class="chart" role="list" aria-label="Bar chart of the votes for topic {{number}}" width="100%" height="{{chart_height}}">
@@ -90,9 +90,9 @@ tfoot th, tfoot td { font-weight: 600; border-bottom: none; }
 </table>
 </div>
 {{/has_choices}}
-{{^has_choices}}
+{{#no_choices}}
 <p class="empty">No choices yet. Total votes: {{total_votes}}</p>
-{{/has_choices}}
+{{/no_choices}}
 </section>
 {{/topics}}
 {{^topics}}

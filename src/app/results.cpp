@@ -1,9 +1,12 @@
 #include "app/results.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include "app/caller_record.hpp"
 #include "app/prompts.hpp"
+#include "app/topic_list.hpp"
 #include "store/vote_percentage.hpp"
 #include "util/control_bytes.hpp"
 #include "util/local_time.hpp"
@@ -16,8 +19,6 @@ namespace {
 // lines before the caller is asked to go on.
 constexpr int kLinesBeforeFirstChoice = 4;
 constexpr int kLinesPerPage = 20;
-// A topic's state goes under its list row, beneath the topic text.
-constexpr std::size_t kRowIndent = 13;
 
 // The record of topic number as the slot holds it now. A VOTES.DAT that has gone or
 // shrunk since the index was built leaves nothing to show.
@@ -45,14 +46,52 @@ int show_choice_row(Output& out, const TopicRecord& topic, int number) {
     return 2;
 }
 
-bool has_voted(const AppContext& context, int slot) { return context.current_user.vote[slot] != 0; }
+// The full results' row of choice number: its first line (on a line of its own when
+// it is longer than the label column), a bar of its share in CP437 blocks, its count and
+// share, and a marker when it is the caller's own. Returns the number of lines it took.
+constexpr std::size_t kLabelColumns = 30;
+constexpr int kBarCells = 20;
 
-// What goes under a topic's list row: when it closed, or when it closes; nothing for a
-// topic without a closing time.
-std::string state_line(const TopicSettings& settings, TopicPhase phase, std::int64_t now) {
-    if (phase == TopicPhase::closed) return "closed " + local_time_text(closing_time(settings)) + ", final results";
-    if (settings.closes_at == 0) return {};
-    return "closes " + local_time_text(settings.closes_at) + ", " + time_until_text(now, settings.closes_at);
+int show_full_choice_row(Output& out, const TopicRecord& topic, int number, bool own) {
+    const ChoiceEntry& choice = topic.choices[static_cast<std::size_t>(number - 1)];
+    const int percent = vote_percentage(topic.total_votes, choice.votes);
+    const int filled = std::clamp((percent * kBarCells + 50) / 100, 0, kBarCells);
+    std::string label = without_control_bytes(choice.line1);
+    int lines = 1;
+    out.set_color(PcColor::white, PcBackground::black);
+    out.send_string(" " + pad_number(static_cast<std::int16_t>(number), 2) + ". ");
+    out.set_color(own ? PcColor::yellow : PcColor::green, PcBackground::black);
+    if (label.size() > kLabelColumns) {
+        out.send_string(label + "\n\r     ");
+        label.clear();
+        ++lines;
+    }
+    label.resize(kLabelColumns, ' ');
+    out.send_string(label + " ");
+    out.set_color(PcColor::light_green, PcBackground::black);
+    out.send_string(std::string(static_cast<std::size_t>(filled), '\xDB'));
+    out.set_color(PcColor::dark_grey, PcBackground::black);
+    out.send_string(std::string(static_cast<std::size_t>(kBarCells - filled), '\xB0'));
+    out.set_color(PcColor::light_green, PcBackground::black);
+    out.send_string(" " + pad_number(choice.votes, 4) + " " + pad_number(static_cast<std::int16_t>(percent), 3) + "%");
+    if (own) {
+        out.set_color(PcColor::yellow, PcBackground::black);
+        out.send_string(" \xAE yours");
+    }
+    out.send_string("\n\r");
+    const std::string second_line = without_control_bytes(choice.line2);
+    if (second_line.empty()) return lines;
+    out.set_color(PcColor::green, PcBackground::black);
+    out.send_string("     " + second_line + "\n\r");
+    return lines + 1;
+}
+
+// "23 of 112 callers have voted (21%)": voters of every caller USER_IDX.DAT has a record
+// for, the share rounded to the nearest whole percent.
+std::string turnout_line(std::int64_t voters, std::int64_t callers) {
+    const std::int64_t percent = callers > 0 ? (200 * voters + callers) / (2 * callers) : 0;
+    return std::to_string(voters) + " of " + std::to_string(callers) + (callers == 1 ? " caller has" : " callers have") +
+           " voted (" + std::to_string(percent) + "%)";
 }
 
 // The one line shown in place of counts the caller may not see yet.
@@ -86,35 +125,6 @@ void end_results_page(AppContext& context) {
 
 }  // namespace
 
-void show_list_header(AppContext& context) {
-    context.out.clear_screen();
-    context.out.show_ansi_file("LIST.HDR");
-}
-
-void show_topic_rows(AppContext& context) {
-    Output& out = context.out;
-    const CallerRights rights = context.caller_rights();
-    const std::int64_t now = context.store.now();
-    std::int16_t position = 0;
-    for (const ActiveIdxEntry& entry : context.active_idx) {
-        ++position;
-        out.set_color(PcColor::light_green, PcBackground::black);
-        out.door_printf(" %s  ", pad_number(position, 3).c_str());
-        // The total too tells what a sealed topic keeps back, as soon as one choice leads.
-        if (may_see_counts(entry.settings, entry.phase, rights, has_voted(context, entry.slot))) {
-            out.door_printf(" %s   ", pad_number(entry.votes, 3).c_str());
-        } else {
-            out.send_string("   -   ");
-        }
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string(without_control_bytes(entry.topic_text) + "\n\r");
-        const std::string state = state_line(entry.settings, entry.phase, now);
-        if (state.empty()) continue;
-        out.set_color(PcColor::cyan, PcBackground::black);
-        out.send_string(std::string(kRowIndent, ' ') + state + "\n\r");
-    }
-}
-
 void list_topics(AppContext& context) {
     context.refresh_index();
     show_list_header(context);
@@ -126,19 +136,33 @@ void list_topics(AppContext& context) {
 void show_results_header(AppContext& context) { context.out.show_ansi_file("RESULT.HDR"); }
 
 void show_results(AppContext& context, const TopicRecord& topic, std::string_view final_line) {
+    show_results_page(context, topic, final_line, nullptr);
+}
+
+void show_results_page(AppContext& context, const TopicRecord& topic, std::string_view final_line,
+                       const FullResults* full) {
     Output& out = context.out;
     int lines_on_page = kLinesBeforeFirstChoice;
     out.clear_screen();
     show_title(out, topic);
-    show_results_header(context);
+    if (full == nullptr) {
+        show_results_header(context);
+    } else {
+        out.send_string("\n\r");
+    }
     for (int number = 1; number <= topic.defined_choices(); ++number) {
-        lines_on_page += show_choice_row(out, topic, number);
+        lines_on_page += full == nullptr ? show_choice_row(out, topic, number)
+                                         : show_full_choice_row(out, topic, number, number == full->own_choice);
         if (lines_on_page > kLinesPerPage) {
             lines_on_page = 1;
             out.set_color(PcColor::green, PcBackground::black);
             press_any_key(context, "                         Press any key to continue...");
             out.send_string("\n\r");
         }
+    }
+    if (full != nullptr) {
+        out.set_color(PcColor::white, PcBackground::black);
+        out.send_string("\n\r" + turnout_line(topic.total_votes, full->callers) + "\n\r");
     }
     if (!final_line.empty()) {
         out.set_color(PcColor::cyan, PcBackground::black);
@@ -161,7 +185,12 @@ void show_results_as_allowed(AppContext& context, const ShownTopic& shown) {
     if (shown.phase == TopicPhase::closed) {
         final_line = "Final results: the topic closed " + local_time_text(closing_time(shown.settings)) + ".";
     }
-    show_results(context, shown.record, final_line);
+    if (context.store.board_settings().results_style == ResultsStyle::classic) {
+        show_results(context, shown.record, final_line);
+        return;
+    }
+    const FullResults full{context.current_user.vote[shown.slot], context.store.count_callers()};
+    show_results_page(context, shown.record, final_line, &full);
 }
 
 void results_command(AppContext& context, std::int16_t number) {

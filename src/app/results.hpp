@@ -8,11 +8,6 @@
 
 namespace plebix {
 
-// Clears the screen and sends LIST.HDR.
-void show_list_header(AppContext& context);
-// One row per topic of the index: number, votes, text, unpaged. Reads only the index,
-// never VOTES.DAT.
-void show_topic_rows(AppContext& context);
 // The L command: the list of topics and a key.
 void list_topics(AppContext& context);
 
@@ -24,6 +19,16 @@ void show_results_header(AppContext& context);
 // the percentages come from the record's total, not from the sum of its counts.
 // A final_line, when there is one, follows the choices.
 void show_results(AppContext& context, const TopicRecord& topic, std::string_view final_line = {});
+// What the board's full results screen adds: the caller's own choice to mark (0: none)
+// and the callers to count the turnout against.
+struct FullResults {
+    int own_choice = 0;
+    std::int64_t callers = 0;
+};
+// The results screen, classic (full: nothing) or full: each choice with a bar of its
+// share, the caller's own marked, and the turnout after the choices; paged alike.
+void show_results_page(AppContext& context, const TopicRecord& topic, std::string_view final_line,
+                       const FullResults* full);
 // The results as the topic's rule lets this caller see them: the counts (marked final
 // once the topic has closed), or one line saying until when they are sealed.
 void show_results_as_allowed(AppContext& context, const ShownTopic& shown);

@@ -131,4 +131,9 @@ private:
     bool line_waits_allowed_ = true;
 };
 
+// Takes the door down before the run ends: the line is flushed and handed back, and the
+// local screen reset to the whole 80x25 and cleared. The caller's screen keeps what it
+// shows.
+void door_exit(DoorRuntime& runtime);
+
 }  // namespace plebix

@@ -44,10 +44,4 @@ void door_init(DoorRuntime& runtime, DoorPlatform& platform) {
     runtime.delay_ms(kStartupPauseMs);
 }
 
-void door_exit(DoorRuntime& runtime) {
-    if (CallerLine* line = runtime.line()) line->deinit();
-    runtime.console.set_window(1, 1, kScreenColumns, kScreenRows);
-    runtime.console.clear_window();
-}
-
 }  // namespace plebix

@@ -13,9 +13,4 @@ namespace plebix {
 // before anything is shown.
 void door_init(DoorRuntime& runtime, DoorPlatform& platform);
 
-// Takes the door down before the run ends: the line is flushed and handed back, and the
-// local screen reset to the whole 80x25 and cleared. The caller's screen keeps what it
-// shows.
-void door_exit(DoorRuntime& runtime);
-
 }  // namespace plebix

@@ -35,10 +35,25 @@ public:
     int first() const { return first_; }
     int second() const { return second_; }
     // With no parameter at all the list reads as a single 0.
-    SgrEffect colors() const;
+    SgrEffect colors() const {
+        if (count_ > 0) return colors_;
+        SgrEffect reset;
+        reset.add(0);
+        return reset;
+    }
 
 private:
-    void close_parameter();
+    void close_parameter() {
+        if (count_ == 0) {
+            first_ = value_;
+        } else if (count_ == 1) {
+            second_ = value_;
+        }
+        count_ = std::min(count_ + 1, 2);
+        colors_.add(value_);
+        value_ = 0;
+        has_digits_ = false;
+    }
 
     int value_ = 0;
     bool has_digits_ = false;

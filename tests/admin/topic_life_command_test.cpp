@@ -209,5 +209,39 @@ TEST_F(TopicLife, ArchiveAppendsTheFinalResultsThenDeletesTheTopic) {
     EXPECT_EQ(ok({"check"}).out, "No problems found.\n");
 }
 
+// The bulletin and the web page are public: a sealed topic shows no count anywhere, a
+// topic for the sysop alone and one not yet open are left out, a closed one is final.
+TEST_F(TopicLife, PublicResultsHonourEachTopicsRule) {
+    write_topics({{0, topic_with("Sealed", {{"Left", 7}, {"Right", 3}})},
+                  {1, topic_with("Done", {{"Yes", 2}})},
+                  {2, topic_with("Secret", {{"Yes", 1}})},
+                  {3, topic_with("Later", {{"Yes", 0}})}});
+    write_users({});
+    ok({"topic", "1", "--results=after-close", "--closes=2027-01-15T18:00Z"});
+    ok({"close", "2"});
+    ok({"topic", "3", "--results=sysop"});
+    ok({"topic", "4", "--opens=+1d"});
+    const std::string text = ok({"bulletin", "--format", "text"}).out;
+    EXPECT_EQ(text,
+              "Voting results as of 2026-12-24 21:30 UTC\r\n\r\n"
+              "Topic 1: Sealed\r\n"
+              "     Results sealed until the topic closes, Fri 15 Jan 18:00\r\n\r\n"
+              "Topic 2: Done\r\n"
+              "     Final results: closed Thu 24 Dec 21:30\r\n"
+              "  1. Yes                             ##############################      2 100%\r\n"
+              "     Total                                                               2\r\n")
+        << text;
+    const std::string page = ok({"html"}).out;
+    EXPECT_NE(page.find("<p class=\"empty\">Results sealed until the topic closes, Fri 15 Jan 18:00</p>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<p class=\"empty\">Final results: closed Thu 24 Dec 21:30</p>"), std::string::npos);
+    for (const char* hidden : {"Left", "Right", "Secret", "Later", "7 votes", "70%"}) {
+        EXPECT_EQ(page.find(hidden), std::string::npos) << hidden;
+        EXPECT_EQ(text.find(hidden), std::string::npos) << hidden;
+    }
+    // The sysop's export keeps everything.
+    EXPECT_NE(ok({"export", "--format", "json"}).out.find("\"votes\": 7"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace plebix::testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/prompts.hpp"
 #include "store/store_fixture.hpp"
 #include "support/case_name.hpp"
 #include "support/door_harness.hpp"

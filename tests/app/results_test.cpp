@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "store/settings_file.hpp"
 #include "store/store_fixture.hpp"
 #include "support/case_name.hpp"
 #include "support/door_harness.hpp"
@@ -380,6 +381,34 @@ TEST_F(TopicStateTest, TheSysopSeesSealedCountsAndATopicForTheSysopOnlyIsSealedT
     door.device.type("x");
     results_command(door.context, 1);
     EXPECT_NE(door.line.take().find("[result]"), std::string::npos);
+}
+
+TEST_F(TopicStateTest, FullResultsDrawBarsMarkTheCallersChoiceAndCountTheTurnout) {
+    use_topics({{0, kPets}, {1, topic("Long", {{"A choice whose first line is longer than thirty", 0}})}});
+    scratch.write("VOTES.EXT", empty_settings_file(BoardSettings{ResultsStyle::full, 0}));
+    scratch.write("USER_IDX.DAT", testing::user_bytes({testing::user("A", "", {{0, 1}}), testing::user("B", "", {{0, 1}}),
+                                                       testing::user("C", "", {{0, 2}}), testing::user("D", "")}));
+    door.context.current_user = testing::user("C", "", {{0, 2}});
+    const std::string kYellow = "\x1B[1;33m\x1B[40m";
+    const std::string kDarkGrey = "\x1B[1;30m\x1B[40m";
+    door.device.type("x");
+    results_command(door.context, 1);
+    const std::string shown = door.line.take();
+    const std::string rows =
+        "\n\r" + kWhite + "  1. " + kGreen + "Cat" + std::string(27, ' ') + " " + kLightGreen + std::string(13, '\xDB') +
+        kDarkGrey + std::string(7, '\xB0') + kLightGreen + "    2  66%\n\r" + kWhite + "  2. " + kYellow + "Dog" +
+        std::string(27, ' ') + " " + kLightGreen + std::string(7, '\xDB') + kDarkGrey + std::string(13, '\xB0') +
+        kLightGreen + "    1  33%" + kYellow + " \xAE yours\n\r" + kWhite + "\n\r3 of 4 callers have voted (75%)\n\r" +
+        kGreen + "\n\r" + kResultsPause + "\n\r";
+    ASSERT_NE(shown.find("-Ann Lee\n\r"), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.find("-Ann Lee\n\r") + 10), rows);
+
+    door.device.type("x");
+    results_command(door.context, 2);
+    const std::string long_label = door.line.take();
+    EXPECT_NE(long_label.find("A choice whose first line is longer than thirty\n\r     " + std::string(30, ' ')),
+              std::string::npos)
+        << long_label;
 }
 
 }  // namespace

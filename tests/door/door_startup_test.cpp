@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "door/door_runtime.hpp"
 #include "door/load_dropfile.hpp"
 #include "support/case_name.hpp"
 #include "support/fake_line.hpp"

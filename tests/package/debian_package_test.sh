@@ -35,6 +35,7 @@ for file in ./usr/bin/plebix ./usr/bin/plebix-admin \
     ./usr/share/plebix/screens/SYSOP.MNU ./usr/share/plebix/screens/USER.MNU \
     ./usr/share/plebix/screens/LIST.HDR ./usr/share/plebix/screens/RESULT.HDR \
     ./usr/share/plebix/samples/plebix-door ./usr/share/plebix/samples/logon-status \
+    ./usr/share/plebix/samples/plebix-wwiv \
     ./usr/share/man/man1/plebix.1.gz ./usr/share/man/man8/plebix-admin.8.gz \
     ./usr/share/doc/plebix/copyright ./usr/share/doc/plebix/changelog.gz; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
