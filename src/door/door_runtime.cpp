@@ -278,7 +278,9 @@ void DoorRuntime::leave_with_notice(std::string_view notice, std::string_view re
             device_.sleep_ms(kNoticePauseStepMs);
         }
     }
-    door_exit(*this);
+    // In a local run the console is the sysop's own terminal, and the notice is all it
+    // will show of why the door ended: it stays readable there, as the usage screen does.
+    if (!info.local_mode) door_exit(*this);
     throw EndOfRun{kTimeUpExitCode, std::string(reason)};
 }
 

@@ -334,6 +334,14 @@ public:
         die_if_due();
         return ::fdatasync(fd);
     }
+    int fsync(int fd) override {
+        die_if_due();
+        return ::fsync(fd);
+    }
+    int ftruncate(int fd, off_t length) override {
+        die_if_due();
+        return ::ftruncate(fd, length);
+    }
 
 private:
     void die_if_due() {
