@@ -3,7 +3,8 @@
 //
 //   vote      VoteStore::store_vote, a changed vote by the file's last caller after its
 //             record was found once, as a door run does; floor: the same two records
-//             written with a bare pwrite and fdatasync each
+//             written with a bare pwrite and fdatasync each. Once more with a VOTES.EXT
+//             that gives the topic a closing time, which the vote reads in the same hold
 //   start-up  VoteStore::find_or_add_caller of the last caller, as every run starts;
 //             floor: one pread of the whole file into memory and a scan of its names
 //   memory    VmHWM of a door at its menu in local mode on a board of 100,000 callers,
@@ -19,6 +20,7 @@
 
 #include "bench_board.hpp"
 #include "e2e/voting_board.hpp"
+#include "store/settings_file.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix::bench {
@@ -41,6 +43,17 @@ struct VoteFigures {
     double vote_ms;
     double floor_ms;
 };
+
+// VOTES.EXT with a closing time far off for the topic the votes go to.
+void write_settings_for(const FullBoard& board, const TopicRecord& topic) {
+    TopicSettings settings;
+    settings.closes_at = std::int64_t{1} << 40;
+    settings.guard = settings_guard(topic);
+    std::string image = empty_settings_file();
+    const SlotSettingsImage record = encode_slot_settings(settings);
+    image.replace(slot_settings_position(7), kSlotSettingsSize, std::string(record.begin(), record.end()));
+    std::ofstream(board.path() / "VOTES.EXT", std::ios::binary) << image;
+}
 
 VoteFigures stored_vote_ms(const FullBoard& board, int callers) {
     QuietHooks hooks;
@@ -143,6 +156,12 @@ void run() {
         const VoteFigures vote = stored_vote_ms(board, callers);
         std::printf("stored vote, %7d callers: %.3f ms; two bare pwrite + fdatasync %.3f ms; ratio %.2f\n", callers,
                     vote.vote_ms, vote.floor_ms, vote.vote_ms / vote.floor_ms);
+        write_settings_for(board, full_topic(7));
+        const VoteFigures with_settings = stored_vote_ms(board, callers);
+        std::filesystem::remove(board.path() / "VOTES.EXT");
+        std::printf(
+            "stored vote with VOTES.EXT, %7d callers: %.3f ms; two bare pwrite + fdatasync %.3f ms; ratio %.2f\n",
+            callers, with_settings.vote_ms, with_settings.floor_ms, with_settings.vote_ms / with_settings.floor_ms);
         const double floor_search = whole_read_scan_ms(board, callers);
         const double search = startup_search_ms(board, callers);
         std::printf("start-up search, %7d callers: %.3f ms; one pread of the file and a scan %.3f ms; ratio %.2f\n",

@@ -398,7 +398,7 @@ TEST_F(TopicStateTest, FullResultsDrawBarsMarkTheCallersChoiceAndCountTheTurnout
         "\n\r" + kWhite + "  1. " + kGreen + "Cat" + std::string(27, ' ') + " " + kLightGreen + std::string(13, '\xDB') +
         kDarkGrey + std::string(7, '\xB0') + kLightGreen + "    2  66%\n\r" + kWhite + "  2. " + kYellow + "Dog" +
         std::string(27, ' ') + " " + kLightGreen + std::string(7, '\xDB') + kDarkGrey + std::string(13, '\xB0') +
-        kLightGreen + "    1  33%" + kYellow + " \x11 yours\n\r" + kWhite + "\n\r3 of 4 callers have voted (75%)\n\r" +
+        kLightGreen + "    1  33%" + kYellow + " \xAE yours\n\r" + kWhite + "\n\r3 of 4 callers have voted (75%)\n\r" +
         kGreen + "\n\r" + kResultsPause + "\n\r";
     ASSERT_NE(shown.find("-Ann Lee\n\r"), std::string::npos) << shown;
     EXPECT_EQ(shown.substr(shown.find("-Ann Lee\n\r") + 10), rows);
