@@ -170,8 +170,8 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
         ->option_text("FILE");
 
     AdminCommand results;
-    CLI::App* bulletin = add_bulletin_command(app, results);
-    CLI::App* html = add_html_command(app, results);
+    CLI::App* bulletin = add_bulletin_command(app, results.bulletin, results.output_path);
+    CLI::App* html = add_html_command(app, results.html, results.output_path);
 
     // Set once the commands are made, which would otherwise take it over.
     app.footer("plebix-admin COMMAND --help tells what the command takes.");

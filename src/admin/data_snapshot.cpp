@@ -8,14 +8,14 @@
 
 namespace plebix {
 HeldDataFiles hold_data_files(const std::filesystem::path& directory, Access access, StorageHooks& hooks,
-                              bool with_users) {
+                              bool with_users, FileCalls& calls) {
     HeldDataFiles held;
-    OpenedShared topics = open_shared(directory, kTopicFileName, access, hooks);
+    OpenedShared topics = open_shared(directory, kTopicFileName, access, hooks, calls);
     if (!topics.status.ok()) return {std::nullopt, std::nullopt, {}, topics.status};
     held.topics = std::move(topics.file);
-    if (held.topics) held.settings = read_settings_file(directory, access, hooks, system_file_calls());
+    if (held.topics) held.settings = read_settings_file(directory, access, hooks, calls);
     if (!with_users) return held;
-    OpenedShared users = open_shared(directory, kUserFileName, access, hooks);
+    OpenedShared users = open_shared(directory, kUserFileName, access, hooks, calls);
     if (!users.status.ok()) return {std::nullopt, std::nullopt, {}, users.status};
     held.users = std::move(users.file);
     return held;

@@ -5,7 +5,7 @@
 #include "admin/admin_command.hpp"
 #include "admin/list_command.hpp"
 #include "admin/readable_text.hpp"
-#include "admin/topic_life_command.hpp"
+#include "admin/settings_summary.hpp"
 
 namespace plebix {
 namespace {

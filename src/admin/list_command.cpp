@@ -4,7 +4,7 @@
 
 #include "admin/admin_command.hpp"
 #include "admin/readable_text.hpp"
-#include "admin/topic_life_command.hpp"
+#include "admin/settings_summary.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {

@@ -10,9 +10,9 @@
 namespace plebix {
 namespace {
 
-void add_output_option(CLI::App& command_app, AdminCommand& command) {
+void add_output_option(CLI::App& command_app, std::string& output_path) {
     command_app
-        .add_option("-o,--output", command.output_path,
+        .add_option("-o,--output", output_path,
                     "write a new file beside FILE, renamed over it when whole")
         ->type_name("FILE");
 }
@@ -38,11 +38,10 @@ void add_named_option(CLI::App& command_app, const std::string& option, Value& t
 
 }  // namespace
 
-CLI::App* add_bulletin_command(CLI::App& app, AdminCommand& command) {
+CLI::App* add_bulletin_command(CLI::App& app, BulletinOptions& options, std::string& output_path) {
     using Options = BulletinOptions;
     CLI::App* bulletin = app.add_subcommand(
         "bulletin", "Write the results as a screen file for a BBS bulletin");
-    BulletinOptions& options = command.bulletin;
     add_named_option(*bulletin, "--format", options.format,
                      {{"ansi", Options::Format::ansi}, {"text", Options::Format::text}},
                      "ansi (colour and CP437 blocks, the default) or text");
@@ -54,15 +53,15 @@ CLI::App* add_bulletin_command(CLI::App& app, AdminCommand& command) {
     bulletin->add_option("--topics", options.topics, "only these topics, by the numbers callers see, as 1,3,4")
         ->delimiter(',')
         ->check(whole_number_in(1, kMaxTopics, "topic numbers"));
-    add_output_option(*bulletin, command);
+    add_output_option(*bulletin, output_path);
     return bulletin;
 }
 
-CLI::App* add_html_command(CLI::App& app, AdminCommand& command) {
+CLI::App* add_html_command(CLI::App& app, HtmlOptions& options, std::string& output_path) {
     CLI::App* html =
         app.add_subcommand("html", "Write the results as one self-contained HTML page");
-    html->add_option("--title", command.html.title, "the page's title (\"Voting results\")");
-    add_output_option(*html, command);
+    html->add_option("--title", options.title, "the page's title (\"Voting results\")");
+    add_output_option(*html, output_path);
     return html;
 }
 

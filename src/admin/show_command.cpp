@@ -5,7 +5,7 @@
 #include "admin/admin_command.hpp"
 #include "admin/exported_topics.hpp"
 #include "admin/list_command.hpp"
-#include "admin/topic_life_command.hpp"
+#include "admin/settings_summary.hpp"
 
 namespace plebix {
 

@@ -4,6 +4,7 @@
 
 #include "admin/list_command.hpp"
 #include "admin/readable_text.hpp"
+#include "admin/settings_summary.hpp"
 #include "admin/time_argument.hpp"
 #include "store/vote_store.hpp"
 
@@ -67,20 +68,6 @@ int change_settings(const AdminContext& context, int number, const char* done,
 
 }  // namespace
 
-const char* results_rule_word(ResultsRule rule) {
-    switch (rule) {
-    case ResultsRule::always:
-        return "always";
-    case ResultsRule::after_vote:
-        return "after-vote";
-    case ResultsRule::after_close:
-        return "after-close";
-    case ResultsRule::sysop_only:
-        break;
-    }
-    return "sysop";
-}
-
 std::optional<TopicSettings> apply_setting_args(const TopicSettingArgs& args, TopicSettings settings,
                                                 std::int64_t now, std::ostream& err) {
     const std::optional<std::int64_t> opens = time_of(args.opens, settings.opens_at, "--opens", now, err);
@@ -97,20 +84,6 @@ std::optional<TopicSettings> apply_setting_args(const TopicSettingArgs& args, To
     if (args.vote_level) settings.vote_level = static_cast<std::int16_t>(*args.vote_level);
     if (args.add_level) settings.add_level = static_cast<std::int16_t>(*args.add_level);
     return settings;
-}
-
-std::string settings_summary(const TopicSettings& settings) {
-    std::string summary;
-    const auto part = [&summary](const std::string& text) { summary += (summary.empty() ? "" : ", ") + text; };
-    if (settings.opens_at != 0) part("opens " + time_argument_text(settings.opens_at));
-    if (settings.closes_at != 0) part("closes " + time_argument_text(settings.closes_at));
-    if (settings.closed_at != 0) {
-        part("closed " + time_argument_text(settings.closed_at) + " by " + readable_text(settings.closed_by));
-    }
-    if (settings.results_rule != ResultsRule::always) part(std::string("results ") + results_rule_word(settings.results_rule));
-    if (settings.vote_level != 0) part("vote level " + std::to_string(settings.vote_level));
-    if (settings.add_level != 0) part("add level " + std::to_string(settings.add_level));
-    return summary;
 }
 
 int run_topic_command(const AdminContext& context, int number, const TopicSettingArgs& args) {

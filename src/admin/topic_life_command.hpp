@@ -16,12 +16,6 @@ namespace plebix {
 std::optional<TopicSettings> apply_setting_args(const TopicSettingArgs& args, TopicSettings settings,
                                                 std::int64_t now, std::ostream& err);
 
-// What is set, for list and show: "opens 2027-01-15T18:00+0000, results after-vote";
-// empty when nothing is.
-std::string settings_summary(const TopicSettings& settings);
-// The results rule by its option word.
-const char* results_rule_word(ResultsRule rule);
-
 // topic N: sets what the options give (none: shows the settings). close N, reopen N:
 // the manual close, and its end (a closing time already past is cleared with it, so the
 // topic opens). board: the board's settings, likewise.

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "door/door_runtime.hpp"
-#include "door/door_startup.hpp"
 
 namespace plebix {
 

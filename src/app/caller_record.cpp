@@ -27,4 +27,6 @@ void read_user_idx(AppContext& context) {
     throw EndOfRun{1, "the caller's record could not be read or made: " + lookup.status.message()};
 }
 
+bool has_voted(const AppContext& context, int slot) { return context.current_user.vote[slot] != 0; }
+
 }  // namespace plebix

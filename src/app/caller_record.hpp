@@ -9,4 +9,7 @@ namespace plebix {
 // code 1.
 void read_user_idx(AppContext& context);
 
+// Whether the caller's record holds a vote on the topic in slot.
+bool has_voted(const AppContext& context, int slot);
+
 }  // namespace plebix

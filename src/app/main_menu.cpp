@@ -1,16 +1,12 @@
 #include "app/main_menu.hpp"
 
 #include <cctype>
-#include <string>
 
 #include "app/caller_record.hpp"
 #include "app/prompts.hpp"
 #include "app/results.hpp"
 #include "app/topic_editing.hpp"
 #include "app/voting.hpp"
-#include "term/input.hpp"
-#include "util/decimal.hpp"
-#include "util/string_helpers.hpp"
 
 namespace plebix {
 namespace {
@@ -60,17 +56,6 @@ void show_menu(AppContext& context) {
     out.show_ansi_file(context.local_mode() ? "SYSOP.MNU" : "USER.MNU");
     out.set_color(PcColor::green, PcBackground::black);
     out.send_string("\n\r                            Menu Command : ");
-}
-
-MenuCommand read_menu_command(AppContext& context) {
-    std::string line = context.input_line(3);
-    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
-        return {kNumberCommand, wrap_to_int16(parse_leading_integer(strip_non_digits(line)))};
-    }
-    if (line.empty()) return {kEmptyLine, std::nullopt};
-    const auto code = static_cast<unsigned char>(line[0]);
-    delete_leading(line, 1);
-    return {code, wrap_to_int16(parse_leading_integer(line))};
 }
 
 int run_voting_mode(AppContext& context) {

@@ -1,10 +1,12 @@
 #include "app/prompts.hpp"
 
+#include <cctype>
 #include <string>
 
-#include "app/main_menu.hpp"
-#include "app/results.hpp"
+#include "app/topic_list.hpp"
+#include "term/input.hpp"
 #include "util/control_bytes.hpp"
+#include "util/decimal.hpp"
 #include "util/string_helpers.hpp"
 
 namespace plebix {
@@ -27,6 +29,17 @@ bool ask_yes_no(AppContext& context, std::string_view question) {
     const bool yes = context.yes_no() == 'Y';
     out.send_string(yes ? "Yes\n\r" : "No\n\r");
     return yes;
+}
+
+MenuCommand read_menu_command(AppContext& context) {
+    std::string line = context.input_line(3);
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+        return {kNumberCommand, wrap_to_int16(parse_leading_integer(strip_non_digits(line)))};
+    }
+    if (line.empty()) return {kEmptyLine, std::nullopt};
+    const auto code = static_cast<unsigned char>(line[0]);
+    delete_leading(line, 1);
+    return {code, wrap_to_int16(parse_leading_integer(line))};
 }
 
 bool is_topic_number(const AppContext& context, int number) {

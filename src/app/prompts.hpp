@@ -9,6 +9,24 @@
 
 namespace plebix {
 
+// The codes read_menu_command returns besides a typed first character.
+inline constexpr std::int16_t kNumberCommand = '!';
+inline constexpr std::int16_t kEmptyLine = 13;
+inline constexpr std::int16_t kListCommand = '?';
+
+// One command line as read_menu_command reads it.
+struct MenuCommand {
+    // '!' when a number was typed (a leading digit or '!'), 13 for an empty line,
+    // otherwise the first character as typed.
+    std::int16_t code;
+    // The number that came with the line: the digits of a number, the value of what
+    // follows a command letter. None for an empty line.
+    std::optional<std::int16_t> number;
+};
+
+// One command line of at most 3 characters.
+MenuCommand read_menu_command(AppContext& context);
+
 // Sends text in the colour in force and waits for one key.
 void press_any_key(AppContext& context, std::string_view text);
 

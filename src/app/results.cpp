@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "app/caller_record.hpp"
 #include "app/prompts.hpp"
+#include "app/topic_list.hpp"
 #include "store/vote_percentage.hpp"
 #include "util/control_bytes.hpp"
 #include "util/local_time.hpp"
@@ -17,8 +19,6 @@ namespace {
 // lines before the caller is asked to go on.
 constexpr int kLinesBeforeFirstChoice = 4;
 constexpr int kLinesPerPage = 20;
-// A topic's state goes under its list row, beneath the topic text.
-constexpr std::size_t kRowIndent = 13;
 
 // The record of topic number as the slot holds it now. A VOTES.DAT that has gone or
 // shrunk since the index was built leaves nothing to show.
@@ -94,16 +94,6 @@ std::string turnout_line(std::int64_t voters, std::int64_t callers) {
            " voted (" + std::to_string(percent) + "%)";
 }
 
-bool has_voted(const AppContext& context, int slot) { return context.current_user.vote[slot] != 0; }
-
-// What goes under a topic's list row: when it closed, or when it closes; nothing for a
-// topic without a closing time.
-std::string state_line(const TopicSettings& settings, TopicPhase phase, std::int64_t now) {
-    if (phase == TopicPhase::closed) return "closed " + local_time_text(closing_time(settings)) + ", final results";
-    if (settings.closes_at == 0) return {};
-    return "closes " + local_time_text(settings.closes_at) + ", " + time_until_text(now, settings.closes_at);
-}
-
 // The one line shown in place of counts the caller may not see yet.
 std::string sealed_line(const TopicSettings& settings) {
     switch (settings.results_rule) {
@@ -134,35 +124,6 @@ void end_results_page(AppContext& context) {
 }
 
 }  // namespace
-
-void show_list_header(AppContext& context) {
-    context.out.clear_screen();
-    context.out.show_ansi_file("LIST.HDR");
-}
-
-void show_topic_rows(AppContext& context) {
-    Output& out = context.out;
-    const CallerRights rights = context.caller_rights();
-    const std::int64_t now = context.store.now();
-    std::int16_t position = 0;
-    for (const ActiveIdxEntry& entry : context.active_idx) {
-        ++position;
-        out.set_color(PcColor::light_green, PcBackground::black);
-        out.door_printf(" %s  ", pad_number(position, 3).c_str());
-        // The total too tells what a sealed topic keeps back, as soon as one choice leads.
-        if (may_see_counts(entry.settings, entry.phase, rights, has_voted(context, entry.slot))) {
-            out.door_printf(" %s   ", pad_number(entry.votes, 3).c_str());
-        } else {
-            out.send_string("   -   ");
-        }
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string(without_control_bytes(entry.topic_text) + "\n\r");
-        const std::string state = state_line(entry.settings, entry.phase, now);
-        if (state.empty()) continue;
-        out.set_color(PcColor::cyan, PcBackground::black);
-        out.send_string(std::string(kRowIndent, ' ') + state + "\n\r");
-    }
-}
 
 void list_topics(AppContext& context) {
     context.refresh_index();

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <string>
 
-#include "door/door_startup.hpp"
 #include "door/status_line.hpp"
 #include "term/key_codes.hpp"
 #include "term/screen_picture.hpp"
@@ -276,8 +275,16 @@ void DoorRuntime::leave_with_notice(std::string_view notice, std::string_view re
             device_.sleep_ms(kNoticePauseStepMs);
         }
     }
-    door_exit(*this);
+    // In a local run the console is the sysop's own terminal, and the notice is all it
+    // will show of why the door ended: it stays readable there, as the usage screen does.
+    if (!info.local_mode) door_exit(*this);
     throw EndOfRun{kTimeUpExitCode, std::string(reason)};
+}
+
+void door_exit(DoorRuntime& runtime) {
+    if (CallerLine* line = runtime.line()) line->deinit();
+    runtime.console.set_window(1, 1, kScreenColumns, kScreenRows);
+    runtime.console.clear_window();
 }
 
 }  // namespace plebix

@@ -44,6 +44,14 @@ int open_retrying_eintr(FileCalls& calls, const std::filesystem::path& path, int
     return fd;
 }
 
+// A file this open may have made must keep its name through a crash, as well as the
+// records written into it later. A directory that cannot be synced still holds the name
+// now, so nothing is refused for it.
+void sync_directory(FileCalls& calls, const std::filesystem::path& directory) {
+    const UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) calls.fsync(fd.get());
+}
+
 OpenedShared problem(FileStatus status) {
     OpenedShared opened;
     opened.status = std::move(status);
@@ -130,6 +138,16 @@ SharedFile::DataStretch SharedFile::next_data(std::uint64_t offset) const {
     return {static_cast<std::uint64_t>(data), hole >= data ? static_cast<std::uint64_t>(hole) : end};
 }
 
+FileStatus SharedFile::truncate(std::uint64_t size) {
+    written_ = true;
+    int result;
+    do {
+        result = calls_->ftruncate(fd_, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return FileStatus(name_, "cut", errno);
+    return {};
+}
+
 FileStatus SharedFile::sync() {
     int result;
     do {
@@ -152,6 +170,7 @@ OpenedShared open_shared(const std::filesystem::path& directory, std::string_vie
     if (opened_fd < 0 && errno == ENOENT) {
         path = resolve_dos_name(directory, name);
         opened_fd = open_retrying_eintr(calls, path, flags);
+        if (opened_fd >= 0 && access == Access::read_write_create) sync_directory(calls, directory);
     }
     UniqueFd fd(opened_fd);
     if (fd.get() < 0) {

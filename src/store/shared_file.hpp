@@ -41,6 +41,8 @@ public:
         std::uint64_t end;
     };
     DataStretch next_data(std::uint64_t offset) const;
+    // Cuts the file to size bytes; sync() puts the cut on the disk.
+    FileStatus truncate(std::uint64_t size);
     // Flushes what was written to the disk. The destructor does it too, but only sync()
     // can tell the caller it failed.
     FileStatus sync();

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "store/change_result.hpp"
 #include "store/file_status.hpp"
 #include "store/shared_file.hpp"
-#include "store/vote_store.hpp"
 
 namespace plebix {
 

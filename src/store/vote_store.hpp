@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/change_result.hpp"
 #include "store/file_calls.hpp"
 #include "store/file_status.hpp"
 #include "store/record_block.hpp"
@@ -39,20 +40,6 @@ struct ShownTopic {
     TopicRecord record;
     TopicSettings settings;
     TopicPhase phase = TopicPhase::open;
-};
-
-// What became of a change a dialogue asked to store.
-enum class ChangeResult {
-    stored,          // in the files, synced to the disk
-    topic_gone,      // the topic was deleted or replaced since its screen opened; nothing stored
-    topic_closed,    // a vote or choice for a topic that is no longer open; nothing stored
-    level_too_low,   // a vote the caller's security level does not allow; nothing stored
-    no_free_slot,    // a new topic: every slot is in use (or there is no VOTES.DAT)
-    choice_refused,  // a new choice the topic no longer takes (25 choices, or adding not allowed)
-    file_problem,    // a file could not be opened, read or written; see status. Both files
-                     // are as they were: what a failed step had written was taken back.
-    undo_failed,     // a write failed, and so did taking back what the change had written:
-                     // the files may hold part of it, which plebix-admin check names; see status
 };
 
 struct VoteOutcome {
@@ -104,17 +91,20 @@ struct UserLookup {
 // half happened (file_problem), except when putting it back fails too (undo_failed).
 //
 // The class is defined over these files of store/, one a job:
-//   topic_file.cpp      VOTES.DAT read (read_topic, count_unvoted, has_free_topic_slot),
-//                       the topic held for a change (hold_shown_topic), store_new_topic
-//   active_index.cpp    build_active_idx
-//   user_index.cpp      find_or_add_caller
-//   vote_change.cpp     store_vote
-//   topic_deletion.cpp  store_topic_deletion
-// and they stand on these: records (the byte layouts and codecs), shared_file (open_shared,
-// its lock, positioned reads and writes, sync: fdatasync), lock_wait (the wait for another
-// node's lock), undoable_writes (a change's writes, taken back when a step fails),
-// record_scan and caller_search (USER_IDX.DAT walked and searched a bounded chunk at a
-// time). A vote, say: the voting dialogue calls store_vote, which holds the shown topic
+//   topic_file.cpp             VOTES.DAT and VOTES.EXT read (read_topic, read_shown_topic,
+//                              count_unvoted, ...), the topic held for a change
+//                              (hold_shown_topic), store_new_topic
+//   active_index.cpp           build_active_idx, topics_in_use
+//   user_index.cpp             find_or_add_caller
+//   vote_change.cpp            store_vote
+//   topic_deletion.cpp         store_topic_deletion
+//   topic_settings_change.cpp  store_topic_settings, store_board_settings
+// and they stand on these: change_result (what became of a change), records (the byte
+// layouts and codecs), settings_file (VOTES.EXT), shared_file (open_shared, its lock,
+// positioned reads and writes, sync: fdatasync), lock_wait (the wait for another node's
+// lock), undoable_writes (a change's writes, taken back when a step fails), record_scan
+// and caller_search (USER_IDX.DAT walked and searched a bounded chunk at a time). A vote,
+// say: the voting dialogue calls store_vote, which holds the shown topic
 // (hold_shown_topic), finds the caller's record (find_caller), writes both records through
 // UndoableWrites and syncs each file (SharedFile::sync) before the next is written.
 class VoteStore {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/results.hpp"
+#include "app/topic_list.hpp"
 #include "store/file_status.hpp"
 #include "store/store_fixture.hpp"
 #include "store/write_limit.hpp"

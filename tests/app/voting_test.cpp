@@ -18,6 +18,7 @@
 #include "support/colors.hpp"
 #include "support/door_harness.hpp"
 #include "support/failing_file_calls.hpp"
+#include "term/key_decoder.hpp"
 
 namespace plebix {
 namespace {
@@ -295,7 +296,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"no_number", "y\rn", 2, true, kChangeYes + "\n\r"},
                       ChangeCase{"out_of_range", "y5\rn", 2, true, kChangeYes + "5\n\r"},
                       ChangeCase{"n_returns_at_once", "n", 2, false, ""},
-                      ChangeCase{"any_other_key_returns_at_once", "\r", 2, false, ""}),
+                      ChangeCase{"any_other_key_returns_at_once", "\r", 2, false, ""},
+                      ChangeCase{"escape_returns_at_once", "\x1B", 2, false, ""},
+                      ChangeCase{"escape_at_see_results_is_no", "y3\r\x1B", 3, true, kChangeYes + "3\n\r"}),
+    testing::CaseName());
+
+// The caller's lone Escape is a key once its wait is over, and then it is No.
+struct CallerEscapeCase {
+    const char* name;
+    int present_choice;
+    const char* caller_bytes;
+    int final_vote;
+    std::string after_screen;
+};
+
+class VotingCallerEscapeTest : public VotingTest, public ::testing::WithParamInterface<CallerEscapeCase> {};
+
+TEST_P(VotingCallerEscapeTest, IsNo) {
+    const CallerEscapeCase& c = GetParam();
+    start(kEditors, c.present_choice);
+    door.line.incoming = c.caller_bytes;
+    door.device.on_wait.push_back([this] { door.clock.advance_ms(KeyDecoder::kCallerEscapeTimeoutMs); });
+    vote_on_topic(door.context, kNumber);
+    EXPECT_EQ(door.line.take(), kWorking + screen(kEditors, c.present_choice) + c.after_screen);
+    expect_files(c.final_vote != c.present_choice ? counted(kEditors, c.present_choice, c.final_vote) : kEditors,
+                 c.final_vote);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, VotingCallerEscapeTest,
+    ::testing::Values(CallerEscapeCase{"at_change_your_vote", 2, "\x1B", 2, kChangeVote},
+                      CallerEscapeCase{"at_see_results", 0, "3\r\x1B", 3, kYourChoice + "3\n\r" + kWorking + kResultsNo}),
     testing::CaseName());
 
 struct NewChoiceCase {

@@ -2,7 +2,8 @@
 # scripts/check-layers passes the tree as it is and fails, naming the file, line and
 # header, on each include planted into a copy of it: one that reaches up a layer, one
 # sideways, one into admin, and ones that try to get round the table; and on the includes
-# a layer already has once the table takes away a layer it stands on.
+# a layer already has once the table takes away a layer it stands on; and on includes
+# that make two files of one layer stand on each other, directly or round a longer loop.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 check="$root/scripts/check-layers"
@@ -25,6 +26,8 @@ plants=(
     'store/records.cpp|#include "main_menu.hpp"|src/store/records.cpp:[0-9]*: includes "main_menu.hpp"'
     'admin_main.cpp|#include "app/plebix_main.hpp"|src/admin_main.cpp:[0-9]*: includes "app/plebix_main.hpp"'
     'tools/extra.cpp||src/tools/extra.cpp: in no layer'
+    'store/records.hpp|#include "store/vote_store.hpp"|src/store: includes run in a loop: .*records'
+    'app/topic_list.cpp|#include "app/prompts.hpp"|src/app: includes run in a loop: .*prompts'
     'layers.txt|door: term util|src/door/[a-z_]*\.[ch]pp:[0-9]*: includes "store/[a-z_]*\.hpp"; door may include only from: door term util'
 )
 
