@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "store/file_calls.hpp"
 #include "store/storage_hooks.hpp"
 #include "util/clock.hpp"
 
@@ -20,6 +21,8 @@ struct AdminContext {
     std::ostream& out;
     std::ostream& err;
     const Clock& clock = machine_clock();
+    // The system calls a command opens and changes the data files through.
+    FileCalls& calls = system_file_calls();
 };
 
 }  // namespace plebix

@@ -26,7 +26,7 @@ struct HeldDataFiles {
 
 // with_users false holds VOTES.DAT alone.
 HeldDataFiles hold_data_files(const std::filesystem::path& directory, Access access, StorageHooks& hooks,
-                              bool with_users);
+                              bool with_users, FileCalls& calls = system_file_calls());
 
 struct DataFileShape {
     bool present = false;

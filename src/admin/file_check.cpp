@@ -65,10 +65,12 @@ std::vector<std::string> file_shape_problems(const DataSnapshot& snapshot, const
         problems.push_back(std::string(kTopicFileName) + ": missing (plebix-admin init creates it)");
     } else if (records != kMaxTopics) {
         problems.push_back(std::string(kTopicFileName) + ": " + std::to_string(records) + " records, not " +
-                           std::to_string(kMaxTopics));
+                           std::to_string(kMaxTopics) +
+                           (records > kMaxTopics ? " (plebix-admin repair puts those past the 50th aside)" : ""));
     }
     if (snapshot.topic_file.size % kTopicRecordSize != 0) {
-        problems.push_back(fragment_problem(kTopicFileName, snapshot.topic_file.size, kTopicRecordSize));
+        problems.push_back(fragment_problem(kTopicFileName, snapshot.topic_file.size, kTopicRecordSize) +
+                           " (plebix-admin repair puts them aside)");
     }
     if (snapshot.user_file.size % kUserRecordSize != 0) {
         problems.push_back(fragment_problem(kUserFileName, snapshot.user_file.size, kUserRecordSize));

@@ -7,8 +7,10 @@
 #include "admin/admin_command.hpp"
 #include "admin/caller_units.hpp"
 #include "admin/file_check.hpp"
+#include "admin/topic_file_tail.hpp"
 #include "admin/user_file_survey.hpp"
 #include "admin/vote_tally.hpp"
+#include "store/change_journal.hpp"
 #include "store/settings_file.hpp"
 #include "store/undoable_writes.hpp"
 #include "store/vote_store.hpp"
@@ -110,6 +112,30 @@ bool clear_faulty_votes(const AdminContext& context, SharedFile& users, const Da
     return !stopped;
 }
 
+// What lies past the whole records (or past the 50th) goes aside first, so that VOTES.DAT
+// is a file the recount may write into; the snapshot is then read again without it.
+bool put_tail_aside(const AdminContext& context, HeldDataFiles& files, SnapshotRead& read) {
+    const TopicFileTail tail = topic_file_tail(*files.topics);
+    if (!tail.present()) return true;
+    if (!kept_records_read_as_topics(*files.topics, tail)) {
+        const FileStatus refusal = topic_file_write_refusal(*files.topics);
+        context.err << (refusal.ok() ? std::string(kTopicFileName) + ": its records do not read as topic records"
+                                     : refusal.message())
+                    << "; nothing repaired\n";
+        return false;
+    }
+    const PutAside done =
+        put_aside_topic_tail(*files.topics, tail, context.directory, context.calls, context.clock.now_seconds());
+    if (!done.status.ok()) {
+        context.err << done.status.message() << "; nothing repaired\n";
+        return false;
+    }
+    context.out << done.line << "\n";
+    read = read_snapshot(files);
+    if (!read.snapshot) context.err << read.status.message() << "\n";
+    return read.snapshot.has_value();
+}
+
 }  // namespace
 
 namespace {
@@ -157,9 +183,18 @@ bool repair_settings(const AdminContext& context, HeldDataFiles& files, const Da
         context.out << name << ": " << topic_label(snapshot, slot) << ": cleared the settings of a topic no longer there\n";
         cleared = true;
     }
-    if (cleared && !settings.file->sync().ok()) {
-        context.err << name << ": cannot be synced to the disk\n";
-        return false;
+    if (cleared) {
+        // One change through the journal, as the door's changes to the file are made.
+        FileStatus status;
+        std::optional<ChangeJournal> journal = ChangeJournal::open(*files.topics, context.calls, status);
+        JournalFiles held(context.directory, context.hooks, context.calls);
+        for (std::optional<SharedFile>* file : {&files.topics, &files.users, &settings.file}) {
+            if (*file) held.hold(**file);
+        }
+        if (!journal || writes.apply(*journal, held, status) != ChangeResult::stored) {
+            context.err << status.message() << "\n";
+            return false;
+        }
     }
     changed = changed || cleared;
     return true;
@@ -168,12 +203,12 @@ bool repair_settings(const AdminContext& context, HeldDataFiles& files, const Da
 }  // namespace
 
 int repair_data_files(const AdminContext& context) {
-    HeldDataFiles files = hold_data_files(context.directory, Access::read_write, context.hooks, true);
+    HeldDataFiles files = hold_data_files(context.directory, Access::read_write, context.hooks, true, context.calls);
     if (!files.status.ok()) {
         context.err << files.status.message() << "\n";
         return kAdminProblem;
     }
-    const SnapshotRead read = read_snapshot(files);
+    SnapshotRead read = read_snapshot(files);
     if (!read.snapshot) {
         context.err << read.status.message() << "\n";
         return kAdminProblem;
@@ -203,6 +238,8 @@ int repair_data_files(const AdminContext& context) {
         context.err << *survey.misalignment << "; nothing repaired\n";
         return kAdminProblem;
     }
+    // The snapshot holds the same topics without the tail: only the file's length changes.
+    if (!put_tail_aside(context, files, read)) return kAdminProblem;
     const std::vector<TopicFix> recounts = recount(repaired, survey);
     if (!count_fixes.empty() || survey.faulty_votes > 0 || !recounts.empty()) {
         // A VOTES.DAT of part records may be no board file at all (a symlink to another

@@ -16,4 +16,10 @@ inline constexpr const char* kUsageErrorLine =
     "plebix: Error - Command Line Parameters Not Specified or Incorrect. Usage: plebix <Node> <Dropfile Type> "
     "<Path to Door Drop File> </Program>; plebix --help tells more.";
 
+// A local run (no caller's line: drop-file type 10, COM0, DOOR32.SYS comm type 0) whose
+// standard input and output are no terminal, for standard error.
+inline constexpr const char* kNoLocalTerminalLine =
+    "plebix: a local run needs a terminal on standard input and output, and there is none (for a remote "
+    "caller the drop file must name a line: a COM port, or DOOR32.SYS comm type 1 or 2)";
+
 }  // namespace plebix

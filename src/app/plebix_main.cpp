@@ -52,6 +52,12 @@ int plebix_main(std::span<const char* const> arguments, DoorPlatform& platform, 
     log.write(describe_start(info, settings, command_line.dropfile_type));
     report_drop_file_problems(info, log, clock);
     DoorRuntime runtime(platform.console(info.local_mode), clock);
+    if (info.local_mode && !runtime.device().is_terminal()) {
+        // Nobody could type at it or see it: it would wait for keys until killed, as a
+        // door run on a caller's socket as if it were local would after the hang-up.
+        std::cerr << kNoLocalTerminalLine << "\n";
+        return 1;
+    }
     runtime.show_kit_banner = false;
     runtime.info = std::move(info);
     runtime.log = log;

@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "door/line_parameters.hpp"
 #include "util/private_description.hpp"
@@ -26,6 +29,19 @@ namespace {
 // by flow control still notices the carrier going within a second.
 constexpr int kCarrierCheckMs = 500;
 constexpr short kGoneEvents = POLLHUP | POLLERR | POLLNVAL;
+
+// The keys and flags of Ctrl-C and Ctrl-K checking.
+constexpr std::uint8_t kCtrlC = 3;
+constexpr std::uint8_t kCtrlK = 11;
+constexpr std::uint8_t kWatchBreaks = 1;
+constexpr std::uint8_t kHoldTransmitter = 2;
+
+// The driver-information block: its size, the FOSSIL revision it follows, and the screen
+// a caller is drawn on.
+constexpr std::uint16_t kDriverInfoSize = 19;
+constexpr std::uint8_t kFossilVersion = 5;
+constexpr std::uint8_t kScreenWidth = 80;
+constexpr std::uint8_t kScreenHeight = 25;
 
 bool has_modem_lines(int fd) {
     int bits = 0;
@@ -156,6 +172,7 @@ bool DescriptorLine::carrier_detect() {
 }
 
 void DescriptorLine::set_line_parameters(std::uint8_t parameter_byte) {
+    parameter_byte_ = parameter_byte;
     // A read hands over what has arrived and never waits: the waits are polls.
     const ModeChange change = modes_.make_raw({.read_minimum = 0, .speed = termios_speed(parameter_byte)});
     if (change.refused()) {
@@ -178,11 +195,13 @@ bool DescriptorLine::flush_within(int stall_ms) {
                 break;
             }
         }
-        const long count =
-            write_some(output_.data() + written, std::min(output_.size() - written, write_limit_));
+        const std::size_t asked = std::min(output_.size() - written, write_limit_);
+        const long count = write_some(output_.data() + written, asked);
         if (count > 0) {
             written += static_cast<std::size_t>(count);
-            poll_first = output_blocks_;
+            // A write the line took only part of filled it: the next one would only fail,
+            // so the wait for room comes first.
+            poll_first = output_blocks_ || static_cast<std::size_t>(count) < asked;
         } else if (count == 0 || !would_block_or_interrupted(errno)) {
             hang_up();
         } else {
@@ -269,6 +288,34 @@ int DescriptorLine::send_nowait(std::uint8_t byte) {
     return 0;
 }
 
+int DescriptorLine::fossil_break_check(std::uint8_t flags) {
+    const bool seen = std::exchange(break_seen_, false);
+    watching_breaks_ = (flags & kWatchBreaks) != 0;
+    tcflow(output_fd_, (flags & kHoldTransmitter) != 0 ? TCOOFF : TCOON);
+    return seen ? 1 : 0;
+}
+
+std::size_t DescriptorLine::fossil_driver_info(std::span<std::uint8_t> into) const {
+    const auto word = [](std::size_t value) { return static_cast<std::uint16_t>(std::min<std::size_t>(value, 0xFFFF)); };
+    std::array<std::uint8_t, kDriverInfoSize> info{};
+    const auto put_word = [&info](std::size_t at, std::uint16_t value) {
+        info[at] = static_cast<std::uint8_t>(value & 0xFF);
+        info[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    };
+    put_word(0, kDriverInfoSize);
+    info[2] = kFossilVersion;
+    put_word(8, word(input_.size()));
+    put_word(10, word(input_end_ - input_begin_));
+    put_word(12, word(kBacklogLimit));
+    put_word(14, word(kBacklogLimit - std::min(output_.size(), kBacklogLimit)));
+    info[16] = kScreenWidth;
+    info[17] = kScreenHeight;
+    info[18] = parameter_byte_;
+    const std::size_t count = std::min(into.size(), info.size());
+    std::copy_n(info.begin(), count, into.begin());
+    return count;
+}
+
 void DescriptorLine::hang_up() {
     hung_up_ = true;
     drop_unsent();
@@ -283,6 +330,12 @@ void DescriptorLine::fill_input() {
     if (count > 0) {
         input_begin_ = 0;
         input_end_ = static_cast<std::size_t>(count);
+        if (watching_breaks_) {
+            const auto arrived = std::span(input_).first(input_end_);
+            break_seen_ = break_seen_ || std::ranges::any_of(arrived, [](std::uint8_t byte) {
+                              return byte == kCtrlC || byte == kCtrlK;
+                          });
+        }
     } else if (count == 0 || !would_block_or_interrupted(errno)) {
         input_ended_ = true;
         hang_up();

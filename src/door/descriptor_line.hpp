@@ -119,6 +119,17 @@ public:
     // Kept: the send that does not wait. 0 when the byte was queued, kNotAccepted on a
     // line that is hung up or let go.
     int send_nowait(std::uint8_t byte);
+    // Kept: Ctrl-C and Ctrl-K checking, and the transmitter. Bit 0 of flags watches the
+    // caller's bytes for Ctrl-C or Ctrl-K from now on (they are still delivered), bit 1
+    // holds what the port sends, until a call without it. 1 when one of the two came
+    // since the last call while they were watched, else 0.
+    int fossil_break_check(std::uint8_t flags);
+    // Kept: driver information, the 19 bytes of the FOSSIL layout (little-endian): their
+    // size, the version (5) and revision, no identification (0), the input buffer's size
+    // and the bytes waiting in it, the output queue's size (65535 at most) and the room
+    // left in it, the screen (80 by 25), and the line-parameter byte last set. As many of
+    // them as into holds; returns the count stored.
+    std::size_t fossil_driver_info(std::span<std::uint8_t> into) const;
 
 private:
     // Where and how the line writes.
@@ -167,6 +178,9 @@ private:
     std::size_t input_begin_ = 0;
     std::size_t input_end_ = 0;
     bool input_ended_ = false;
+    bool watching_breaks_ = false;
+    bool break_seen_ = false;
+    std::uint8_t parameter_byte_ = 0;
 
     bool hung_up_ = false;
     bool let_go_ = false;

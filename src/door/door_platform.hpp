@@ -3,6 +3,7 @@
 #include "door/caller_line.hpp"
 #include "door/console_device.hpp"
 #include "door/door_info.hpp"
+#include "door/multitasker.hpp"
 
 namespace plebix {
 
@@ -22,6 +23,9 @@ public:
     // descriptor the BBS handed over); nullptr when it cannot be had. The platform keeps
     // it open until it is destroyed.
     virtual CallerLine* open_line(const DoorInfo& info) = 0;
+
+    // What the multitasker probes answer: nothing on Linux, where there is no DOS to ask.
+    virtual MultitaskerProbes multitasker_probes() { return {}; }
 };
 
 }  // namespace plebix

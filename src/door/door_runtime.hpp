@@ -53,6 +53,17 @@ public:
     // On when door_init should send the kit's banner; the voting door clears it first.
     bool show_kit_banner = true;
 
+    // The driver's watchdog and timer, kept for the layer's interface although no
+    // dialogue calls them. Watchdog on: carrier loss ends the run (the carrier check of
+    // door_watchdog, as a drop file turns it on); off: it does not, and only the time and
+    // idle limits end a run whose caller has gone.
+    void fossil_watchdog_on() { info.carrier_check = true; }
+    void fossil_watchdog_off() { info.carrier_check = false; }
+    // The tick the door keeps time by, as FOSSIL packs it: no tick interrupt (0) in the
+    // low byte, ticks per second next, milliseconds per tick in the high word. The door's
+    // clock ticks once a second: the status-line clock and the time limit.
+    static constexpr std::uint32_t fossil_timer_info() { return 1000u << 16 | 1u << 8 | 0u; }
+
     // Carrier (or a termination signal), then the time limit; then, when the caller's line
     // is backlogged, waits for it to catch up, watching all of that while it waits.
     void door_watchdog() override;
@@ -79,8 +90,8 @@ public:
 
     // The run's ends from inside. Carrier loss writes "NO CARRIER" on the console alone
     // and ends with exit code 1; time up tells the caller "Sorry Your Time is Up!", takes
-    // the door down and ends with 0; the inactivity limit does the same with a line of its
-    // own. All leave by EndOfRun.
+    // the door down and ends with 0 (a local run leaves the notice on its console); the
+    // inactivity limit does the same with a line of its own. All leave by EndOfRun.
     [[noreturn]] void carrier_lost_exit();
     [[noreturn]] void time_up_exit();
     [[noreturn]] void idle_exit();

@@ -1,6 +1,7 @@
 #include "door/door_startup.hpp"
 
 #include <cstdio>
+#include <string>
 
 #include "door/line_parameters.hpp"
 #include "door/status_line.hpp"
@@ -11,8 +12,6 @@ namespace {
 
 constexpr int kStartupPauseMs = 1000;
 
-// No multitasker probe has an answer on Linux, so there is no start-up message to write:
-// the idle waits hand the time back to the kernel whatever the probes would say.
 void open_line(DoorRuntime& runtime, DoorPlatform& platform) {
     if (runtime.info.local_mode) return;
     CallerLine* line = platform.open_line(runtime.info);
@@ -28,6 +27,9 @@ void open_line(DoorRuntime& runtime, DoorPlatform& platform) {
 }  // namespace
 
 void door_init(DoorRuntime& runtime, DoorPlatform& platform) {
+    // The idle waits hand the time back to the kernel whatever was found; the kind only
+    // names itself on the console.
+    const MultitaskerKind multitasker = detect_multitasker(platform.multitasker_probes());
     open_line(runtime, platform);
     if (runtime.info.status_line) draw_status_line(runtime.console, runtime.out.color_state(), runtime.info);
     runtime.out.clear_screen();
@@ -35,6 +37,9 @@ void door_init(DoorRuntime& runtime, DoorPlatform& platform) {
     if (runtime.show_kit_banner) {
         runtime.out.send_string("Plebix door runtime\n\r");
         runtime.out.send_string("Local and remote callers alike\n\r");
+    }
+    if (multitasker != MultitaskerKind::none) {
+        runtime.console.write_text("Multitasker found: " + std::string(multitasker_name(multitasker)) + "\n\r\n\r");
     }
     runtime.delay_ms(kStartupPauseMs);
 }

@@ -1,5 +1,7 @@
 #include "door/multitasker.hpp"
 
+#include <array>
+
 namespace plebix {
 
 MultitaskerKind detect_multitasker(const MultitaskerProbes& probes) {
@@ -12,6 +14,14 @@ MultitaskerKind detect_multitasker(const MultitaskerProbes& probes) {
         return probes.dos_version->minor < 10 ? MultitaskerKind::os2_20 : MultitaskerKind::os2_21_or_higher;
     }
     return MultitaskerKind::none;
+}
+
+std::string_view multitasker_name(MultitaskerKind kind) {
+    static constexpr std::array<std::string_view, 5> kNames = {
+        "None", "DesqView", "Windows 3.x (enhanced)", "OS/2 2.0", "OS/2 2.1 or higher",
+    };
+    const auto index = static_cast<std::size_t>(kind);
+    return index < kNames.size() ? kNames[index] : kNames[0];
 }
 
 }  // namespace plebix

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace plebix {
 
@@ -28,8 +29,10 @@ struct MultitaskerProbes {
 };
 
 // The first probe in the order DESQview, Windows, OS/2 2.0, OS/2 2.1 that answers yes.
-// Kept: nothing in the door calls it, since no probe answers on Linux, but the design
-// keeps the decision table as a pure function of the probe answers, with its tests.
+// door_init asks it; no probe answers on Linux, so there it is always none.
 MultitaskerKind detect_multitasker(const MultitaskerProbes& probes);
+
+// The name of the kind in door_init's start-up message ("DesqView", ...; "None").
+std::string_view multitasker_name(MultitaskerKind kind);
 
 }  // namespace plebix

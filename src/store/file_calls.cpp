@@ -13,6 +13,8 @@ public:
         return ::pwrite(fd, bytes, count, offset);
     }
     int fdatasync(int fd) override { return ::fdatasync(fd); }
+    int fsync(int fd) override { return ::fsync(fd); }
+    int ftruncate(int fd, off_t length) override { return ::ftruncate(fd, length); }
 };
 
 }  // namespace

@@ -16,6 +16,9 @@ public:
     virtual int open(const char* path, int flags, mode_t mode) = 0;
     virtual ssize_t pwrite(int fd, const void* bytes, std::size_t count, off_t offset) = 0;
     virtual int fdatasync(int fd) = 0;
+    // Of a directory, so that a name made in it outlives a crash.
+    virtual int fsync(int fd) = 0;
+    virtual int ftruncate(int fd, off_t length) = 0;
 };
 
 // The calls themselves. It holds no state, so one serves every store.

@@ -44,6 +44,14 @@ int open_retrying_eintr(FileCalls& calls, const std::filesystem::path& path, int
     return fd;
 }
 
+// A file this open may have made must keep its name through a crash, as well as the
+// records written into it later. A directory that cannot be synced still holds the name
+// now, so nothing is refused for it.
+void sync_directory(FileCalls& calls, const std::filesystem::path& directory) {
+    const UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) calls.fsync(fd.get());
+}
+
 OpenedShared problem(FileStatus status) {
     OpenedShared opened;
     opened.status = std::move(status);
@@ -130,6 +138,16 @@ SharedFile::DataStretch SharedFile::next_data(std::uint64_t offset) const {
     return {static_cast<std::uint64_t>(data), hole >= data ? static_cast<std::uint64_t>(hole) : end};
 }
 
+FileStatus SharedFile::truncate(std::uint64_t size) {
+    written_ = true;
+    int result;
+    do {
+        result = calls_->ftruncate(fd_, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) return FileStatus(name_, "cut", errno);
+    return {};
+}
+
 FileStatus SharedFile::sync() {
     int result;
     do {
@@ -138,6 +156,40 @@ FileStatus SharedFile::sync() {
     if (result != 0) return FileStatus(name_, "written to the disk", errno);
     written_ = false;
     return {};
+}
+
+OpenedShared open_companion(const SharedFile& guard, std::string_view name, bool create, FileCalls& calls) {
+    const std::filesystem::path directory = guard.path().parent_path();
+    std::filesystem::path path = resolve_dos_name(directory, name);
+    int opened_fd = open_retrying_eintr(calls, path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (opened_fd < 0 && errno == ENOENT && !create) return {};
+    if (opened_fd < 0 && errno == ENOENT) {
+        path = directory / name;
+        struct stat like {};
+        const bool known = ::fstat(guard.fd_, &like) == 0;
+        const mode_t mode = known ? (like.st_mode & 0666) : 0666;
+        do {
+            opened_fd = calls.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, mode);
+        } while (opened_fd < 0 && errno == EINTR);
+        if (opened_fd >= 0 && known) {
+            // The umask of whichever node makes it must not lock the others out.
+            ::fchmod(opened_fd, mode);
+            if (::fchown(opened_fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
+            }
+        } else if (opened_fd < 0 && errno == EEXIST) {
+            opened_fd = open_retrying_eintr(calls, path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        }
+    }
+    UniqueFd fd(opened_fd);
+    if (fd.get() < 0) return problem(FileStatus(name, "opened", errno));
+    struct statx status {};
+    if (const int error = type_and_size(fd.get(), status); error != 0) {
+        return problem(FileStatus(name, "opened", error));
+    }
+    if (!S_ISREG(status.stx_mode)) return problem(FileStatus(name, "opened", "not a regular file"));
+    OpenedShared opened;
+    opened.file.emplace(SharedFileOpener::make(fd.release(), path, name, calls));
+    return opened;
 }
 
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
@@ -152,6 +204,7 @@ OpenedShared open_shared(const std::filesystem::path& directory, std::string_vie
     if (opened_fd < 0 && errno == ENOENT) {
         path = resolve_dos_name(directory, name);
         opened_fd = open_retrying_eintr(calls, path, flags);
+        if (opened_fd >= 0 && access == Access::read_write_create) sync_directory(calls, directory);
     }
     UniqueFd fd(opened_fd);
     if (fd.get() < 0) {

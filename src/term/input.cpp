@@ -132,12 +132,7 @@ std::int16_t Input::input_number() {
     return wrap_to_int16(parse_leading_integer(strip_non_digits(input_line(5))));
 }
 
-char Input::yes_no() {
-    for (;;) {
-        const Key key = wait_answer_key();
-        if (types_text(key)) return upper(key.code) == 'Y' ? 'Y' : 'N';
-    }
-}
+char Input::yes_no() { return upper(wait_answer_key().code) == 'Y' ? 'Y' : 'N'; }
 
 char Input::input_hotkey(std::string_view allowed) {
     std::string allowed_upper;

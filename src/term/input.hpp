@@ -21,8 +21,8 @@ namespace plebix {
 // The caller's bytes go through a key decoder: an escape sequence from the caller's
 // terminal is one extended key, and a lone Escape is Escape once the caller's escape
 // timeout has passed without another byte. Extended keys and Escape type nothing: the
-// line editors and yes_no pass over them (Left and Delete erase, as Backspace does);
-// input_hotkey passes over extended keys only.
+// line editors pass over them (Left and Delete erase, as Backspace does). The one-key
+// answers pass over extended keys only: to them Escape is a key like any other.
 class Input {
 public:
     Input(Output& output, LocalKeyboard& keyboard, DoorHooks& hooks);
@@ -53,7 +53,7 @@ public:
     std::string input_line(int max);
     // Up to 5 characters of any kind; the digits among them as a 16-bit number.
     std::int16_t input_number();
-    // 'Y' for y or Y, 'N' for any other character; no echo.
+    // 'Y' for y or Y, 'N' for any other character, Escape included; no echo.
     char yes_no();
 
     // The rest of the line editors and one-key answers: the layer's interface, kept whole

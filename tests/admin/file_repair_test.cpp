@@ -134,22 +134,16 @@ TEST_F(Repair, RefusesATopicFileWithoutAWholeRecord) {
 struct PartRecordCase {
     const char* name;
     bool linked = false;  // VOTES.DAT is a symlink to the file
-    bool board = false;   // the board itself with a part record and a count to fix, else passwd_like()
 };
 
 void PrintTo(const PartRecordCase& part, std::ostream* out) { *out << part.name; }
 
 class RepairOfPartRecords : public Repair, public ::testing::WithParamInterface<PartRecordCase> {};
 
-// The door writes nothing into such a file, and neither does a repair, into either file.
+// A file that is no board file (its records do not read as topic records) is cut by no
+// repair, and nothing is written into either file.
 TEST_P(RepairOfPartRecords, IsRefusedInOneLineWithNothingWritten) {
-    std::string bytes = passwd_like();
-    if (GetParam().board) {
-        TopicRecord colour = topic_at(0);
-        colour.total_votes = 9;
-        write_topics({{0, colour}, {2, topic_at(2)}});
-        bytes = file_bytes("VOTES.DAT") + std::string(100, '\x01');
-    }
+    const std::string bytes = passwd_like();
     const std::string target = GetParam().linked ? "elsewhere" : "VOTES.DAT";
     scratch.write(target, bytes);
     if (GetParam().linked) {
@@ -169,9 +163,49 @@ TEST_P(RepairOfPartRecords, IsRefusedInOneLineWithNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Files, RepairOfPartRecords,
                          ::testing::Values(PartRecordCase{"SymlinkToAPasswdLikeFile", true},
-                                           PartRecordCase{"APasswdLikeFile"},
-                                           PartRecordCase{"ABoardWithAPartRecord", false, true}),
+                                           PartRecordCase{"APasswdLikeFile"}),
                          CaseName{});
+
+// A board's own VOTES.DAT with a part record, or records past the 50th: they are put
+// aside, and the recount goes on as on any board.
+struct BoardTailCase {
+    const char* name;
+    int records;
+    int part_bytes;
+    std::string first_line;
+};
+
+void PrintTo(const BoardTailCase& tail, std::ostream* out) { *out << tail.name; }
+
+class RepairOfABoardsTail : public Repair, public ::testing::WithParamInterface<BoardTailCase> {};
+
+TEST_P(RepairOfABoardsTail, PutsItAsideAndRecounts) {
+    const BoardTailCase& c = GetParam();
+    TopicRecord colour = topic_at(0);
+    colour.total_votes = 9;
+    write_topics({{0, colour}, {2, topic_at(2)}}, c.records);
+    const std::string tail = file_bytes("VOTES.DAT").substr(kMaxTopics * kTopicRecordSize) +
+                             std::string(static_cast<std::size_t>(c.part_bytes), '\x01');
+    scratch.write("VOTES.DAT", file_bytes("VOTES.DAT") + std::string(static_cast<std::size_t>(c.part_bytes), '\x01'));
+
+    const AdminRun result = run({"repair"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, c.first_line + "\ntopic 1 (slot 0): total_votes 9 -> 3\n");
+    EXPECT_EQ(file_bytes("VOTES.DAT").size(), std::size_t{kMaxTopics} * kTopicRecordSize);
+    EXPECT_EQ(topic_at(0).total_votes, 3);
+    EXPECT_EQ(file_bytes("VOTES.DAT.cut-20261224T213000Z"), tail);
+    EXPECT_EQ(run({"check"}).out, "No problems found.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RepairOfABoardsTail,
+    ::testing::Values(BoardTailCase{"APartRecord", kMaxTopics, 100,
+                                    "VOTES.DAT: the 100 bytes after its last whole record put aside in "
+                                    "VOTES.DAT.cut-20261224T213000Z; VOTES.DAT cut to 50 records"},
+                      BoardTailCase{"ThreeRecordsPastTheFiftieth", kMaxTopics + 3, 0,
+                                    "VOTES.DAT: the 3 records past the 50th put aside in "
+                                    "VOTES.DAT.cut-20261224T213000Z; VOTES.DAT cut to 50 records"}),
+    CaseName{});
 
 }  // namespace
 }  // namespace plebix::testing

@@ -9,6 +9,7 @@
 #include "admin/admin_fixture.hpp"
 #include "admin/default_screens.hpp"
 #include "e2e/screen_reader.hpp"
+#include "support/without_root.hpp"
 #include "util/file_access.hpp"
 
 namespace plebix::testing {
@@ -91,12 +92,14 @@ TEST(DefaultScreens, EveryGlyphHasItsOwnColoursOnATerminalWithAWhiteDefault) {
 }
 
 TEST_F(Screens, ADirectoryThatCannotBeWrittenIsAProblem) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bite as root";
-    std::filesystem::permissions(scratch.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const AdminRun result = run({"screens"});
-    std::filesystem::permissions(scratch.path(), std::filesystem::perms::owner_all);
-    EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.err.find("SYSOP.MNU: cannot be written: Permission denied\n"), 0u) << result.err;
+    run_without_root(scratch.path(), [&] {
+        std::filesystem::permissions(scratch.path(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        const AdminRun result = run({"screens"});
+        std::filesystem::permissions(scratch.path(), std::filesystem::perms::owner_all);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.err.find("SYSOP.MNU: cannot be written: Permission denied\n"), 0u) << result.err;
+    });
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(VotingModeTest, HashGivesTheHintAndWaitsForAKey) {
 }
 
 TEST_F(VotingModeTest, NumberWithNoSuchTopicIsInvalid) {
-    door.device.type("7\r Q\r");
+    door.device.type("7\r\x1BQ\r");  // Escape is a key like any other at the pause
     run_voting_mode(door.context);
     const std::string menu = "\x1B[2J\x1B[H[sysop menu]" + kPrompt;
     EXPECT_EQ(door.line.take(), menu + "7\n\r\n\rInvalid number.  Press any key to continue..." + menu + "Q\n\r");

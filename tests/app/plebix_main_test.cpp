@@ -62,6 +62,21 @@ TEST_F(PlebixMainTest, AWrongCommandLineAlsoGoesToStandardErrorWhenTheConsoleIsN
     }
 }
 
+TEST_F(PlebixMainTest, ALocalRunWithoutATerminalIsRefusedBeforeTheDoorStarts) {
+    scratch.write("DOOR32.SYS", "0\r\n-1\r\n38400\r\nBBS\r\n1\r\nAnn Lee\r\nann\r\n100\r\n30\r\n1\r\n1\r\n");
+    for (const char* type : {"10", "32"}) {
+        ScriptedPlatform headless;
+        headless.device.terminal = false;
+        ::testing::internal::CaptureStderr();
+        const std::vector<const char*> arguments = {"1", type, scratch.path().c_str(), "/P"};
+        EXPECT_EQ(plebix_main(arguments, headless, clock), 1) << type;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(kNoLocalTerminalLine) + "\n") << type;
+        EXPECT_TRUE(headless.device.sleeps.empty()) << type;
+        EXPECT_EQ(headless.device.shows, 0) << type;
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / "USER_IDX.DAT")) << type;
+    }
+}
+
 TEST_F(PlebixMainTest, LocalVotingRunPausesOnceAndEndsOnQ) {
     scratch.write("SYSOP.MNU", "menu");
     device.type("Q\r");

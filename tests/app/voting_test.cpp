@@ -18,6 +18,7 @@
 #include "support/colors.hpp"
 #include "support/door_harness.hpp"
 #include "support/failing_file_calls.hpp"
+#include "term/key_decoder.hpp"
 
 namespace plebix {
 namespace {
@@ -295,7 +296,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"no_number", "y\rn", 2, true, kChangeYes + "\n\r"},
                       ChangeCase{"out_of_range", "y5\rn", 2, true, kChangeYes + "5\n\r"},
                       ChangeCase{"n_returns_at_once", "n", 2, false, ""},
-                      ChangeCase{"any_other_key_returns_at_once", "\r", 2, false, ""}),
+                      ChangeCase{"any_other_key_returns_at_once", "\r", 2, false, ""},
+                      ChangeCase{"escape_returns_at_once", "\x1B", 2, false, ""},
+                      ChangeCase{"escape_at_see_results_is_no", "y3\r\x1B", 3, true, kChangeYes + "3\n\r"}),
+    testing::CaseName());
+
+// The caller's lone Escape is a key once its wait is over, and then it is No.
+struct CallerEscapeCase {
+    const char* name;
+    int present_choice;
+    const char* caller_bytes;
+    int final_vote;
+    std::string after_screen;
+};
+
+class VotingCallerEscapeTest : public VotingTest, public ::testing::WithParamInterface<CallerEscapeCase> {};
+
+TEST_P(VotingCallerEscapeTest, IsNo) {
+    const CallerEscapeCase& c = GetParam();
+    start(kEditors, c.present_choice);
+    door.line.incoming = c.caller_bytes;
+    door.device.on_wait.push_back([this] { door.clock.advance_ms(KeyDecoder::kCallerEscapeTimeoutMs); });
+    vote_on_topic(door.context, kNumber);
+    EXPECT_EQ(door.line.take(), kWorking + screen(kEditors, c.present_choice) + c.after_screen);
+    expect_files(c.final_vote != c.present_choice ? counted(kEditors, c.present_choice, c.final_vote) : kEditors,
+                 c.final_vote);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, VotingCallerEscapeTest,
+    ::testing::Values(CallerEscapeCase{"at_change_your_vote", 2, "\x1B", 2, kChangeVote},
+                      CallerEscapeCase{"at_see_results", 0, "3\r\x1B", 3, kYourChoice + "3\n\r" + kWorking + kResultsNo}),
     testing::CaseName());
 
 struct NewChoiceCase {
@@ -482,15 +513,15 @@ std::string unstored_vote(const std::string& line) {
            kResultsNo;
 }
 
-// The caller's record reached the kernel but not the disk: it is put back, the caller
-// hears that nothing was stored, and the next try is a first vote counted once.
-TEST_F(VotingTest, AFailedSyncOfTheCallersRecordStoresNothingAndTheNextTryIsAFirstVote) {
+// The vote's journal record reached the kernel but not the disk: nothing is written, the
+// caller hears that nothing was stored, and the next try is a first vote counted once.
+TEST_F(VotingTest, AFailedSyncOfTheJournalStoresNothingAndTheNextTryIsAFirstVote) {
     start(kEditors);
-    FaultyContext faulty(door, {{testing::FileCall::fdatasync, 1, EIO}});
+    FaultyContext faulty(door, {{testing::FileCall::fdatasync, 2, EIO}});
     door.device.type("2\rn");
     vote_on_topic(faulty.context, kNumber);
     EXPECT_EQ(door.line.take(),
-              unstored_vote("USER_IDX.DAT could not be written to the disk: Input/output error; nothing was stored."));
+              unstored_vote("VOTES.JNL could not be written to the disk: Input/output error; nothing was stored."));
     expect_files(kEditors, 0);
 
     door.device.type("2\rn");
@@ -499,14 +530,15 @@ TEST_F(VotingTest, AFailedSyncOfTheCallersRecordStoresNothingAndTheNextTryIsAFir
     expect_files(counted(kEditors, 0, 2), 2);
 }
 
-// VOTES.DAT fails its sync and then refuses the count to be taken back: the caller is not
-// told that nothing was stored.
+// VOTES.DAT refuses the count, and USER_IDX.DAT then refuses the caller's record to be
+// taken back: the caller is not told that nothing was stored. (The journal's making and
+// its record are the first two writes.)
 TEST_F(VotingTest, ACountThatCannotBeTakenBackIsToldAsSuch) {
     start(kEditors);
-    FaultyContext faulty(door, {{testing::FileCall::fdatasync, 2, EIO}, {testing::FileCall::pwrite, 3, EIO}});
+    FaultyContext faulty(door, {{testing::FileCall::pwrite, 4, EIO}, {testing::FileCall::pwrite, 5, EIO}});
     door.device.type("2\rn");
     vote_on_topic(faulty.context, kNumber);
-    EXPECT_EQ(door.line.take(), unstored_vote("VOTES.DAT could not be written to the disk: Input/output error; "
+    EXPECT_EQ(door.line.take(), unstored_vote("VOTES.DAT could not be written: Input/output error; "
                                               "your change could not be stored. Please tell your sysop."));
     EXPECT_EQ(faulty.calls.struck(), 2);
 }

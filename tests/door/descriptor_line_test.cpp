@@ -737,6 +737,58 @@ INSTANTIATE_TEST_SUITE_P(DescriptorLineModes, DescriptorLineFlowControlTest,
                                            FlowCase{"None", 2, 0, 0}, FlowCase{"NoneForNegative", -1, 0, 0}),
                          testing::CaseName{});
 
+TEST(DescriptorLineOperationsTest, BreakCheckSeesCtrlCOrCtrlKOnlyWhileWatchedAndDeliversThem) {
+    LineEnds ends(LineKind::kPipes);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
+    const auto arrive = [&](std::string_view bytes) {
+        write_all(ends.far_write(), bytes);
+        EXPECT_EQ(receive_from(line, bytes.size()), bytes);
+    };
+    arrive("\x03");
+    EXPECT_EQ(line.fossil_break_check(1), 0) << "not watched when it came";
+    arrive("a\x03" "b");
+    EXPECT_EQ(line.fossil_break_check(1), 1);
+    EXPECT_EQ(line.fossil_break_check(1), 0) << "told once";
+    arrive("\x0B");
+    EXPECT_EQ(line.fossil_break_check(0), 1);
+    arrive("\x0B");
+    EXPECT_EQ(line.fossil_break_check(0), 0) << "no longer watched";
+}
+
+TEST(DescriptorLineOperationsTest, BreakCheckHoldsTheTransmitterUntilACallWithoutBitOne) {
+    LineEnds ends(LineKind::kPty);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
+    line.set_line_parameters(0x03);
+    EXPECT_EQ(line.fossil_break_check(2), 0);
+    send_all(line, "held");
+    line.flush_within(100);
+    EXPECT_EQ(read_far(ends.far_read(), 4, 200ms), "");
+    line.fossil_break_check(0);
+    EXPECT_TRUE(line.flush_within(kStallLimitMs));
+    EXPECT_EQ(read_far(ends.far_read(), 4), "held");
+}
+
+TEST(DescriptorLineOperationsTest, DriverInfoTellsWhatTheLineKnowsInTheFossilLayout) {
+    LineEnds ends(LineKind::kPty);
+    DescriptorLine line(ends.line_in(), ends.line_out(), -1);
+    line.set_line_parameters(0xA3);
+    write_all(ends.far_write(), "12345");
+    ASSERT_TRUE(wait_until_pending(ends.line_in(), 5));
+    ASSERT_TRUE(line.byte_waiting());
+    std::array<std::uint8_t, 19> info{};
+    EXPECT_EQ(line.fossil_driver_info(info), 19u);
+    const std::array<std::uint8_t, 19> expected = {
+        19, 0, 5, 0, 0, 0, 0, 0,  // size, version, revision, no identification
+        0x00, 0x10, 5, 0,         // input buffer 4096, 5 bytes in it
+        0xFF, 0xFF, 0xFF, 0xFF,   // output queue and its room, past what a word holds
+        80, 25, 0xA3,             // the screen, the line parameters
+    };
+    EXPECT_EQ(info, expected);
+    std::array<std::uint8_t, 4> part{};
+    EXPECT_EQ(line.fossil_driver_info(part), 4u);
+    EXPECT_EQ(part, (std::array<std::uint8_t, 4>{19, 0, 5, 0}));
+}
+
 TEST(DescriptorLineOperationsTest, PortOnlyOperationsFailQuietlyOnAPipe) {
     LineEnds ends(LineKind::kPipes);
     DescriptorLine line(ends.line_in(), ends.line_out(), -1);

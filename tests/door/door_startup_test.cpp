@@ -4,6 +4,7 @@
 
 #include "door/door_runtime.hpp"
 #include "door/load_dropfile.hpp"
+#include "support/case_name.hpp"
 #include "support/fake_line.hpp"
 #include "util/end_of_run.hpp"
 
@@ -39,6 +40,48 @@ TEST_F(DoorStartup, ARemoteCallerGetsTheLineAtTheDropFilesSpeedThenACleanScreen)
     runtime.out.send_string("\n\r\n\r");
     EXPECT_EQ(runtime.console.row_text(25).substr(28, 22), "Plebix - V1.0 - Node 3");
 }
+
+TEST_F(DoorStartup, TheKitsBannerGoesToBothScreensAfterTheClearedScreen) {
+    make_remote();
+    door_init(runtime, platform);
+    EXPECT_EQ(platform.line.take(),
+              "\x1B[2J\x1B[H\x1B[0;37m\x1B[40mPlebix door runtime\n\rLocal and remote callers alike\n\r");
+    EXPECT_EQ(runtime.console.row_text(1).substr(0, 20), "Plebix door runtime ");
+    EXPECT_EQ(runtime.console.row_text(2).substr(0, 31), "Local and remote callers alike ");
+    EXPECT_EQ(platform.device.sleeps, std::vector<int>{1000});
+}
+
+struct MultitaskerCase {
+    const char* name;
+    MultitaskerProbes probes;
+    std::string message;  // the console's first row
+};
+
+class DoorStartupMultitasker : public DoorStartup, public ::testing::WithParamInterface<MultitaskerCase> {};
+
+TEST_P(DoorStartupMultitasker, NamesAFoundMultitaskerOnTheConsoleAlone) {
+    make_remote();
+    runtime.show_kit_banner = false;
+    platform.probes = GetParam().probes;
+    door_init(runtime, platform);
+    EXPECT_EQ(platform.line.take(), "\x1B[2J\x1B[H\x1B[0;37m\x1B[40m");
+    const std::string& message = GetParam().message;
+    EXPECT_EQ(runtime.console.row_text(1), message + std::string(80 - message.size(), ' '));
+    EXPECT_EQ(runtime.console.row_text(2), std::string(80, ' '));
+    EXPECT_EQ(platform.device.sleeps, std::vector<int>{1000});  // found or not
+}
+
+using Version = MultitaskerProbes::DosVersion;
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, DoorStartupMultitasker,
+    ::testing::Values(
+        MultitaskerCase{"NoneAsOnLinux", {}, ""},
+        MultitaskerCase{"Desqview", {0x02, std::nullopt, std::nullopt}, "Multitasker found: DesqView"},
+        MultitaskerCase{"Windows", {0xFF, 0x03, std::nullopt}, "Multitasker found: Windows 3.x (enhanced)"},
+        MultitaskerCase{"Os2Point0", {0xFF, 0x00, Version{20, 0}}, "Multitasker found: OS/2 2.0"},
+        MultitaskerCase{"Os2Point1", {0xFF, 0x00, Version{20, 30}}, "Multitasker found: OS/2 2.1 or higher"}),
+    CaseName{});
 
 TEST_F(DoorStartup, ALineThatCannotBeOpenedEndsTheRunBeforeAnythingIsShown) {
     make_remote();

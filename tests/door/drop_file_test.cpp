@@ -15,6 +15,7 @@
 
 #include "support/door_harness.hpp"
 #include "support/fakes.hpp"
+#include "support/without_root.hpp"
 #include "util/end_of_run.hpp"
 
 namespace plebix {
@@ -727,12 +728,21 @@ TEST_F(DropFileTest, ADoor32SysWhoseCommTypeOrNodeIsNoNumberCannotBeRead) {
 }
 
 TEST_F(DropFileTest, AFileWithoutReadPermissionEndsTheRunWithAMessage) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bite as root";
     scratch.write("CHAIN.TXT", sample_chain_txt().text());
-    ::chmod((scratch.path() / "CHAIN.TXT").c_str(), 0);
-    ::testing::internal::CaptureStderr();
-    EXPECT_THROW(read_chain_txt(info, directory(), clock), EndOfRun);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), cannot_open(directory() + "CHAIN.TXT", "Permission denied"));
+    testing::run_without_root(scratch.path(), [&] {
+        ::chmod((scratch.path() / "CHAIN.TXT").c_str(), 0);
+        // Into a file of its own: a child without root's rights has its standard error
+        // captured already.
+        const std::string said = scratch.write("stderr", "");
+        const int saved = ::dup(STDERR_FILENO);
+        const int into = ::open(said.c_str(), O_WRONLY | O_CLOEXEC);
+        ::dup2(into, STDERR_FILENO);
+        EXPECT_THROW(read_chain_txt(info, directory(), clock), EndOfRun);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(into);
+        ::close(saved);
+        EXPECT_EQ(scratch.read("stderr"), cannot_open(directory() + "CHAIN.TXT", "Permission denied"));
+    });
 }
 
 }  // namespace

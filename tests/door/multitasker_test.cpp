@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "support/case_name.hpp"
 
 namespace plebix {
@@ -38,6 +40,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"Dos710IsNone", {0xFF, 0x00, Version{7, 10}}, MultitaskerKind::none},
                       ProbeCase{"Dos1999IsNone", {0xFF, 0x00, Version{19, 99}}, MultitaskerKind::none}),
     testing::CaseName());
+
+TEST(MultitaskerName, NamesEachKindAsTheStartUpMessageDoes) {
+    const std::pair<MultitaskerKind, const char*> names[] = {
+        {MultitaskerKind::none, "None"},
+        {MultitaskerKind::desqview, "DesqView"},
+        {MultitaskerKind::windows_enhanced, "Windows 3.x (enhanced)"},
+        {MultitaskerKind::os2_20, "OS/2 2.0"},
+        {MultitaskerKind::os2_21_or_higher, "OS/2 2.1 or higher"},
+    };
+    for (const auto& [kind, name] : names) EXPECT_EQ(multitasker_name(kind), name);
+}
 
 }  // namespace
 }  // namespace plebix

@@ -9,6 +9,7 @@
 #include "door/door_runtime.hpp"
 #include "door/door_startup.hpp"
 #include "door/load_dropfile.hpp"
+#include "support/door_harness.hpp"
 #include "support/fake_line.hpp"
 #include "util/end_of_run.hpp"
 
@@ -307,6 +308,50 @@ TEST_F(RemoteRun, AnIdleLimitOf0NeverEndsTheRun) {
     EXPECT_EQ(clock_text(), "24:00:00");
 }
 
+// A drop file that names port 0 (COM0): a local run, but with the status line, its clock
+// and the time limit the drop file gives, and no carrier to test.
+class Com0Run : public ::testing::Test {
+protected:
+    void start(int minutes) {
+        scratch.write("DORINFO1.DEF", "Test BBS\r\nJane\r\nOperator\r\nCOM0\r\n0 BAUD\r\n0\r\nJOHN\r\nDOE\r\n"
+                                      "Springfield\r\n1\r\n50\r\n" + std::to_string(minutes) + "\r\n");
+        runtime.info.title = "Plebix - V1.0";
+        load_dropfile(runtime.info, 0, 1, scratch.path().string(), clock);
+        door_init(runtime, platform);
+    }
+
+    std::string clock_text() const { return runtime.console.row_text(25).substr(64, 8); }
+
+    ScratchDirectory scratch;
+    FakeClock clock;
+    ScriptedPlatform platform;
+    DoorRuntime runtime{platform.device, clock};
+};
+
+TEST_F(Com0Run, KeepsTheStatusLineAndItsClockAndOpensNoLine) {
+    start(2);
+    EXPECT_TRUE(runtime.info.local_mode);
+    EXPECT_EQ(platform.line_openings, 0);
+    EXPECT_EQ(runtime.line(), nullptr);  // no line, so no carrier to lose
+    EXPECT_NE(runtime.console.row_text(25).find("JOHN DOE"), std::string::npos);
+    EXPECT_EQ(clock_text(), "00:02:00");
+    clock.advance(1);
+    runtime.out.send_string("x");
+    EXPECT_EQ(clock_text(), "00:01:59");
+}
+
+TEST_F(Com0Run, TimeUpEndsTheRunAndLeavesTheNoticeReadableOnTheConsole) {
+    start(1);
+    clock.advance(60);
+    try {
+        runtime.check_time();
+        ADD_FAILURE() << "the run went on";
+    } catch (const EndOfRun& end) {
+        EXPECT_EQ(end.exit_code, 0);
+    }
+    EXPECT_EQ(runtime.console.row_text(13).substr(29, 22), "Sorry Your Time is Up!");
+}
+
 // ---- the warning a minute before a limit ends the call
 
 constexpr const char* kTimeWarning = "Your time is nearly up: one minute left.";
@@ -395,6 +440,15 @@ TEST(RemoteRunEnd, EachEndFromInsideSaysWhyForTheLog) {
             EXPECT_EQ(end.reason, c.why);
         }
     }
+}
+
+TEST_F(RemoteRun, TheDriversWatchdogTurnsTheCarrierCheckOffAndOnAgain) {
+    start(600);
+    runtime.fossil_watchdog_off();
+    line().carrier = false;
+    runtime.door_watchdog();  // the run goes on
+    runtime.fossil_watchdog_on();
+    EXPECT_EQ(exit_code_of([&] { runtime.door_watchdog(); }), 1);
 }
 
 TEST(LocalRunWatchdog, NeitherCarrierNorTimeNorIdlenessIsTestedAfterTheLocalDefaults) {

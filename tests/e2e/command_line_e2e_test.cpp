@@ -121,6 +121,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "plebix-admin: unknown command 'frob'; plebix-admin --help lists the commands\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A run with nobody at a terminal to be the sysop (standard input from /dev/null, output
+// to a pipe) would wait for keys until killed; every kind of local drop file is refused
+// at once instead.
+TEST(LocalRunWithoutATerminal, IsRefusedInOneLineOnStandardError) {
+    const TempBoard board;
+    board.write_file("DOOR32.SYS", "0\r\n-1\r\n38400\r\nBBS\r\n1\r\nJane Caller\r\nJC\r\n10\r\n30\r\n1\r\n1\r\n");
+    std::string door_sys;
+    for (int line = 1; line <= 20; ++line) {
+        door_sys += (line == 1 ? "COM0:" : line == 4 ? "1" : line == 10 ? "Jane Caller" : line == 19 ? "30" : "") +
+                    std::string("\r\n");
+    }
+    board.write_file("DOOR.SYS", door_sys);
+    const std::string refusal =
+        "plebix: a local run needs a terminal on standard input and output, and there is none (for a remote "
+        "caller the drop file must name a line: a COM port, or DOOR32.SYS comm type 1 or 2)\n";
+    for (const char* type : {"10", "32", "1"}) {
+        const PipedRun run = run_piped(PLEBIX_BINARY, {"1", type, ".", "/P"}, board.path());
+        EXPECT_EQ(run.exit_code, 1) << type << run.err;
+        EXPECT_EQ(run.out, "") << type;
+        EXPECT_EQ(run.err, refusal) << type;
+    }
+    EXPECT_FALSE(std::filesystem::exists(board.path() / "USER_IDX.DAT"));
+}
+
 // /dev/stdout is the descriptor the tool was given, whatever it is: the bytes reach the
 // pipe, and the link in /dev is never replaced by a file.
 TEST(AdminOutput, DevStdoutReachesThePipe) {

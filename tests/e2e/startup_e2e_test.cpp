@@ -239,6 +239,19 @@ TEST_F(Startup, ADoor32HandleThatIsARegularFileIsRefusedAndTheFileLeftAlone) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the log\n");
 }
 
+// A BBS that runs the door locally (DOOR32.SYS comm type 0) for a caller with no time
+// left: the sysop sees why the door ended, on the terminal it ran in.
+TEST_F(Startup, TimeUpInALocalRunLeavesItsNoticeReadable) {
+    std::filesystem::create_directory(board.path() / "node1");
+    board.write_file("node1/DOOR32.SYS", "0\r\n-1\r\n38400\r\nBBS\r\n1\r\nJane Caller\r\nJC\r\n10\r\n0\r\n1\r\n1\r\n");
+    PtySession session = start({"1", "32", "node1", "/P"});
+    EXPECT_EQ(session.wait_exit(kExitTimeout), 0) << session.describe();
+    const int row = session.screen().find_row("Sorry Your Time is Up!");
+    ASSERT_NE(row, 0) << session.describe();
+    EXPECT_EQ(session.screen_row(row).find("Sorry Your Time is Up!"), 29u) << session.describe();
+    EXPECT_EQ(session.modes_now(), session.modes_at_start());
+}
+
 TEST_F(Startup, SigtermAtTheMenuEndsTheRunAndRestoresTheTerminal) {
     PtySession session = start({"1", "10", ".", "/P"});
     ASSERT_TRUE(session.wait_for_text(kPrompt, kScreenTimeout)) << session.describe();

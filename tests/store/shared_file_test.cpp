@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "store/store_fixture.hpp"
+#include "support/without_root.hpp"
 #include "util/end_of_run.hpp"
 
 namespace plebix::testing {
@@ -74,13 +75,14 @@ TEST_F(SharedFileTest, AnUnopenableFileIsAProblemNamingItWithoutAWait) {
 }
 
 TEST_F(SharedFileTest, AFileWithoutRightsIsAProblemWithoutAWait) {
-    if (::geteuid() == 0) GTEST_SKIP() << "file modes do not bind root";
     write("VOTES.DAT", "x");
-    std::filesystem::permissions(file("VOTES.DAT"), std::filesystem::perms::none);
-    const OpenedShared opened = open_votes(dir.path(), hooks);
-    EXPECT_FALSE(opened.file);
-    EXPECT_NE(opened.status.message().find("Permission denied"), std::string::npos) << opened.status.message();
-    EXPECT_TRUE(hooks.waited_for.empty());
+    run_without_root(dir.path(), [&] {
+        std::filesystem::permissions(file("VOTES.DAT"), std::filesystem::perms::none);
+        const OpenedShared opened = open_votes(dir.path(), hooks);
+        EXPECT_FALSE(opened.file);
+        EXPECT_NE(opened.status.message().find("Permission denied"), std::string::npos) << opened.status.message();
+        EXPECT_TRUE(hooks.waited_for.empty());
+    });
 }
 
 // The lock belongs to the open file description, so a second open in this process is

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "store/store_fixture.hpp"
 #include "support/case_name.hpp"
+#include "support/failing_file_calls.hpp"
 
 namespace plebix::testing {
 namespace {
@@ -46,6 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
                                        user_bytes({user("Bo", "Yu"), user("Cy", "Ng")}) + std::string(50, 'Z'),
                                        false, 2}),
     CaseName{});
+
+// The name of a USER_IDX.DAT the first caller made must outlive a crash as its record does.
+TEST_F(UserIndexTest, TheDirectoryIsSyncedAfterTheFileIsMadeAndOnlyThen) {
+    FailingFileCalls calls;
+    VoteStore watched(dir.path(), hooks, calls);
+    ASSERT_TRUE(watched.find_or_add_caller("Ann", "Lee").status.ok());
+    EXPECT_EQ(calls.fsynced, std::vector<std::filesystem::path>{std::filesystem::canonical(dir.path())});
+    calls.fsynced.clear();
+    ASSERT_TRUE(watched.find_or_add_caller("Bo", "Yu").status.ok());  // a second caller: the file is there
+    EXPECT_EQ(calls.fsynced, std::vector<std::filesystem::path>{});
+}
 
 TEST_F(UserIndexTest, AKnownCallerIsFoundIgnoringCaseWithTheStoredSpelling) {
     const std::string bytes = user_bytes({user("Bo", "Yu"), user("John", "Smith", {{4, 2}})});

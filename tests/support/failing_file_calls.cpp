@@ -9,6 +9,8 @@ std::string call_name(FileCall call) {
     case FileCall::open: return "open";
     case FileCall::pwrite: return "pwrite";
     case FileCall::fdatasync: return "fdatasync";
+    case FileCall::fsync: return "fsync";
+    case FileCall::ftruncate: return "ftruncate";
     }
     return "?";
 }
@@ -57,6 +59,24 @@ int FailingFileCalls::fdatasync(int fd) {
         return -1;
     }
     return system_file_calls().fdatasync(fd);
+}
+
+int FailingFileCalls::fsync(int fd) {
+    std::error_code error;
+    fsynced.push_back(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error));
+    if (const InjectedFault* fault = due(FileCall::fsync)) {
+        errno = fault->error;
+        return -1;
+    }
+    return system_file_calls().fsync(fd);
+}
+
+int FailingFileCalls::ftruncate(int fd, off_t length) {
+    if (const InjectedFault* fault = due(FileCall::ftruncate)) {
+        errno = fault->error;
+        return -1;
+    }
+    return system_file_calls().ftruncate(fd, length);
 }
 
 }  // namespace plebix::testing

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,8 @@
 
 namespace plebix::testing {
 
-enum class FileCall { open, pwrite, fdatasync };
+enum class FileCall { open, pwrite, fdatasync, fsync, ftruncate };
+// The calls of a change to the records.
 inline constexpr std::array kEveryFileCall{FileCall::open, FileCall::pwrite, FileCall::fdatasync};
 std::string call_name(FileCall call);
 
@@ -32,6 +34,12 @@ public:
     int open(const char* path, int flags, mode_t mode) override;
     ssize_t pwrite(int fd, const void* bytes, std::size_t count, off_t offset) override;
     int fdatasync(int fd) override;
+    // The path of each descriptor synced is kept, whether the sync fails or not.
+    int fsync(int fd) override;
+    int ftruncate(int fd, off_t length) override;
+
+    // What fsync synced, in order: the paths of the descriptors.
+    std::vector<std::filesystem::path> fsynced;
 
     // How many calls of the kind were made, failed ones included.
     int made(FileCall call) const { return made_[static_cast<std::size_t>(call)]; }
@@ -43,7 +51,7 @@ private:
     const InjectedFault* due(FileCall call);
 
     std::vector<InjectedFault> faults_;
-    std::array<int, 3> made_{};
+    std::array<int, 5> made_{};
     int struck_ = 0;
     int tear_error_ = 0;  // non-zero: a torn pwrite's rest fails with it
 };

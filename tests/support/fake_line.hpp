@@ -62,10 +62,12 @@ public:
         ++line_openings;
         return line_available ? &line : nullptr;
     }
+    MultitaskerProbes multitasker_probes() override { return probes; }
 
     ScriptedConsole device;
     FakeCallerLine line;
     bool line_available = true;
+    MultitaskerProbes probes;  // none answers, as on Linux
     int line_openings = 0;
     std::vector<bool> console_requests;
 };

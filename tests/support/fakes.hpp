@@ -150,9 +150,16 @@ public:
     std::uint8_t read_key() override { return keys_.read_key(); }
     void show(const Frame& frame) override { last_shown = frame; ++shows; }
     void show_if_due(const Frame& frame) override { last_shown = frame; }
-    // A wait with neither a key nor a byte from the watched line left would never end.
+    // Runs the next of on_wait, if any is left; otherwise a wait with neither a key nor a
+    // byte from the watched line left would never end.
     void wait_for_input(int timeout_ms, int) override {
         wait_timeouts.push_back(timeout_ms);
+        if (!on_wait.empty()) {
+            const std::function<void()> action = std::move(on_wait.front());
+            on_wait.pop_front();
+            action();
+            return;
+        }
         if (keys_.exhausted() && (watched_line == nullptr || !watched_line->byte_waiting())) {
             throw ScriptExhausted();
         }
@@ -162,6 +169,9 @@ public:
     bool is_terminal() const override { return terminal; }
 
     RemoteLink* watched_line = nullptr;
+    // What happens during each wait for input, in order: time passing, keys or the
+    // caller's bytes arriving.
+    std::deque<std::function<void()>> on_wait;
     Frame last_shown;
     int shows = 0;
     std::vector<int> sleeps;

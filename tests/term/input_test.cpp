@@ -159,7 +159,17 @@ TEST_P(YesNoTest, OnlyYIsYes) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, YesNoTest,
                          ::testing::Values(YesNoCase{"y", 'Y'}, YesNoCase{"Y", 'Y'}, YesNoCase{"n", 'N'},
-                                           YesNoCase{"N", 'N'}, YesNoCase{"\r", 'N'}, YesNoCase{"q", 'N'}));
+                                           YesNoCase{"N", 'N'}, YesNoCase{"\r", 'N'}, YesNoCase{"q", 'N'},
+                                           YesNoCase{"\x1B", 'N'}));
+
+TEST_F(InputTest, CallersLoneEscapeIsNoOnceItsWaitIsOver) {
+    line.incoming = "\x1B";
+    hooks.on_idle.push_back([this] { hooks.ms += KeyDecoder::kCallerEscapeTimeoutMs; });
+    EXPECT_EQ(in.yes_no(), 'N');
+    line.incoming = "y";  // nothing of the Escape is left over for the next answer
+    EXPECT_EQ(in.yes_no(), 'Y');
+    EXPECT_EQ(line.take(), "");
+}
 
 struct HotkeyCase {
     const char* name;

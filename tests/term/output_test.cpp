@@ -173,11 +173,14 @@ TEST_F(ScreenFileTest, EmptyFileSendsNothingAndNoMessage) {
     EXPECT_EQ(line.take(), "");
 }
 
-TEST_F(ScreenFileTest, LargeFileIsSentWhole) {
+TEST_F(ScreenFileTest, LargeFileIsSentWholeWithTheWatchdogBetweenBlocks) {
     std::string bytes;
     for (int i = 0; i < 100'000; ++i) bytes.push_back(static_cast<char>(i % 251));
     out.show_ansi_file(scratch.write("BIG.ANS", bytes));
     EXPECT_EQ(line.take(), bytes);
+    // One after each 4 KB block, across the file's 64 KB reads: a hang-up or the time
+    // limit ends the run within a block.
+    EXPECT_EQ(hooks.watchdogs, (100'000 + 4095) / 4096);
 }
 
 TEST_F(ScreenFileTest, NameIsMatchedWithoutRegardToCase) {

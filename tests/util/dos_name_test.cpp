@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/door_harness.hpp"
+#include "support/without_root.hpp"
 
 namespace plebix {
 namespace {
@@ -61,12 +62,13 @@ TEST_F(DosNameTest, AMissingOrUnreadableDirectoryGivesTheNameAsGiven) {
     scratch.write("plain", "");
     EXPECT_EQ(resolve_dos_name(dir / "plain", "X"), dir / "plain" / "X");
 
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bite as root";
     fs::create_directory(dir / "locked");
     scratch.write("locked/door.sys", "");
-    ::chmod((dir / "locked").c_str(), 0);
-    EXPECT_EQ(resolve_dos_name(dir / "locked", "DOOR.SYS"), dir / "locked" / "DOOR.SYS");
-    ::chmod((dir / "locked").c_str(), 0700);
+    testing::run_without_root(dir, [&] {
+        ::chmod((dir / "locked").c_str(), 0);
+        EXPECT_EQ(resolve_dos_name(dir / "locked", "DOOR.SYS"), dir / "locked" / "DOOR.SYS");
+        ::chmod((dir / "locked").c_str(), 0700);
+    });
 }
 
 TEST_F(DosNameTest, AnEmptyDirectoryIsTheCurrentOneAndStaysRelative) {
