@@ -162,9 +162,9 @@ TEST_F(AddTopicTest, AnEmptyFirstChoiceLineAtOnceStoresATopicWithNoChoices) {
     EXPECT_EQ(door.context.active_idx.size(), 4U);
 }
 
-// The editor takes 65 characters for the topic and 60 for a choice line, control bytes
-// counted; Escape types nothing, and what is stored has the control bytes taken out, so a
-// typed escape sequence never reaches another caller's screen.
+// The editor takes 65 characters for the topic and 60 for a choice line; Escape and the
+// control bytes type nothing (neither echoed nor counted), so a typed escape sequence
+// never reaches another caller's screen.
 TEST_F(AddTopicTest, TypedTextsAreCutAtTheirLimitsAndStoredWithoutControlBytes) {
     const std::string typed_topic = "\x1B[5mVote\x1B[0m" + std::string(60, 'x');
     const std::string typed_line1 = "\x07" "Bell" + std::string(70, 'c');
@@ -173,9 +173,9 @@ TEST_F(AddTopicTest, TypedTextsAreCutAtTheirLimitsAndStoredWithoutControlBytes) 
     add_topic(door.context);
 
     EXPECT_EQ(door.line.take(), opening("[5mVote[0m" + std::string(55, 'x'), "No") +
-                                    choice_echo(1, typed_line1.substr(0, 60), typed_line2.substr(0, 60)) +
+                                    choice_echo(1, "Bell" + std::string(56, 'c'), typed_line2.substr(0, 60)) +
                                     choice_prompt(2) + "\n\r" + add_question(true));
-    board[2] = topic("[5mVote[0m" + std::string(55, 'x'), {{"Bell" + std::string(55, 'c'), 0}}, "Ann Lee");
+    board[2] = topic("[5mVote[0m" + std::string(55, 'x'), {{"Bell" + std::string(56, 'c'), 0}}, "Ann Lee");
     board[2].choices[0].line2 = std::string(60, 'd');
     EXPECT_EQ(votes_file(), topic_bytes(board));
 }
@@ -292,7 +292,9 @@ TEST_F(AddTopicTest, LastSlotTakenByAnotherNodeMeanwhileGetsTheLimitMessage) {
 TEST_F(AddTopicTest, AFailedWriteIsReportedAndNothingIsStored) {
     const std::string expected = opening("T", "No") + choice_prompt(1) + "\n\r" + add_question(true) +
                                  unstored_line(FileStatus("VOTES.DAT", "written", EFBIG).message());
-    // Slot 2 begins at the limit, so its write is refused whole.
+    // Slot 2 begins at the limit, so its write is refused whole; the journal, made before,
+    // takes the change's record below it.
+    testing::make_journal(scratch.path());
     EXPECT_TRUE(testing::with_write_limit(2 * kTopicRecordSize, [&] {
         door.device.type("T\ryn\ryk");
         add_topic(door.context);
@@ -437,7 +439,8 @@ TEST_F(DeleteTopicTest, ATopicReplacedMeanwhileIsNotDeleted) {
 TEST_F(DeleteTopicTest, AFailedWriteIsReportedAndTheTopicStays) {
     const std::string expected = delete_prompt(3) + "2\n\r" + kWorking +
                                  unstored_line(FileStatus("VOTES.DAT", "written", EFBIG).message());
-    // USER_IDX.DAT lies below the limit, slot 4 of VOTES.DAT past it.
+    // USER_IDX.DAT and the journal's record lie below the limit, slot 4 of VOTES.DAT past it.
+    testing::make_journal(scratch.path());
     EXPECT_TRUE(testing::with_write_limit(2000, [&] {
         door.device.type("2\rk");
         delete_topic(door.context);
