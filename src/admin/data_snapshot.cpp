@@ -4,15 +4,44 @@
 
 #include "store/file_status.hpp"
 #include "store/record_block.hpp"
+#include "store/change_journal.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {
+namespace {
+
+// A change a node left unfinished is finished first, and the journal then emptied: what
+// the tool writes next goes into the files directly, and no record written before it may
+// be written again over it.
+FileStatus settle_and_clear_journal(const std::filesystem::path& directory, HeldDataFiles& held,
+                                    StorageHooks& hooks, FileCalls& calls) {
+    FileStatus status;
+    std::optional<ChangeJournal> journal = ChangeJournal::open(*held.topics, calls, status, false);
+    if (!journal) return status;
+    JournalFiles files(directory, hooks, calls);
+    files.hold(*held.topics);
+    status = journal->settle(files);
+    if (status.ok()) status = journal->clear(files);
+    return status;
+}
+
+}  // namespace
+
 HeldDataFiles hold_data_files(const std::filesystem::path& directory, Access access, StorageHooks& hooks,
                               bool with_users, FileCalls& calls) {
+    // A reader settles the journal in a hold of its own, if it may write at all.
+    if (access == Access::read_only) VoteStore(directory, hooks, calls).finish_unfinished_change();
     HeldDataFiles held;
     OpenedShared topics = open_shared(directory, kTopicFileName, access, hooks, calls);
     if (!topics.status.ok()) return {std::nullopt, std::nullopt, {}, topics.status};
     held.topics = std::move(topics.file);
+    // Before anything else is held: the journal opens what its records name, and a file
+    // held here would be opened a second time.
+    if (access != Access::read_only && held.topics) {
+        if (const FileStatus status = settle_and_clear_journal(directory, held, hooks, calls); !status.ok()) {
+            return {std::nullopt, std::nullopt, {}, status};
+        }
+    }
     if (held.topics) held.settings = read_settings_file(directory, access, hooks, calls);
     if (!with_users) return held;
     OpenedShared users = open_shared(directory, kUserFileName, access, hooks, calls);

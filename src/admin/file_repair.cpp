@@ -10,6 +10,7 @@
 #include "admin/topic_file_tail.hpp"
 #include "admin/user_file_survey.hpp"
 #include "admin/vote_tally.hpp"
+#include "store/change_journal.hpp"
 #include "store/settings_file.hpp"
 #include "store/undoable_writes.hpp"
 #include "store/vote_store.hpp"
@@ -182,9 +183,18 @@ bool repair_settings(const AdminContext& context, HeldDataFiles& files, const Da
         context.out << name << ": " << topic_label(snapshot, slot) << ": cleared the settings of a topic no longer there\n";
         cleared = true;
     }
-    if (cleared && !settings.file->sync().ok()) {
-        context.err << name << ": cannot be synced to the disk\n";
-        return false;
+    if (cleared) {
+        // One change through the journal, as the door's changes to the file are made.
+        FileStatus status;
+        std::optional<ChangeJournal> journal = ChangeJournal::open(*files.topics, context.calls, status);
+        JournalFiles held(context.directory, context.hooks, context.calls);
+        for (std::optional<SharedFile>* file : {&files.topics, &files.users, &settings.file}) {
+            if (*file) held.hold(**file);
+        }
+        if (!journal || writes.apply(*journal, held, status) != ChangeResult::stored) {
+            context.err << status.message() << "\n";
+            return false;
+        }
     }
     changed = changed || cleared;
     return true;

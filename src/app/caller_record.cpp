@@ -7,6 +7,9 @@
 namespace plebix {
 
 void read_user_idx(AppContext& context) {
+    // A change a node left unfinished when it died is finished before anything is read.
+    // One that cannot be finished now is tried again, and said, by the next change.
+    context.store.finish_unfinished_change();
     // The names key the caller's record and become the creator of the caller's topics:
     // no control byte from a drop file gets that far.
     UserLookup lookup = context.store.find_or_add_caller(without_control_bytes(context.caller_first_name()),

@@ -83,7 +83,7 @@ void CharsetLine::send(std::span<const std::uint8_t> bytes) {
 }
 
 bool CharsetLine::byte_waiting() {
-    while (!ready_) {
+    for (std::size_t taken = 0; !ready_ && taken < kReadBudgetBytes; ++taken) {
         const std::optional<std::uint8_t> byte = next_below();
         if (!byte) break;
         take(*byte);

@@ -195,11 +195,13 @@ bool DescriptorLine::flush_within(int stall_ms) {
                 break;
             }
         }
-        const long count =
-            write_some(output_.data() + written, std::min(output_.size() - written, write_limit_));
+        const std::size_t asked = std::min(output_.size() - written, write_limit_);
+        const long count = write_some(output_.data() + written, asked);
         if (count > 0) {
             written += static_cast<std::size_t>(count);
-            poll_first = output_blocks_;
+            // A write the line took only part of filled it: the next one would only fail,
+            // so the wait for room comes first.
+            poll_first = output_blocks_ || static_cast<std::size_t>(count) < asked;
         } else if (count == 0 || !would_block_or_interrupted(errno)) {
             hang_up();
         } else {

@@ -101,6 +101,9 @@ std::optional<std::int64_t> DoorRuntime::idle_seconds_left() const {
 }
 
 void DoorRuntime::check_time() {
+    // Every key wait comes here, even one that a stream of keys never lets idle: a
+    // termination signal must not wait for the caller to stop typing.
+    if (device_.termination_requested()) carrier_lost_exit();
     const std::optional<std::int64_t> idle_left = idle_seconds_left();
     if (idle_left && *idle_left <= 0) idle_exit();
     const std::int64_t now = clock_.now_seconds();

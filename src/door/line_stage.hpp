@@ -1,11 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "door/caller_line.hpp"
 
 namespace plebix {
+
+// The most bytes from below a stage takes in one byte_waiting() while they give it nothing
+// to hand up (telnet commands, broken UTF-8). A flood of them then costs CPU, but every
+// wait for a key comes back to the door's checks (signals, carrier, the time limit)
+// between passes.
+inline constexpr std::size_t kReadBudgetBytes = 64 * 1024;
 
 // A stage of the caller's line (see line_stack.hpp): it sits on the line below and passes
 // everything down unchanged, and a stage overrides only the part of the road it changes.

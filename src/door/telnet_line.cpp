@@ -62,7 +62,12 @@ void TelnetLine::send(std::span<const std::uint8_t> bytes) {
 }
 
 bool TelnetLine::byte_waiting() {
-    while (!ready_ && below().byte_waiting()) take(below().receive());
+    // Answers to a caller who reads none of them would pile up without end: while the line
+    // is backlogged nothing more is read, so nothing more is answered, until it drains.
+    for (std::size_t taken = 0; !ready_ && taken < kReadBudgetBytes && !below().backlogged() && below().byte_waiting();
+         ++taken) {
+        take(below().receive());
+    }
     return ready_.has_value();
 }
 

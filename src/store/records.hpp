@@ -35,6 +35,48 @@ namespace plebix {
 //   0    text 36  first_name      at most 35 characters
 //   36   text 36  last_name       at most 35 characters; may be empty
 //   72   50 x int16 vote          vote[s] for topic slot s: 0 none, else the choice number
+//
+// VOTES.JNL, the change journal beside them (change_journal.hpp says how it is used), is
+// a chain of records from offset 0, each right after the one before; integers are
+// unsigned little-endian. The chain ends at the first record whose magic, version, epoch
+// or sequence does not follow on, and a record whose checksum fails ends it too.
+// JournalRecord, 72 bytes and then its entries:
+//   0    4 bytes  magic           "PXJ1"
+//   4    uint16   version         1
+//   6    uint16   reserved        0
+//   8    uint64   epoch           the same in every record of the chain; new after a clear
+//   16   uint32   sequence        0 for the record at offset 0, then one more each
+//   20   uint32   entry_count
+//   24   uint32   length          of the whole record, header and entries
+//   28   uint32   checksum        FNV-1a of the record with checksum, applied, boot_id as 0
+//   32   uint32   applied         1 once every write of the change is in its file
+//   36   text 36  boot_id         the machine's boot when written; all 0 when unknown
+// JournalEntry, 28 bytes and then size bytes:
+//   0    text 16  file_name       the data file, as "USER_IDX.DAT"
+//   16   uint64   offset          where the bytes go in that file
+//   24   uint32   size
+//   28   size     bytes           what the change writes there
+
+namespace journal_layout {
+inline constexpr std::array<std::uint8_t, 4> kMagic = {'P', 'X', 'J', '1'};
+inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::size_t kRecordHeaderSize = 72;
+inline constexpr std::size_t kVersionAt = 4;
+inline constexpr std::size_t kEpochAt = 8;
+inline constexpr std::size_t kSequenceAt = 16;
+inline constexpr std::size_t kEntryCountAt = 20;
+inline constexpr std::size_t kLengthAt = 24;
+inline constexpr std::size_t kChecksumAt = 28;
+inline constexpr std::size_t kAppliedAt = 32;
+inline constexpr std::size_t kBootIdAt = 36;
+inline constexpr std::size_t kBootIdField = 36;
+inline constexpr std::size_t kEntryHeaderSize = 28;
+inline constexpr std::size_t kFileNameField = 16;
+inline constexpr std::size_t kEntryOffsetAt = 16;
+inline constexpr std::size_t kEntrySizeAt = 24;
+static_assert(kBootIdAt + kBootIdField == kRecordHeaderSize);
+static_assert(kEntrySizeAt + 4 == kEntryHeaderSize);
+}  // namespace journal_layout
 
 inline constexpr int kMaxTopics = 50;
 inline constexpr int kMaxChoices = 25;

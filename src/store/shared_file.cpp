@@ -158,6 +158,40 @@ FileStatus SharedFile::sync() {
     return {};
 }
 
+OpenedShared open_companion(const SharedFile& guard, std::string_view name, bool create, FileCalls& calls) {
+    const std::filesystem::path directory = guard.path().parent_path();
+    std::filesystem::path path = resolve_dos_name(directory, name);
+    int opened_fd = open_retrying_eintr(calls, path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (opened_fd < 0 && errno == ENOENT && !create) return {};
+    if (opened_fd < 0 && errno == ENOENT) {
+        path = directory / name;
+        struct stat like {};
+        const bool known = ::fstat(guard.fd_, &like) == 0;
+        const mode_t mode = known ? (like.st_mode & 0666) : 0666;
+        do {
+            opened_fd = calls.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, mode);
+        } while (opened_fd < 0 && errno == EINTR);
+        if (opened_fd >= 0 && known) {
+            // The umask of whichever node makes it must not lock the others out.
+            ::fchmod(opened_fd, mode);
+            if (::fchown(opened_fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
+            }
+        } else if (opened_fd < 0 && errno == EEXIST) {
+            opened_fd = open_retrying_eintr(calls, path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        }
+    }
+    UniqueFd fd(opened_fd);
+    if (fd.get() < 0) return problem(FileStatus(name, "opened", errno));
+    struct statx status {};
+    if (const int error = type_and_size(fd.get(), status); error != 0) {
+        return problem(FileStatus(name, "opened", error));
+    }
+    if (!S_ISREG(status.stx_mode)) return problem(FileStatus(name, "opened", "not a regular file"));
+    OpenedShared opened;
+    opened.file.emplace(SharedFileOpener::make(fd.release(), path, name, calls));
+    return opened;
+}
+
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
                          StorageHooks& hooks, FileCalls& calls) {
     // The exact name is opened first, without a stat of the path (see type_and_size); only

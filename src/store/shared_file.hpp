@@ -15,6 +15,8 @@ namespace plebix {
 
 enum class Access { read_only, read_write, read_write_create };
 
+struct OpenedShared;
+
 // A data file opened the one way every node, the admin tool and any well-behaved reader
 // opens it: with an exclusive flock(LOCK_EX) taken right after the open and held until
 // the file is closed. A write reaches the disk (fdatasync) before the lock is let go.
@@ -48,9 +50,15 @@ public:
     FileStatus sync();
 
     const std::filesystem::path& path() const { return path_; }
+    // The name open_shared was asked for, as "USER_IDX.DAT".
+    const std::string& name() const { return name_; }
+    // What was written needs no sync at close: the change journal holds it on the disk
+    // (its next clear syncs it), or it is a mark whose loss harms nothing.
+    void forget_unsynced_writes() { written_ = false; }
 
 private:
     friend struct SharedFileOpener;
+    friend OpenedShared open_companion(const SharedFile& guard, std::string_view name, bool create, FileCalls& calls);
     SharedFile(int fd, std::filesystem::path path, std::string_view name, FileCalls& calls);
 
     int fd_ = -1;
@@ -73,5 +81,10 @@ struct OpenedShared {
 // is opened, written and synced through calls.
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
                          StorageHooks& hooks, FileCalls& calls = system_file_calls());
+
+// Opens name in guard's directory read-write; with create, a missing one is made with
+// guard's mode and group, so that every node that may write guard may write it too. It
+// takes no lock of its own: it is only ever used while guard's lock is held.
+OpenedShared open_companion(const SharedFile& guard, std::string_view name, bool create, FileCalls& calls);
 
 }  // namespace plebix

@@ -1,6 +1,7 @@
 #include "store/vote_store.hpp"
 
 #include <array>
+#include <cerrno>
 
 #include "store/file_status.hpp"
 #include "store/record_block.hpp"
@@ -105,6 +106,45 @@ FileStatus topic_file_write_refusal(const SharedFile& topics) {
                                  std::to_string(kTopicRecordSize) + "-byte topic records");
 }
 
+std::optional<ChangeJournal> VoteStore::settled_journal(SharedFile& topics, FileStatus& status) {
+    std::optional<ChangeJournal> journal = ChangeJournal::open(topics, calls_, status);
+    if (!journal) return journal;
+    JournalFiles files(directory_, hooks_, calls_);
+    files.hold(topics);
+    status = journal->settle(files);
+    if (!status.ok()) return std::nullopt;
+    return journal;
+}
+
+std::vector<SharedFile*> VoteStore::held_files(SharedFile& topics, SettingsFile& settings, SharedFile* users) {
+    std::vector<SharedFile*> held{&topics};
+    if (settings.file) held.push_back(&*settings.file);
+    if (users != nullptr) held.push_back(users);
+    return held;
+}
+
+ChangeResult VoteStore::apply(const UndoableWrites& writes, ChangeJournal& journal,
+                              std::span<SharedFile* const> held, FileStatus& status) {
+    JournalFiles files(directory_, hooks_, calls_);
+    for (SharedFile* file : held) files.hold(*file);
+    return writes.apply(journal, files, status);
+}
+
+FileStatus VoteStore::finish_unfinished_change() {
+    OpenedShared opened = open(kTopicFileName, Access::read_write);
+    if (!opened.file) {
+        // Whoever may only read the files cannot mend them either.
+        const int error = opened.status.error();
+        return error == EACCES || error == EPERM || error == EROFS ? FileStatus() : opened.status;
+    }
+    FileStatus status;
+    std::optional<ChangeJournal> journal = ChangeJournal::open(*opened.file, calls_, status, false);
+    if (!journal) return status;
+    JournalFiles files(directory_, hooks_, calls_);
+    files.hold(*opened.file);
+    return journal->settle(files);
+}
+
 OpenedShared VoteStore::open_topics_for_change() {
     OpenedShared opened = open(kTopicFileName, Access::read_write);
     if (!opened.file) return opened;
@@ -127,6 +167,8 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record, const Topi
         return outcome;
     }
     SharedFile& file = *opened.file;
+    std::optional<ChangeJournal> journal = settled_journal(file, outcome.status);
+    if (!journal) return outcome;
     const RecordBlock topics = RecordBlock::read(file, kTopicRecordSize, kMaxTopics);
     if (!topics.status().ok()) {
         outcome.status = topics.status();
@@ -141,36 +183,34 @@ NewTopicOutcome VoteStore::store_new_topic(const TopicRecord& record, const Topi
     // A fresh image: nothing of the topic that last held the slot stays behind its texts.
     // It goes in free and reaches the disk before it is set in use, so that a disk that
     // fills part-way (a sparse file gets its blocks only now) leaves a free slot, never a
-    // torn topic in view of every caller. A free record's bytes mean nothing.
+    // torn topic in view of every caller. A free record's bytes mean nothing, so a first
+    // step that cannot be taken back leaves nothing a caller sees.
     TopicRecord stored = record;
     stored.in_use = 0;
     const TopicImage image = encode_topic(stored);
-    outcome.status = file.write_at(topic_position(slot), image);
-    if (outcome.status.ok()) outcome.status = file.sync();
-    if (!outcome.status.ok()) return outcome;
-    UndoableWrites writes;
-    // The settings go in before the topic is in use, so no caller sees it without them.
-    // A damaged file is no one's to write, and a topic with nothing set needs nothing of it.
+    SharedFile* const fresh_held[] = {&file};
+    UndoableWrites fresh;
+    fresh.write(file, topic_position(slot), image, topics.record(slot));
+    if (apply(fresh, *journal, fresh_held, outcome.status) != ChangeResult::stored) return outcome;
+    // The settings go in with the topic's setting in use, in one change, so no caller sees
+    // it without them. A damaged file is no one's to write, and a topic with nothing set
+    // needs nothing of it.
     SettingsFile extension = read_settings(Access::read_write, !settings.is_default());
     if (!extension.unreadable.ok()) {
         outcome.status = extension.unreadable;
         return outcome;
     }
+    UndoableWrites set_in_use;
     if (extension.state == SettingsFile::State::sound || !settings.is_default()) {
         TopicSettings guarded = settings;
         guarded.guard = settings.is_default() ? 0 : settings_guard(record);
-        outcome.status = write_slot_settings(writes, extension, slot, guarded);
-        if (outcome.status.ok()) outcome.status = extension.file->sync();
+        outcome.status = write_slot_settings(set_in_use, extension, slot, guarded);
+        if (!outcome.status.ok()) return outcome;
     }
-    const auto was_free = topics.record(slot).subspan(topic_offset::kInUse, kInt16Size);
-    if (outcome.status.ok()) {
-        outcome.status = writes.write(file, topic_position(slot) + topic_offset::kInUse, kInUse16, was_free);
-    }
-    if (outcome.status.ok()) outcome.status = file.sync();
-    if (!outcome.status.ok()) {
-        outcome.result = writes.take_back();
-        return outcome;
-    }
+    const auto was_free = std::span<const std::uint8_t>(image).subspan(topic_offset::kInUse, kInt16Size);
+    set_in_use.write(file, topic_position(slot) + topic_offset::kInUse, kInUse16, was_free);
+    outcome.result = apply(set_in_use, *journal, held_files(file, extension), outcome.status);
+    if (outcome.result != ChangeResult::stored) return outcome;
     outcome.result = ChangeResult::stored;
     outcome.slot = slot;
     return outcome;
@@ -184,6 +224,11 @@ VoteStore::HeldTopic VoteStore::hold_shown_topic(int slot, const TopicRecord& as
     if (!opened.file) {
         held.refusal = ChangeResult::file_problem;
         held.status = std::move(opened.status);
+        return held;
+    }
+    held.journal = settled_journal(*opened.file, held.status);
+    if (!held.journal) {
+        held.refusal = ChangeResult::file_problem;
         return held;
     }
     if (slot >= whole_records(opened.file->size(), kTopicRecordSize, kMaxTopics)) return held;

@@ -8,17 +8,17 @@ namespace {
 
 SettingsOutcome ending(ChangeResult result, FileStatus status = {}) { return {result, std::move(status), {}}; }
 
-// Writes through the one change that writes, and syncs; takes it back when it fails.
+}  // namespace
+
 template <typename Write>
-SettingsOutcome stored_or_taken_back(SettingsFile& settings, Write write) {
+SettingsOutcome VoteStore::apply_settings(ChangeJournal& journal, SharedFile& topics, SettingsFile& settings,
+                                          Write write) {
     UndoableWrites writes;
     FileStatus status = write(writes);
-    if (status.ok()) status = settings.file->sync();
-    if (!status.ok()) return ending(writes.take_back(), std::move(status));
-    return ending(ChangeResult::stored);
+    if (!status.ok()) return ending(ChangeResult::file_problem, std::move(status));
+    const ChangeResult result = apply(writes, journal, held_files(topics, settings), status);
+    return ending(result, std::move(status));
 }
-
-}  // namespace
 
 SettingsOutcome VoteStore::store_topic_settings(int slot, const TopicRecord& as_shown,
                                                 const std::function<TopicSettings(TopicSettings)>& change) {
@@ -37,7 +37,7 @@ SettingsOutcome VoteStore::store_topic_settings(int slot, const TopicRecord& as_
     if (FileStatus refusal = settings_write_refusal(held.settings); !refusal.ok()) {
         return ending(ChangeResult::file_problem, std::move(refusal));
     }
-    SettingsOutcome outcome = stored_or_taken_back(held.settings, [&](UndoableWrites& writes) {
+    SettingsOutcome outcome = apply_settings(*held.journal, *held.file, held.settings, [&](UndoableWrites& writes) {
         return write_slot_settings(writes, held.settings, slot, settings);
     });
     outcome.settings = settings;
@@ -50,13 +50,16 @@ SettingsOutcome VoteStore::store_board_settings(const BoardSettings& board) {
         return ending(ChangeResult::file_problem,
                       topics.missing() ? FileStatus(kTopicFileName, "opened", ENOENT) : std::move(topics.status));
     }
+    FileStatus status;
+    std::optional<ChangeJournal> journal = settled_journal(*topics.file, status);
+    if (!journal) return ending(ChangeResult::file_problem, std::move(status));
     SettingsFile settings = read_settings(Access::read_write, board != BoardSettings{});
     if (settings.state == SettingsFile::State::missing) return ending(ChangeResult::stored);
     if (FileStatus refusal = settings_write_refusal(settings); !refusal.ok()) {
         return ending(ChangeResult::file_problem, std::move(refusal));
     }
-    return stored_or_taken_back(settings,
-                                [&](UndoableWrites& writes) { return write_board_settings(writes, settings, board); });
+    return apply_settings(*journal, *topics.file, settings,
+                          [&](UndoableWrites& writes) { return write_board_settings(writes, settings, board); });
 }
 
 }  // namespace plebix

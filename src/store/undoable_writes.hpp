@@ -1,41 +1,34 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
+#include "store/change_journal.hpp"
 #include "store/change_result.hpp"
 #include "store/file_status.hpp"
 #include "store/shared_file.hpp"
 
 namespace plebix {
 
-// The writes of one change to the data files, each kept with the bytes it replaced, so
-// that a change whose later step fails can be taken back whole. REQUIRES: every file
-// written stays open, and so locked, until the change is done or taken back.
+// The writes of one change to the data files, each kept with the bytes it replaced,
+// made together through the change journal: after a crash at any instant the change is
+// in the files whole or not at all, and a change whose write fails is taken back whole.
+// REQUIRES: every file written stays open, and so locked, until the change is applied.
 class UndoableWrites {
 public:
-    // Writes bytes at offset of file, whose bytes there are before (as read under the
-    // lock). Even a write that fails part-way is taken back by take_back().
-    FileStatus write(SharedFile& file, std::uint64_t offset, std::span<const std::uint8_t> bytes,
-                     std::span<const std::uint8_t> before);
+    // Bytes to go at offset of file, whose bytes there are before (as read under the lock).
+    void write(SharedFile& file, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+               std::span<const std::uint8_t> before);
+    bool empty() const { return writes_.empty(); }
 
-    // Puts back what every write replaced, the last write first, and syncs each file
-    // written. file_problem when all of it is back on the disk, else undo_failed.
-    ChangeResult take_back();
+    // Makes them as one change. stored; file_problem when nothing of it stays (status says
+    // why); undo_failed when it failed and could not be taken back (the journal finishes
+    // it when the files are next held).
+    ChangeResult apply(ChangeJournal& journal, JournalFiles& files, FileStatus& status) const;
 
 private:
-    struct Replaced {
-        SharedFile* file;
-        std::uint64_t offset;
-        std::size_t start;  // of the replaced bytes in saved_
-        std::size_t size;
-    };
-    std::vector<Replaced> replaced_;
-    std::vector<std::uint8_t> saved_;
+    std::vector<PlannedWrite> writes_;
 };
 
 }  // namespace plebix

@@ -110,15 +110,14 @@ VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const U
         add_one(topic_image, choice_votes_offset(choice - 1));
         patch_int16(user_image, vote_offset(slot), static_cast<std::int16_t>(choice));
 
-        // The caller's record first: USER_IDX.DAT is what a repair recounts the topics from.
-        // Each file is on the disk before the next is written; a step that fails takes
-        // back both records, as the vote did not count.
+        // Both records as one change: a step that fails takes back both, as the vote did
+        // not count.
         UndoableWrites writes;
-        FileStatus status = writes.write(users, user_position(index), user_image, user_before);
-        if (status.ok()) status = users.sync();
-        if (status.ok()) status = writes.write(topics, topic_position(slot), topic_image, topic_before);
-        if (status.ok()) status = topics.sync();
-        if (!status.ok()) return ending(writes.take_back(), std::move(status));
+        writes.write(users, user_position(index), user_image, user_before);
+        writes.write(topics, topic_position(slot), topic_image, topic_before);
+        FileStatus status;
+        const ChangeResult result = apply(writes, *held.journal, held_files(topics, held.settings, &users), status);
+        if (result != ChangeResult::stored) return ending(result, std::move(status));
     }
 
     VoteOutcome outcome = ending(ChangeResult::stored);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/change_journal.hpp"
 #include "store/change_result.hpp"
 #include "store/file_calls.hpp"
 #include "store/file_status.hpp"
@@ -20,6 +21,8 @@
 #include "util/clock.hpp"
 
 namespace plebix {
+
+class UndoableWrites;
 
 inline constexpr std::string_view kTopicFileName = "VOTES.DAT";
 inline constexpr std::string_view kUserFileName = "USER_IDX.DAT";
@@ -86,14 +89,17 @@ struct UserLookup {
 // The three changes a dialogue makes (a vote, a new topic, a deletion) are each one call
 // that re-reads the records under the locks (VOTES.DAT first, then USER_IDX.DAT) and
 // applies the change to them as they stand, so nothing another node stored meanwhile is
-// lost or undone. A change is written and synced step by step; when a step fails, what
-// the earlier ones wrote is put back, so the caller is never told of a change that only
-// half happened (file_problem), except when putting it back fails too (undo_failed).
+// lost or undone. A change goes through the change journal (ChangeJournal): it is on the
+// disk before the caller is told it is stored, and a crash at any instant leaves it whole
+// or absent. When a write fails, what the earlier ones wrote is put back, so the caller is
+// never told of a change that only half happened (file_problem), except when putting it
+// back fails too (undo_failed).
 //
 // The class is defined over these files of store/, one a job:
 //   topic_file.cpp             VOTES.DAT and VOTES.EXT read (read_topic, read_shown_topic,
 //                              count_unvoted, ...), the topic held for a change
-//                              (hold_shown_topic), store_new_topic
+//                              (hold_shown_topic, which settles the journal first),
+//                              store_new_topic, a change applied through the journal
 //   active_index.cpp           build_active_idx, topics_in_use
 //   user_index.cpp             find_or_add_caller
 //   vote_change.cpp            store_vote
@@ -102,11 +108,12 @@ struct UserLookup {
 // and they stand on these: change_result (what became of a change), records (the byte
 // layouts and codecs), settings_file (VOTES.EXT), shared_file (open_shared, its lock,
 // positioned reads and writes, sync: fdatasync), lock_wait (the wait for another node's
-// lock), undoable_writes (a change's writes, taken back when a step fails), record_scan
-// and caller_search (USER_IDX.DAT walked and searched a bounded chunk at a time). A vote,
-// say: the voting dialogue calls store_vote, which holds the shown topic
-// (hold_shown_topic), finds the caller's record (find_caller), writes both records through
-// UndoableWrites and syncs each file (SharedFile::sync) before the next is written.
+// lock), undoable_writes and change_journal (a change's writes, made whole through the
+// journal VOTES.JNL and taken back when one fails), record_scan and caller_search
+// (USER_IDX.DAT walked and searched a bounded chunk at a time). A vote, say: the voting
+// dialogue calls store_vote, which holds the shown topic (hold_shown_topic), finds the
+// caller's record (find_caller), and applies both records as one change: their journal
+// record synced, then the two writes.
 class VoteStore {
 public:
     VoteStore(std::filesystem::path directory, StorageHooks& hooks, FileCalls& calls = system_file_calls(),
@@ -172,6 +179,11 @@ public:
     // The slot's settings in VOTES.EXT are cleared in the same change.
     DeleteOutcome store_topic_deletion(int slot, const TopicRecord& as_shown);
 
+    // Finishes a change another holder left unfinished when it died (see ChangeJournal),
+    // as a door does at start before it reads. Ok also when there is nothing to finish, no
+    // VOTES.DAT, or a VOTES.DAT this user may only read.
+    FileStatus finish_unfinished_change();
+
     // Gives the topic shown the settings change makes of those it has under the lock
     // (the guard is made here), VOTES.EXT made when missing and some are set;
     // file_problem when it is damaged.
@@ -188,6 +200,7 @@ private:
     // or the file could not be had or read (refusal file_problem, with status).
     struct HeldTopic {
         std::optional<SharedFile> file;
+        std::optional<ChangeJournal> journal;
         TopicImage image{};
         SettingsFile settings;
         ChangeResult refusal = ChangeResult::topic_gone;
@@ -196,6 +209,19 @@ private:
     HeldTopic hold_shown_topic(int slot, const TopicRecord& as_shown);
 
     OpenedShared open(std::string_view name, Access access);
+    // The journal beside the held VOTES.DAT, settled so that the files read whole; nothing,
+    // with status, when it cannot be opened or settled.
+    std::optional<ChangeJournal> settled_journal(SharedFile& topics, FileStatus& status);
+    // Every data file a change holds: VOTES.DAT, VOTES.EXT when it is open, USER_IDX.DAT
+    // when given. The journal must know them all, or it would open one a second time.
+    static std::vector<SharedFile*> held_files(SharedFile& topics, SettingsFile& settings,
+                                               SharedFile* users = nullptr);
+    // The settings write makes, applied as one change.
+    template <typename Write>
+    SettingsOutcome apply_settings(ChangeJournal& journal, SharedFile& topics, SettingsFile& settings, Write write);
+    // The writes applied as one change through the journal, on the files held.
+    ChangeResult apply(const UndoableWrites& writes, ChangeJournal& journal, std::span<SharedFile* const> held,
+                       FileStatus& status);
     // VOTES.DAT opened to be written; a file that is not a whole number of records is
     // refused with a status naming it.
     OpenedShared open_topics_for_change();

@@ -292,7 +292,9 @@ TEST_F(AddTopicTest, LastSlotTakenByAnotherNodeMeanwhileGetsTheLimitMessage) {
 TEST_F(AddTopicTest, AFailedWriteIsReportedAndNothingIsStored) {
     const std::string expected = opening("T", "No") + choice_prompt(1) + "\n\r" + add_question(true) +
                                  unstored_line(FileStatus("VOTES.DAT", "written", EFBIG).message());
-    // Slot 2 begins at the limit, so its write is refused whole.
+    // Slot 2 begins at the limit, so its write is refused whole; the journal, made before,
+    // takes the change's record below it.
+    testing::make_journal(scratch.path());
     EXPECT_TRUE(testing::with_write_limit(2 * kTopicRecordSize, [&] {
         door.device.type("T\ryn\ryk");
         add_topic(door.context);
@@ -437,7 +439,8 @@ TEST_F(DeleteTopicTest, ATopicReplacedMeanwhileIsNotDeleted) {
 TEST_F(DeleteTopicTest, AFailedWriteIsReportedAndTheTopicStays) {
     const std::string expected = delete_prompt(3) + "2\n\r" + kWorking +
                                  unstored_line(FileStatus("VOTES.DAT", "written", EFBIG).message());
-    // USER_IDX.DAT lies below the limit, slot 4 of VOTES.DAT past it.
+    // USER_IDX.DAT and the journal's record lie below the limit, slot 4 of VOTES.DAT past it.
+    testing::make_journal(scratch.path());
     EXPECT_TRUE(testing::with_write_limit(2000, [&] {
         door.device.type("2\rk");
         delete_topic(door.context);

@@ -513,15 +513,15 @@ std::string unstored_vote(const std::string& line) {
            kResultsNo;
 }
 
-// The caller's record reached the kernel but not the disk: it is put back, the caller
-// hears that nothing was stored, and the next try is a first vote counted once.
-TEST_F(VotingTest, AFailedSyncOfTheCallersRecordStoresNothingAndTheNextTryIsAFirstVote) {
+// The vote's journal record reached the kernel but not the disk: nothing is written, the
+// caller hears that nothing was stored, and the next try is a first vote counted once.
+TEST_F(VotingTest, AFailedSyncOfTheJournalStoresNothingAndTheNextTryIsAFirstVote) {
     start(kEditors);
-    FaultyContext faulty(door, {{testing::FileCall::fdatasync, 1, EIO}});
+    FaultyContext faulty(door, {{testing::FileCall::fdatasync, 2, EIO}});
     door.device.type("2\rn");
     vote_on_topic(faulty.context, kNumber);
     EXPECT_EQ(door.line.take(),
-              unstored_vote("USER_IDX.DAT could not be written to the disk: Input/output error; nothing was stored."));
+              unstored_vote("VOTES.JNL could not be written to the disk: Input/output error; nothing was stored."));
     expect_files(kEditors, 0);
 
     door.device.type("2\rn");
@@ -530,14 +530,15 @@ TEST_F(VotingTest, AFailedSyncOfTheCallersRecordStoresNothingAndTheNextTryIsAFir
     expect_files(counted(kEditors, 0, 2), 2);
 }
 
-// VOTES.DAT fails its sync and then refuses the count to be taken back: the caller is not
-// told that nothing was stored.
+// VOTES.DAT refuses the count, and USER_IDX.DAT then refuses the caller's record to be
+// taken back: the caller is not told that nothing was stored. (The journal's making and
+// its record are the first two writes.)
 TEST_F(VotingTest, ACountThatCannotBeTakenBackIsToldAsSuch) {
     start(kEditors);
-    FaultyContext faulty(door, {{testing::FileCall::fdatasync, 2, EIO}, {testing::FileCall::pwrite, 3, EIO}});
+    FaultyContext faulty(door, {{testing::FileCall::pwrite, 4, EIO}, {testing::FileCall::pwrite, 5, EIO}});
     door.device.type("2\rn");
     vote_on_topic(faulty.context, kNumber);
-    EXPECT_EQ(door.line.take(), unstored_vote("VOTES.DAT could not be written to the disk: Input/output error; "
+    EXPECT_EQ(door.line.take(), unstored_vote("VOTES.DAT could not be written: Input/output error; "
                                               "your change could not be stored. Please tell your sysop."));
     EXPECT_EQ(faulty.calls.struck(), 2);
 }

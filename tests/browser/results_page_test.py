@@ -100,6 +100,15 @@ class ResultsPage(unittest.TestCase):
         for section, topic in zip(sections, self.topics):
             with self.subTest(topic=topic["number"]):
                 self.assertEqual(text_of(section.find("h2")), f"{topic['number']}. {topic['text']}")
+                settings = topic.get("settings", {})
+                if settings.get("closed"):
+                    self.assertTrue(text_of(section.find("p")).startswith("Final results: closed "))
+                if settings.get("results") == "after-close" and not settings.get("closed"):
+                    # Sealed: one line and not a single count, bar or row.
+                    self.assertTrue(text_of(section.find("p")).startswith("Results sealed until the topic closes"))
+                    self.assertEqual(descendants(section, "g") + section.findall(".//tr"), [])
+                    self.assertNotIn("%", text_of(section))
+                    continue
                 bars = descendants(section, "g")
                 rows = section.findall(".//tbody/tr")
                 self.assertEqual(len(bars), len(topic["choices"]))

@@ -18,7 +18,7 @@ namespace plebix {
 namespace {
 
 constexpr std::size_t kRecord = stored_layout::kCallerRecordSize;
-constexpr long long kFixedAllowanceKb = 8 * 1024;
+constexpr long long kFixedAllowanceKb = 8 * 1024 + kSanitizerAllowanceKb;
 
 std::string caller_record(const std::string& first, const std::string& last) {
     std::string record(kRecord, '\0');

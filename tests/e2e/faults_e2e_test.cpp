@@ -178,7 +178,7 @@ TEST_P(HugeScreenFile, IsSentInAFewMegabytesAndAHangUpWhileItIsSentEndsTheRunWit
     PtySession& door = run.door();
     const bool sending = door.wait_for([&] { return run.caller_end().raw_output().size() > 256 * 1024; }, kScreenTimeout);
     ASSERT_TRUE(sending) << door.describe();
-    EXPECT_LT(resident_kb(door.pid()), 8 * 1024) << "kB resident while the file is sent";
+    EXPECT_LT(resident_kb(door.pid()), kMostResidentKb) << "kB resident while the file is sent";
 
     drop_line_and_expect_no_carrier(run, GetParam());
 }

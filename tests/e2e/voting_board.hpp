@@ -20,14 +20,19 @@ inline constexpr std::chrono::milliseconds kExitTimeout{10'000};
 
 inline constexpr const char* kMenuPrompt = "Menu Command :";
 
-// A node stays under this many kB resident at the menu whatever the size of the files it
-// reads: a few MB, and under AddressSanitizer its shadow memory and allocator on top
-// (about 16 MB in any process), still far below a file read whole.
+// What AddressSanitizer's shadow memory and allocator add to the resident memory of any
+// of our programs (16 to 45 MB); none in a build without it. Every bound on a program's
+// memory allows for it, so that a sanitizer build runs the same tests, still far below a
+// file read whole.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr long kMostResidentKb = 40 * 1024;
+inline constexpr long kSanitizerAllowanceKb = 64 * 1024;
 #else
-inline constexpr long kMostResidentKb = 8 * 1024;
+inline constexpr long kSanitizerAllowanceKb = 0;
 #endif
+
+// A node stays under this many kB resident at the menu whatever the size of the files it
+// reads.
+inline constexpr long kMostResidentKb = 8 * 1024 + kSanitizerAllowanceKb;
 
 // The caller a drop file names. COM0 keeps the door in local mode; any other port makes
 // the run a remote one.

@@ -1,6 +1,7 @@
 // Nodes killed at any moment while they vote, add and delete topics: what they leave must
 // be readable, damage nothing but the fields the change touches, lose no vote they were
-// told was stored, leave no vote in a free slot, and a repair must make it consistent.
+// told was stored, leave no vote in a free slot, and, once the next node has finished
+// from the journal what a killed one left, give check nothing to report.
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,12 @@ protected:
         ASSERT_EQ(check_data_files(dir.path(), hooks), std::vector<std::string>{}) << "the first files";
     }
 
+    // What the next node does before it reads: a change a killed child left half made is
+    // finished from the journal.
+    void settle_as_the_next_node(int round) {
+        EXPECT_TRUE(VoteStore(dir.path(), hooks).finish_unfinished_change().ok()) << "round " << round;
+    }
+
     std::string topics_now() const { return read(kTopicFileName); }
     std::string users_now() const { return read(kUserFileName); }
 
@@ -473,7 +480,10 @@ protected:
             EXPECT_EQ(file_shape_problems(*read.snapshot, survey), std::vector<std::string>{}) << "round " << round;
             EXPECT_TRUE(survey.duplicate_lines.empty()) << "round " << round;
         }
-        if (!check_data_files(dir.path(), hooks).empty()) ++rounds_left_inconsistent;
+        // The journal made every change whole or absent: nothing is left to repair.
+        const std::vector<std::string> problems = check_data_files(dir.path(), hooks);
+        EXPECT_EQ(problems, std::vector<std::string>{}) << "round " << round << ", before any repair";
+        if (!problems.empty()) ++rounds_left_inconsistent;
 
         const std::string users_before_repair = users_now();
         std::ostringstream out, err;
@@ -501,6 +511,7 @@ TEST_F(CrashWhileVoting, LeavesOnlyWholeVotesThatARepairMakesConsistent) {
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < kRounds && !HasFailure(); ++round) {
         const std::vector<int> stored = run_round(round);
+        settle_as_the_next_node(round);
         expect_only_vote_fields_changed(round);
         expect_stored_votes_kept(round, stored);
         expect_repair_makes_it_sound(round);
@@ -519,6 +530,7 @@ TEST_F(CrashWhileVoting, ACutShortDeletionLeavesNoVoteInAFreeSlot) {
     const auto start = std::chrono::steady_clock::now();
     for (int round = 0; round < kRounds && !HasFailure(); ++round) {
         run_passing_round(round);
+        settle_as_the_next_node(round);
         expect_only_vote_fields_changed(round);
         expect_no_vote_in_a_free_slot(round);
         expect_repair_makes_it_sound(round);

@@ -69,4 +69,12 @@ void put_int16(std::string& bytes, std::size_t offset, int value) {
     bytes[offset + 1] = static_cast<char>(bits >> 8);
 }
 
+void make_journal(const std::filesystem::path& directory) {
+    CountingHooks hooks;
+    OpenedShared topics = open_shared(directory, kTopicFileName, Access::read_write, hooks);
+    ASSERT_TRUE(topics.file) << topics.status.message();
+    FileStatus status;
+    ASSERT_TRUE(ChangeJournal::open(*topics.file, system_file_calls(), status)) << status.message();
+}
+
 }  // namespace plebix::testing

@@ -39,6 +39,10 @@ std::string user_bytes(const std::vector<UserRecord>& records);
 // count free records, as a sysop makes VOTES.DAT.
 std::string free_topic_file(int count);
 
+// Makes the change journal beside directory's VOTES.DAT, as the first change would, so
+// that a test can limit or fail what comes after it.
+void make_journal(const std::filesystem::path& directory);
+
 // A VOTES.EXT holding settings for the given slots, each guarded for the topic given
 // with it, as plebix-admin writes them.
 struct SlotSettingsFor {

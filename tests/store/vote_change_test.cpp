@@ -269,14 +269,15 @@ TEST_F(VoteChangeTest, ACallerWithoutARecordIsAFileProblem) {
     expect_unchanged(votes, users);
 }
 
-// The caller's record is written first; when the topic then cannot be written, the record
-// is put back, so neither file claims a vote that was not stored.
-TEST_F(VoteChangeTest, ATopicThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
+// A file-size limit stops the journal's record, the first thing a change writes: neither
+// file claims a vote that was not stored.
+TEST_F(VoteChangeTest, AJournalThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
+    make_journal(dir.path());  // before the limit
     const std::string votes = read("VOTES.DAT");
     const std::string users = read("USER_IDX.DAT");
     EXPECT_TRUE(with_write_limit(2000, [this] {
         const VoteOutcome outcome = vote(1, 1);
-        return outcome.result == ChangeResult::file_problem && outcome.status.message().find("VOTES.DAT") == 0;
+        return outcome.result == ChangeResult::file_problem && outcome.status.message().find("VOTES.JNL") == 0;
     }));
     expect_unchanged(votes, users);
 }
@@ -289,7 +290,8 @@ TEST_F(VoteChangeTest, ACallerRecordThatCannotBeWrittenStoresNothing) {
     const std::string users = read("USER_IDX.DAT");
     EXPECT_TRUE(with_write_limit(3000, [this] {
         const VoteOutcome outcome = vote(0, 1);
-        return outcome.result == ChangeResult::file_problem && outcome.status.message().find("USER_IDX.DAT") == 0;
+        // The journal's record of the two records is the first write past the limit.
+        return outcome.result == ChangeResult::file_problem && outcome.status.message().find("VOTES.JNL") == 0;
     }));
     expect_unchanged(votes, users);
 }
@@ -301,7 +303,7 @@ TEST_F(VoteChangeTest, ANewTopicOrCallerThatCannotBeWrittenIsAProblem) {
     EXPECT_TRUE(with_write_limit(3000, [this] {
         const NewTopicOutcome added = store.store_new_topic(topic("New", {}));
         const UserLookup lookup = store.find_or_add_caller("Cy", "Ng");
-        return added.result == ChangeResult::file_problem && added.status.message().find("VOTES.DAT") == 0 &&
+        return added.result == ChangeResult::file_problem && added.status.message().find("VOTES.JNL") == 0 &&
                lookup.status.message().find("USER_IDX.DAT") == 0;
     }));
 }

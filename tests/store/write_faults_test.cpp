@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,7 @@
 
 #include "admin/file_check.hpp"
 #include "store/decoded_files.hpp"
+#include "store/forked_children.hpp"
 #include "store/settings_file.hpp"
 #include "store/store_fixture.hpp"
 #include "support/case_name.hpp"
@@ -155,11 +158,19 @@ protected:
         for (const FileCall call : kEveryFileCall) calls_made.push_back(counting.made(call));
         votes_after = read(kTopicFileName);
         users_after = read(kUserFileName);
+        settings_after = settings_as_seen();
     }
 
+    bool change_whole() const {
+        return read(kTopicFileName) == votes_after && read(kUserFileName) == users_after &&
+               settings_as_seen() == settings_after;
+    }
+
+    // The board as it was, and no journal of runs whose files are gone.
     void restore() {
         write(kTopicFileName, board_votes());
         write(kUserFileName, board_users());
+        std::filesystem::remove(file(kJournalFileName));
         if (GetParam().with_settings) {
             write(kSettingsFileName, board_settings_file());
         } else {
@@ -241,10 +252,16 @@ protected:
             return false;
         }
         switch (told.result) {
+        case ChangeResult::stored:
+            // A call whose failure loses nothing (marking the journal's record done, which
+            // only makes the next holder write it again): the change must be whole.
+            EXPECT_TRUE(change_whole()) << context;
+            break;
         case ChangeResult::file_problem:
             EXPECT_TRUE(told.problem.starts_with("VOTES.DAT could not be") ||
                         told.problem.starts_with("USER_IDX.DAT could not be") ||
-                        told.problem.starts_with("VOTES.EXT could not be"))
+                        told.problem.starts_with("VOTES.EXT could not be") ||
+                        told.problem.starts_with("VOTES.JNL could not be"))
                 << context;
             expect_nothing_stored(context);
             break;
@@ -262,6 +279,7 @@ protected:
     std::vector<int> calls_made;  // by FileCall, in the run without faults
     std::string votes_after;
     std::string users_after;
+    std::string settings_after;
     int undo_failures = 0;
 };
 
@@ -296,6 +314,80 @@ TEST_P(WriteFaultTest, AFailedTakingBackIsToldAndLeftForCheck) {
     }
 }
 
+// The file calls, save that the process dies at the nth of them (counting every kind):
+// before it is made, or, torn, when a pwrite has written half its bytes.
+class DyingFileCalls final : public FileCalls {
+public:
+    DyingFileCalls(int nth, bool torn) : nth_(nth), torn_(torn) {}
+    int open(const char* path, int flags, mode_t mode) override {
+        die_if_due();
+        return ::open(path, flags, mode);
+    }
+    ssize_t pwrite(int fd, const void* bytes, std::size_t count, off_t offset) override {
+        if (torn_ && made_ + 1 == nth_ && count > 1 && ::pwrite(fd, bytes, count / 2, offset) >= 0) {
+            ::raise(SIGKILL);
+        }
+        die_if_due();
+        return ::pwrite(fd, bytes, count, offset);
+    }
+    int fdatasync(int fd) override {
+        die_if_due();
+        return ::fdatasync(fd);
+    }
+    int fsync(int fd) override {
+        die_if_due();
+        return ::fsync(fd);
+    }
+    int ftruncate(int fd, off_t length) override {
+        die_if_due();
+        return ::ftruncate(fd, length);
+    }
+
+private:
+    void die_if_due() {
+        if (++made_ == nth_) ::raise(SIGKILL);
+    }
+    int nth_;
+    bool torn_;
+    int made_ = 0;
+};
+
+// A node killed at every file call of the change in turn: the next node finds it whole or
+// absent, check finds nothing, and a change the node was told was stored is there.
+TEST_P(WriteFaultTest, AKillAtAnyFileCallLeavesTheChangeWholeOrAbsent) {
+    int calls = 0;
+    for (const int made : calls_made) calls += made;
+    int whole = 0;
+    for (int nth = 1; nth <= calls + 1; ++nth) {
+        for (const bool torn : {false, true}) {
+            restore();
+            ForkedChildren children;
+            children.start([&](const ReportPipe& report) {
+                DyingFileCalls dying(nth, torn);
+                VoteStore store_that_dies(dir.path(), hooks, dying);
+                if (GetParam().change(store_that_dies).result == ChangeResult::stored) report.line("stored");
+                return 0;
+            });
+            ASSERT_TRUE(children.wait_all(std::chrono::seconds(10)));
+            const std::string context = "killed at call " + std::to_string(nth) + (torn ? ", torn" : "");
+            EXPECT_TRUE(nth > calls ? children.exited_with(0, 0) : children.killed_by(0, SIGKILL)) << context;
+
+            EXPECT_TRUE(VoteStore(dir.path(), hooks).finish_unfinished_change().ok()) << context;
+            const bool after = change_whole();
+            EXPECT_EQ(data_problems(), std::vector<std::string>{}) << context;
+            if (after) {
+                ++whole;
+            } else {
+                expect_nothing_stored(context);
+            }
+            if (children.report(0) == "stored\n") {
+                EXPECT_TRUE(after) << context << ": told stored, yet not there";
+            }
+        }
+    }
+    EXPECT_GT(whole, 2) << "no kill left the change to be finished from the journal";
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, WriteFaultTest, ::testing::ValuesIn(changes_on_both_boards()), CaseName{});
 
 // A sparse VOTES.DAT gets its blocks only when a topic is written, so a full disk can
@@ -303,7 +395,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, WriteFaultTest, ::testing::ValuesIn(changes_on
 TEST_F(StoreTest, ANewTopicOnAFullDiskIsNeverTorn) {
     write(kTopicFileName, "");
     std::filesystem::resize_file(file(kTopicFileName), kMaxTopics * kTopicRecordSize);
-    FailingFileCalls full({{FileCall::pwrite, 1, ENOSPC, true}});
+    // The journal's creation and its record are the first two writes; the topic's is next.
+    FailingFileCalls full({{FileCall::pwrite, 3, ENOSPC, true}});
     VoteStore store_on_full_disk(dir.path(), hooks, full);
     std::vector<std::pair<std::string, int>> choices;
     for (int k = 1; k <= 20; ++k) choices.emplace_back("Choice " + std::to_string(k), 0);
@@ -321,7 +414,7 @@ class FullTmpfs {
 public:
     explicit FullTmpfs(std::filesystem::path path) : path_(std::move(path)) {
         std::filesystem::create_directory(path_);
-        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=256k") == 0;
     }
     ~FullTmpfs() {
         if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
