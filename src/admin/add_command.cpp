@@ -1,5 +1,7 @@
 #include "admin/add_command.hpp"
 
+#include <array>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -11,18 +13,49 @@
 namespace plebix {
 namespace {
 
-// The drafts the sysop asked for, or nothing when they cannot be read (said on err).
-std::optional<std::vector<TopicDraft>> read_drafts(const AdminContext& context, const TypedTopicArgs& args) {
-    if (args.json_file.empty()) return std::vector<TopicDraft>{draft_from_args(args)};
-    std::ifstream file;
-    if (args.json_file != "-") {
-        file.open(context.directory / args.json_file);
-        if (!file) {
-            context.err << args.json_file << ": cannot be opened\n";
+// An export of 50 topics is some 200 KB; a file this long is none, and is not read on.
+constexpr std::size_t kMostJsonBytes = 16 * 1024 * 1024;
+
+// The whole of in, or nothing (said on err) when it holds more than kMostJsonBytes.
+std::optional<std::string> read_bounded(std::istream& in, const AdminContext& context, const std::string& name) {
+    std::string text;
+    std::array<char, 64 * 1024> buffer{};
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0) {
+        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMostJsonBytes) {
+            context.err << name << ": more than 16 MB, more than any export; nothing was added\n";
             return std::nullopt;
         }
     }
-    auto drafts = drafts_from_json(args.json_file == "-" ? std::cin : file, args.creator);
+    if (in.bad()) {
+        context.err << name << ": cannot be read\n";
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<std::string> read_json_text(const AdminContext& context, const std::string& name) {
+    if (name == "-") return read_bounded(std::cin, context, name);
+    const std::filesystem::path path = context.directory / name;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        context.err << name << ": is a directory, not a file\n";
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        context.err << name << ": cannot be opened\n";
+        return std::nullopt;
+    }
+    return read_bounded(file, context, name);
+}
+
+// The drafts the sysop asked for, or nothing when they cannot be read (said on err).
+std::optional<std::vector<TopicDraft>> read_drafts(const AdminContext& context, const TypedTopicArgs& args) {
+    if (args.json_file.empty()) return std::vector<TopicDraft>{draft_from_args(args)};
+    const std::optional<std::string> text = read_json_text(context, args.json_file);
+    if (!text) return std::nullopt;
+    auto drafts = drafts_from_json(*text, args.creator);
     if (const std::string* problem = std::get_if<std::string>(&drafts)) {
         context.err << args.json_file << ": " << *problem << "\n";
         return std::nullopt;
@@ -67,6 +100,20 @@ int add_topics(const AdminContext& context, const TypedTopicArgs& args) {
         apply_setting_args(args.settings, {}, context.clock.now_seconds(), context.err);
     if (!settings) return kAdminProblem;
     VoteStore store(context.directory, context.hooks, system_file_calls(), context.clock);
+    // All or nothing: a file of more topics than there are free slots stores none of them,
+    // unless --partial asks for those that fit.
+    const std::size_t free = static_cast<std::size_t>(store.free_topic_slots());
+    if (records.size() > 1 && records.size() > free) {
+        const std::string fits = std::to_string(free) + (free == 1 ? " is" : " are");
+        if (!args.partial) {
+            context.err << args.json_file << ": " << records.size() << " topics, and " << fits
+                        << " free; nothing was added (--partial adds the first " << free << ")\n";
+            return kAdminProblem;
+        }
+        context.err << args.json_file << ": " << records.size() << " topics, and " << fits << " free: adding topics 1 to "
+                    << free << ", leaving out " << free + 1 << " to " << records.size() << "\n";
+        records.resize(free);
+    }
     for (std::size_t added = 0; added < records.size(); ++added) {
         const TopicRecord& record = records[added];
         const NewTopicOutcome outcome = store.store_new_topic(record, *settings);

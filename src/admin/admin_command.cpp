@@ -112,6 +112,7 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
     CLI::Option* json = add->add_option("--json", topic.json_file,
                                         "add every topic of FILE (\"-\" reads standard input)")
                             ->option_text("FILE");
+    add->add_flag("--partial", topic.partial, "with --json: add the topics that fit when not all do");
 
     CLI::App* export_topics =
         app.add_subcommand("export", "Write the topics with choices, counts and percentages");

@@ -37,6 +37,7 @@ struct TypedTopicArgs {
     bool allow_add = false;
     std::string creator{};
     std::string json_file{};  // instead of the above: the topics of an export, "-" for stdin
+    bool partial = false;     // a file of more topics than free slots: add those that fit
     TopicSettingArgs settings{};
     bool operator==(const TypedTopicArgs&) const = default;
 };

@@ -6,23 +6,66 @@
 
 #include "util/control_bytes.hpp"
 #include "util/cp437.hpp"
+#include "util/utf8.hpp"
 
 namespace plebix {
 namespace {
+
+// The characters of a UTF-8 text; nothing when it is not UTF-8.
+std::optional<std::size_t> utf8_characters(std::string_view text) {
+    Utf8Decoder decoder;
+    std::size_t characters = 0;
+    for (const char c : text) {
+        switch (decoder.feed(static_cast<std::uint8_t>(c))) {
+        case Utf8Decoder::Result::complete: ++characters; break;
+        case Utf8Decoder::Result::invalid: return std::nullopt;
+        case Utf8Decoder::Result::pending: break;
+        }
+    }
+    if (decoder.in_sequence()) return std::nullopt;
+    return characters;
+}
+
+// The parser's own words quote the input; a byte that is no printable ASCII is shown as
+// \xNN, so that an error never sends a terminal a control sequence.
+std::string printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            shown.push_back(c);
+        } else {
+            shown += "\\x";
+            shown.push_back(kHex[byte >> 4]);
+            shown.push_back(kHex[byte & 0xf]);
+        }
+    }
+    return shown;
+}
+
+// An export nests four deep; anything much deeper is no export, and is refused before it
+// costs memory.
+constexpr int kMostJsonDepth = 16;
+struct TooDeep {};
 
 // One text of the record being made. The first problem found is the one reported.
 class RecordTexts {
 public:
     // into gets the text as the door stores a typed one: CP437, without control
-    // characters, at most `limit` characters.
+    // characters, at most `limit` characters. What is wrong is named in this order: not
+    // UTF-8, too long, a character CP437 lacks.
     void take(std::string& into, const std::string& utf8, std::size_t limit, const std::string& field) {
+        const std::optional<std::size_t> characters = utf8_characters(utf8);
+        if (!characters) return note(field + ": not UTF-8");
         const std::optional<std::string> cp437 = cp437_from_utf8(utf8);
-        if (!cp437) return note(field + ": not UTF-8, or a character CP437 lacks");
-        into = without_control_bytes(*cp437);
-        if (into.size() > limit) {
-            note(field + ": " + std::to_string(into.size()) + " characters, at most " + std::to_string(limit) +
-                 " fit");
+        const std::size_t length = cp437 ? without_control_bytes(*cp437).size() : *characters;
+        if (length > limit) {
+            return note(field + ": " + std::to_string(length) + " characters, at most " + std::to_string(limit) +
+                        " fit");
         }
+        if (!cp437) return note(field + ": a character CP437 lacks");
+        into = without_control_bytes(*cp437);
     }
     void note(const std::string& problem) {
         if (problem_.empty()) problem_ = problem;
@@ -52,11 +95,15 @@ TopicDraft draft_from_args(const TypedTopicArgs& args) {
     return draft;
 }
 
-std::variant<std::vector<TopicDraft>, std::string> drafts_from_json(std::istream& in,
+std::variant<std::vector<TopicDraft>, std::string> drafts_from_json(std::string_view text,
                                                                     const std::string& default_creator) {
     std::vector<TopicDraft> drafts;
+    const auto depth_limit = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > kMostJsonDepth) throw TooDeep{};
+        return true;
+    };
     try {
-        const nlohmann::json document = nlohmann::json::parse(in);
+        const nlohmann::json document = nlohmann::json::parse(text.begin(), text.end(), depth_limit);
         for (const nlohmann::json& topic : document.at("topics")) {
             TopicDraft draft{topic.at("text").get<std::string>(), string_field(topic, "creator", default_creator),
                              topic.value("allow_add", false), {}};
@@ -66,7 +113,9 @@ std::variant<std::vector<TopicDraft>, std::string> drafts_from_json(std::istream
             drafts.push_back(std::move(draft));
         }
     } catch (const nlohmann::json::exception& error) {
-        return std::string("not a topic export: ") + error.what();
+        return "not a topic export: " + printable(error.what());
+    } catch (const TooDeep&) {
+        return "not a topic export: nested more than " + std::to_string(kMostJsonDepth) + " deep";
     }
     return drafts;
 }

@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -28,8 +29,9 @@ TopicDraft draft_from_args(const TypedTopicArgs& args);
 // The topics of a JSON export ({"topics": [...]}, as `export --format json` writes it):
 // each topic's text, creator (default_creator when absent), allow_add and its choices'
 // lines. Numbers, slots, counts and percentages are not read: a new topic has no votes.
-// A string naming what is wrong when the input is not such a file.
-std::variant<std::vector<TopicDraft>, std::string> drafts_from_json(std::istream& in,
+// A string naming what is wrong when the input is not such a file (nested deeper than
+// any export, too); bytes of the input it quotes are shown escaped.
+std::variant<std::vector<TopicDraft>, std::string> drafts_from_json(std::string_view text,
                                                                     const std::string& default_creator);
 
 // The record the door's add dialogue would store for the draft (in use, no votes), or

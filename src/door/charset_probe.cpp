@@ -1,5 +1,8 @@
 #include "door/charset_probe.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "util/decimal.hpp"
 
 namespace plebix {
@@ -43,7 +46,9 @@ void CursorReportReader::feed(std::uint8_t byte) {
         give_up_sequence();
         return;
     }
-    column_ = static_cast<int>(parse_leading_integer(std::string_view(sequence_).substr(separator + 1)));
+    // Saturated, not cut to int: column 4294967298 must not come out as column 2.
+    const std::int64_t column = parse_leading_integer(std::string_view(sequence_).substr(separator + 1));
+    column_ = static_cast<int>(std::min<std::int64_t>(column, std::numeric_limits<int>::max()));
     sequence_.clear();
 }
 

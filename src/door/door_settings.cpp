@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "door/tcp_connect.hpp"
+
 namespace plebix {
 namespace {
 
@@ -27,6 +29,7 @@ struct Setting {
 };
 
 bool apply_line(DoorSettings& settings, std::string_view value) {
+    if (value.starts_with("tcp:") && !tcp_address(value)) return false;
     settings.line = std::string(value);
     return true;
 }
@@ -86,7 +89,7 @@ bool apply_idle_minutes(DoorSettings& settings, std::string_view value) {
 // The log first, so that a bad value of another setting is logged where the sysop asked.
 constexpr std::array<Setting, 6> kSettings = {{
     {"PLEBIX_LOG", "log", apply_log, "a file, syslog or none"},
-    {"PLEBIX_LINE", "line", apply_line, "a device or tcp:HOST:PORT"},
+    {"PLEBIX_LINE", "line", apply_line, "a device or tcp:HOST:PORT (PORT 1-65535)"},
     {"PLEBIX_CONSOLE", "console", apply_console, "a terminal device"},
     {"PLEBIX_TELNET", "telnet", apply_telnet, "1 or 0"},
     {"PLEBIX_CHARSET", "charset", apply_charset, "cp437, utf-8, utf-8-input or auto"},

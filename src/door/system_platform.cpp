@@ -43,7 +43,7 @@ std::unique_ptr<DescriptorLine> SystemPlatform::open_named_line(const std::strin
     }
     if (!address) return DescriptorLine::open_device(name, signals_.wake_fd());
     std::string error;
-    const int fd = connect_tcp(*address, error);
+    const int fd = connect_tcp(*address, signals_.wake_fd(), error);
     if (fd < 0) {
         std::fprintf(stderr, "plebix: no line on %s: %s\n", name.c_str(), error.c_str());
         return nullptr;

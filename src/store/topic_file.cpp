@@ -40,14 +40,17 @@ std::optional<RecordBlock> VoteStore::read_topic_block() {
     return RecordBlock::read(*opened.file, kTopicRecordSize, kMaxTopics);
 }
 
-bool VoteStore::has_free_topic_slot() {
+int VoteStore::free_topic_slots() {
     const std::optional<RecordBlock> topics = read_topic_block();
-    if (!topics) return false;
+    if (!topics) return 0;
+    int free = 0;
     for (int slot = 0; slot < topics->count(); ++slot) {
-        if (!in_use(topics->record(slot))) return true;
+        if (!in_use(topics->record(slot))) ++free;
     }
-    return false;
+    return free;
 }
+
+bool VoteStore::has_free_topic_slot() { return free_topic_slots() > 0; }
 
 std::optional<TopicRecord> VoteStore::read_topic(int slot) {
     if (slot < 0 || slot >= kMaxTopics) return std::nullopt;

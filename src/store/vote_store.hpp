@@ -127,6 +127,8 @@ public:
     // Reading. A VOTES.DAT that is missing, or cannot be opened or read, reads as a file
     // without records, as the door has always treated a missing one.
     bool has_free_topic_slot();
+    // How many of VOTES.DAT's slots are free now.
+    int free_topic_slots();
     // The record in slot, free or not; nothing when the slot is past the file's records
     // or the file is missing.
     std::optional<TopicRecord> read_topic(int slot);

@@ -100,12 +100,16 @@ void Input::erase_last_echo() {
 }
 
 void Input::edit_key(std::string& text, Key key, std::size_t limit, std::optional<char> mask) {
+    // A control byte is no character of a line: echoed, a form feed or a shift-out would
+    // work on the caller's terminal and the console, and it would count toward the limit
+    // of a text that never stores it.
+    const bool control = key.code < 0x20 || key.code == 0x7f;
     if (is_erase(key)) {
         if (!text.empty()) {
             text.pop_back();
             erase_last_echo();
         }
-    } else if (types_text(key) && text.size() < limit) {
+    } else if (types_text(key) && !control && text.size() < limit) {
         text.push_back(static_cast<char>(key.code));
         output_.send_char(mask ? static_cast<std::uint8_t>(*mask) : key.code);
     }

@@ -69,6 +69,12 @@ TEST_F(Add, AMinimalJsonTakesItsDefaults) {
     EXPECT_EQ(topic_at(0), as_the_dialogue_stores("Tea?", "Sam Sysop", false, {{"Yes", ""}}));
 }
 
+std::string repeated(const std::string& text, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += text;
+    return all;
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> args;
@@ -114,9 +120,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TooManyChoices", kTwentySixChoices, "",
                     "Topic 1 of 1, the topic: 26 choices, at most 25 fit; nothing was added\n"},
         RefusedCase{"NoCp437Glyph", {"add", "Price in \u20ac"}, "",
-                    "Topic 1 of 1, the topic: not UTF-8, or a character CP437 lacks; nothing was added\n"},
+                    "Topic 1 of 1, the topic: a character CP437 lacks; nothing was added\n"},
         RefusedCase{"BrokenUtf8", {"add", "Caf\xc3"}, "",
-                    "Topic 1 of 1, the topic: not UTF-8, or a character CP437 lacks; nothing was added\n"},
+                    "Topic 1 of 1, the topic: not UTF-8; nothing was added\n"},
+        // The length is named before the characters CP437 lacks.
+        RefusedCase{"SixtySixEmoji", {"add", repeated("\U0001F600", 66)}, "",
+                    "Topic 1 of 1, the topic: 66 characters, at most 65 fit; nothing was added\n"},
+        RefusedCase{"SixtyFiveEmoji", {"add", repeated("\U0001F600", 65)}, "",
+                    "Topic 1 of 1, the topic: a character CP437 lacks; nothing was added\n"},
+        RefusedCase{"NestedTooDeep", {"add", "--json", "in.json"}, std::string(100, '[') + std::string(100, ']'),
+                    "in.json: not a topic export: nested more than 16 deep\n"},
+        RefusedCase{"ADirectory", {"add", "--json", "."}, "", ".: is a directory, not a file\n"},
         // One bad topic stops them all, the good one before it too.
         RefusedCase{"SecondTopicOfTheFileBad",
                     {"add", "--json", "in.json"},
@@ -130,17 +144,43 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"MissingFile", {"add", "--json", "nowhere.json"}, "", "nowhere.json: cannot be opened\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(Add, SaysHowManyWereAddedWhenTheSlotsRunOut) {
+// All or nothing: a file of more topics than there are free slots adds none of them,
+// unless --partial asks for those that fit.
+TEST_F(Add, AFileOfMoreTopicsThanFreeSlotsAddsNoneOrWithPartialThoseThatFit) {
     std::map<int, TopicRecord> topics;
     for (int slot = 0; slot < kMaxTopics - 1; ++slot) topics[slot] = topic_with("T" + std::to_string(slot), {});
     write_topics(topics);
+    const std::string before = file_bytes("VOTES.DAT");
     scratch.write("two.json", R"({"topics": [{"text": "Last"}, {"text": "One too many"}]})");
-    const AdminRun result = run({"add", "--json", "two.json"});
+    const AdminRun refused = run({"add", "--json", "two.json"});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "two.json: 2 topics, and 1 is free; nothing was added (--partial adds the first 1)\n");
+    EXPECT_EQ(file_bytes("VOTES.DAT"), before);
+
+    const AdminRun partial = run({"add", "--json", "two.json", "--partial"});
+    EXPECT_EQ(partial.code, 0) << partial.err;
+    EXPECT_EQ(partial.out, "Added topic 50 (slot 49): Last\n");
+    EXPECT_EQ(partial.err, "two.json: 2 topics, and 1 is free: adding topics 1 to 1, leaving out 2 to 2\n");
+}
+
+TEST_F(Add, AFileOfMoreThan16MegabytesIsNotReadOn) {
+    scratch.write("big.json", std::string(17 * 1024 * 1024, '['));
+    const AdminRun result = run({"add", "--json", "big.json"});
     EXPECT_EQ(result.code, 1);
-    EXPECT_EQ(result.out, "Added topic 50 (slot 49): Last\n");
-    EXPECT_EQ(result.err,
-              "No free slot: all 50 are in use, or there is no VOTES.DAT (plebix-admin init creates it); "
-              "1 of 2 topics added\n");
+    EXPECT_EQ(result.err, "big.json: more than 16 MB, more than any export; nothing was added\n");
+}
+
+// The parser quotes what it read; a byte that would be a control sequence on the sysop's
+// terminal (0x9B is CSI to many) comes out escaped.
+TEST_F(Add, AParseErrorShowsNoRawByte) {
+    scratch.write("in.json", "\x9b[2J");
+    const AdminRun result = run({"add", "--json", "in.json"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("\\x9b"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count_if(result.err.begin(), result.err.end(),
+                            [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '\x1b'; }),
+              0);
 }
 
 TEST_F(Add, WithoutVotesDatThereIsNoSlot) {

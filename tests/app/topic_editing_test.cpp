@@ -162,9 +162,9 @@ TEST_F(AddTopicTest, AnEmptyFirstChoiceLineAtOnceStoresATopicWithNoChoices) {
     EXPECT_EQ(door.context.active_idx.size(), 4U);
 }
 
-// The editor takes 65 characters for the topic and 60 for a choice line, control bytes
-// counted; Escape types nothing, and what is stored has the control bytes taken out, so a
-// typed escape sequence never reaches another caller's screen.
+// The editor takes 65 characters for the topic and 60 for a choice line; Escape and the
+// control bytes type nothing (neither echoed nor counted), so a typed escape sequence
+// never reaches another caller's screen.
 TEST_F(AddTopicTest, TypedTextsAreCutAtTheirLimitsAndStoredWithoutControlBytes) {
     const std::string typed_topic = "\x1B[5mVote\x1B[0m" + std::string(60, 'x');
     const std::string typed_line1 = "\x07" "Bell" + std::string(70, 'c');
@@ -173,9 +173,9 @@ TEST_F(AddTopicTest, TypedTextsAreCutAtTheirLimitsAndStoredWithoutControlBytes) 
     add_topic(door.context);
 
     EXPECT_EQ(door.line.take(), opening("[5mVote[0m" + std::string(55, 'x'), "No") +
-                                    choice_echo(1, typed_line1.substr(0, 60), typed_line2.substr(0, 60)) +
+                                    choice_echo(1, "Bell" + std::string(56, 'c'), typed_line2.substr(0, 60)) +
                                     choice_prompt(2) + "\n\r" + add_question(true));
-    board[2] = topic("[5mVote[0m" + std::string(55, 'x'), {{"Bell" + std::string(55, 'c'), 0}}, "Ann Lee");
+    board[2] = topic("[5mVote[0m" + std::string(55, 'x'), {{"Bell" + std::string(56, 'c'), 0}}, "Ann Lee");
     board[2].choices[0].line2 = std::string(60, 'd');
     EXPECT_EQ(votes_file(), topic_bytes(board));
 }

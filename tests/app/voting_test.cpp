@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NewChoiceCase{"empty_first_line_returns_at_once", 0, "5\r\r", nullptr, nullptr, false,
                                     kAddPrompt + "\n\r"},
                       NewChoiceCase{"control_bytes_alone_are_an_empty_line", 0, "5\r\x1B\x07\r", nullptr,
-                                    nullptr, false, kAddPrompt + "\x07\n\r"},
+                                    nullptr, false, kAddPrompt + "\n\r"},
                       NewChoiceCase{
                           "escape_sequences_stored_without_control_bytes", 0,
                           "5\r\x1B[31mRed\r\x1B[2Jx\x7F\x7F\rn", "[31mRed", "[2", true,

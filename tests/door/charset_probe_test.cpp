@@ -45,7 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Answer{"Cp437Terminal", "\x1b[12;3R", CallerCharset::cp437, ""},
                       Answer{"TypingAroundTheAnswer", "v\x1b[1;2R\u00e9", CallerCharset::utf8, "v\x82"},
                       Answer{"AnArrowKeyIsNoAnswer", "\x1b[A\x1b[3;2R", CallerCharset::utf8, "\x1b[A"},
-                      Answer{"ABrokenAnswerIsTyping", "\x1b[3;Xq", CallerCharset::cp437, "\x1b[3;Xq"}),
+                      Answer{"ABrokenAnswerIsTyping", "\x1b[3;Xq", CallerCharset::cp437, "\x1b[3;Xq"},
+                      // 2 more than the largest 32-bit number: no column 2.
+                      Answer{"AHugeColumnIsNoUtf8Terminal", "\x1b[1;4294967298R", CallerCharset::cp437, ""}),
     CaseName());
 
 TEST(AskCallerCharset, NoAnswerWithinHalfASecondIsCp437) {

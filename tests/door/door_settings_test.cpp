@@ -87,6 +87,11 @@ TEST(DoorSettings, AnUnknownOptionOrAValueASettingCannotTakeIsAnError) {
         // Only the two words the message names, so that what works is what it says.
         {{{{"PLEBIX_TELNET", "yes"}}, {}}, "plebix: PLEBIX_TELNET cannot be \"yes\": it takes 1 or 0"},
         {{{}, {"--telnet=off"}}, "plebix: --telnet cannot be \"off\": it takes 1 or 0"},
+        // getaddrinfo would connect to 99999 modulo 65536.
+        {{{}, {"--line=tcp:127.0.0.1:99999"}},
+         "plebix: --line cannot be \"tcp:127.0.0.1:99999\": it takes a device or tcp:HOST:PORT (PORT 1-65535)"},
+        {{{{"PLEBIX_LINE", "tcp:bbs:"}}, {}},
+         "plebix: PLEBIX_LINE cannot be \"tcp:bbs:\": it takes a device or tcp:HOST:PORT (PORT 1-65535)"},
     };
     for (const Case& c : cases) EXPECT_EQ(read(c.started).error, c.error);
 }

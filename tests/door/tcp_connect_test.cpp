@@ -9,12 +9,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "door/descriptor_line.hpp"
 #include "support/loopback_listener.hpp"
+#include "util/unique_fd.hpp"
 
 namespace plebix {
 namespace {
@@ -34,6 +41,12 @@ TEST(TcpAddress, IsReadFromTcpHostPortAndNothingElse) {
         {"tcp:4711", false, "", ""},
         {"tcp::4711", false, "", ""},
         {"tcp:host:", false, "", ""},
+        {"tcp:host:65535", true, "host", "65535"},
+        {"tcp:host:65536", false, "", ""},
+        {"tcp:host:99999", false, "", ""},
+        {"tcp:host:0", false, "", ""},
+        {"tcp:host:telnet", false, "", ""},
+        {"tcp:host:23x", false, "", ""},
     };
     for (const Case& c : cases) {
         const std::optional<TcpAddress> address = tcp_address(c.line);
@@ -49,7 +62,7 @@ class TcpLine : public ::testing::Test {
 protected:
     TcpLine() {
         std::string error;
-        const int fd = connect_tcp({"127.0.0.1", listener.port()}, error);
+        const int fd = connect_tcp({"127.0.0.1", listener.port()}, -1, error);
         if (fd < 0) throw std::runtime_error("no connection: " + error);
         far_end = listener.accept_one();
         line = DescriptorLine::adopt(fd, -1);
@@ -109,8 +122,43 @@ TEST(TcpConnect, APortNobodyListensOnIsNoLineAndSaysWhy) {
         port = closed_again.port();
     }
     std::string error;
-    EXPECT_EQ(connect_tcp({"127.0.0.1", port}, error), -1);
+    EXPECT_EQ(connect_tcp({"127.0.0.1", port}, -1, error), -1);
     EXPECT_EQ(error, "Connection refused");
+}
+
+// A listener whose queue is full answers no new connection: the connect waits, and a
+// termination signal (its wake-up) ends the wait at once rather than after minutes.
+TEST(TcpConnect, AListenerThatNeverAcceptsIsLeftAtATerminationSignal) {
+    const UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.get(), 0), 0);
+    ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    std::deque<UniqueFd> filling;  // a deque: UniqueFd does not move
+    for (int i = 0; i < 4; ++i) {
+        filling.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        ::connect(filling.back().get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    int wake[2];
+    ASSERT_EQ(::pipe2(wake, O_CLOEXEC), 0);
+    std::thread signal([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(::write(wake[1], "x", 1), 1);
+    });
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    const int fd = connect_tcp({"127.0.0.1", std::to_string(ntohs(address.sin_port))}, wake[0], error);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    signal.join();
+    ::close(wake[0]);
+    ::close(wake[1]);
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(error, "stopped by a termination signal");
+    EXPECT_LT(waited, std::chrono::seconds(kConnectTimeoutMs / 1000)) << "it waited for the timeout instead";
 }
 
 }  // namespace

@@ -67,7 +67,15 @@ TEST_F(InputTest, EmptyLineStillEchoesTheLineEnd) {
 
 TEST_F(InputTest, OnlyCarriageReturnEndsALine) {
     line.incoming = "a\nb\r";
-    EXPECT_EQ(in.input_line(10), "a\nb");
+    EXPECT_EQ(in.input_line(10), "ab");
+}
+
+// Form feed, bell, shift-out, shift-in, NUL and the rest type nothing: they are neither
+// echoed nor counted, so the field still takes its full length of characters.
+TEST_F(InputTest, ControlBytesAreNeitherEchoedNorCounted) {
+    line.incoming = std::string("a\f\a\x0e\x0f") + '\0' + "\x01\x1f" + "bc" + "\x0e" + "d\r";
+    EXPECT_EQ(in.input_line(3), "abc");
+    EXPECT_EQ(line.take(), "abc\n\r");
 }
 
 TEST_F(InputTest, EditorWaitsInTheIdleCallAndRunsTheWatchdog) {
