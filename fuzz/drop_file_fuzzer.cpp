@@ -18,6 +18,7 @@
 #include "door/drop_file.hpp"
 #include "door/drop_line.hpp"
 #include "util/clock.hpp"
+#include "util/end_of_run.hpp"
 
 namespace plebix {
 namespace {
@@ -75,7 +76,7 @@ void require_one_line(const std::string& text, std::size_t line_max) {
 void require_sound(const DoorInfo& info, std::size_t line_max = kDropLineMax) {
     for (const std::string* text : {&info.bbs_name, &info.sysop_first_name, &info.sysop_last_name,
                                     &info.caller_first_name, &info.caller_last_name, &info.caller_location,
-                                    &info.door_sys_line_12, &info.door_sys_line_14}) {
+                                    &info.caller_home_phone}) {
         require_one_line(*text, line_max);
     }
     require(info.carrier_check && info.time_check && info.status_line);
@@ -109,7 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     write_file("DOOR32.SYS", data, size);
     DoorInfo door32_sys;
-    read_door32_sys(door32_sys, directory, clock);
+    // A DOOR32.SYS without its comm type or node, or naming a handle that is no line,
+    // ends the run with exit code 1 before anything is shown: a refusal, not a fault.
+    try {
+        read_door32_sys(door32_sys, directory, clock);
+    } catch (const EndOfRun& end) {
+        require(end.exit_code == 1);
+        return 0;
+    }
     require_sound(door32_sys, kDoor32LineMax);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "store/fixed_int16.hpp"
+#include "store/fixed_wide_int.hpp"
 
 namespace plebix {
 
@@ -193,6 +194,9 @@ inline constexpr std::size_t kReserved = 72;
 }  // namespace slot_settings_offset
 
 inline constexpr std::size_t kClosedByField = 36;
+// Zeros this version writes and ignores; later versions' fields go there.
+inline constexpr std::size_t kSlotSettingsReserved = 56;
+inline constexpr std::size_t kSettingsHeaderReserved = 48;
 
 constexpr std::uint64_t slot_settings_position(int slot) {
     return kSettingsHeaderSize + static_cast<std::uint64_t>(slot) * kSlotSettingsSize;
@@ -200,13 +204,20 @@ constexpr std::uint64_t slot_settings_position(int slot) {
 
 static_assert(settings_header_offset::kMagic + kSettingsMagicSize == settings_header_offset::kVersion);
 static_assert(settings_header_offset::kAddTopicLevel + kInt16Size == settings_header_offset::kReserved);
-static_assert(slot_settings_offset::kGuard + 4 == slot_settings_offset::kResultsRule);
+static_assert(slot_settings_offset::kGuard + kUint32Size == slot_settings_offset::kResultsRule);
+static_assert(slot_settings_offset::kResultsRule + kInt16Size == slot_settings_offset::kVoteLevel);
+static_assert(slot_settings_offset::kVoteLevel + kInt16Size == slot_settings_offset::kAddLevel);
+static_assert(slot_settings_offset::kAddLevel + kInt16Size == slot_settings_offset::kReserved16);
+static_assert(settings_header_offset::kVersion + kInt16Size == settings_header_offset::kRecordSize);
+static_assert(settings_header_offset::kRecordSize + kInt16Size == settings_header_offset::kResultsStyle);
+static_assert(settings_header_offset::kResultsStyle + kInt16Size == settings_header_offset::kAddTopicLevel);
 static_assert(slot_settings_offset::kReserved16 + kInt16Size == slot_settings_offset::kOpensAt);
-static_assert(slot_settings_offset::kOpensAt + 8 == slot_settings_offset::kClosesAt);
-static_assert(slot_settings_offset::kClosesAt + 8 == slot_settings_offset::kClosedAt);
-static_assert(slot_settings_offset::kClosedAt + 8 == slot_settings_offset::kClosedBy);
+static_assert(slot_settings_offset::kOpensAt + kInt64Size == slot_settings_offset::kClosesAt);
+static_assert(slot_settings_offset::kClosesAt + kInt64Size == slot_settings_offset::kClosedAt);
+static_assert(slot_settings_offset::kClosedAt + kInt64Size == slot_settings_offset::kClosedBy);
 static_assert(slot_settings_offset::kClosedBy + kClosedByField == slot_settings_offset::kReserved);
-static_assert(slot_settings_offset::kReserved < kSlotSettingsSize);
+static_assert(slot_settings_offset::kReserved + kSlotSettingsReserved == kSlotSettingsSize);
+static_assert(settings_header_offset::kReserved + kSettingsHeaderReserved == kSettingsHeaderSize);
 static_assert(slot_settings_position(kMaxTopics) == kSettingsFileSize);
 
 // Calls visit(slot, vote) for each vote of a user record image that is not 0, in slot

@@ -52,24 +52,34 @@ int VoteStore::free_topic_slots() {
 
 bool VoteStore::has_free_topic_slot() { return free_topic_slots() > 0; }
 
+namespace {
+
+// The image of the record in slot of an open VOTES.DAT; nothing when the slot is past its
+// records or cannot be read.
+std::optional<TopicImage> topic_image_at(const SharedFile& topics, int slot) {
+    if (slot < 0 || slot >= whole_records(topics.size(), kTopicRecordSize, kMaxTopics)) return std::nullopt;
+    TopicImage image;
+    if (!topics.read_at(topic_position(slot), image).ok()) return std::nullopt;
+    return image;
+}
+
+}  // namespace
+
 std::optional<TopicRecord> VoteStore::read_topic(int slot) {
-    if (slot < 0 || slot >= kMaxTopics) return std::nullopt;
     OpenedShared opened = open(kTopicFileName, Access::read_only);
     if (!opened.file) return std::nullopt;
-    if (slot >= whole_records(opened.file->size(), kTopicRecordSize, kMaxTopics)) return std::nullopt;
-    TopicImage image;
-    if (!opened.file->read_at(topic_position(slot), image).ok()) return std::nullopt;
-    return decode_topic(image);
+    const std::optional<TopicImage> image = topic_image_at(*opened.file, slot);
+    if (!image) return std::nullopt;
+    return decode_topic(*image);
 }
 
 std::optional<ShownTopic> VoteStore::read_shown_topic(int slot) {
-    if (slot < 0 || slot >= kMaxTopics) return std::nullopt;
     OpenedShared opened = open(kTopicFileName, Access::read_only);
     if (!opened.file) return std::nullopt;
-    if (slot >= whole_records(opened.file->size(), kTopicRecordSize, kMaxTopics)) return std::nullopt;
-    TopicImage image;
-    if (!opened.file->read_at(topic_position(slot), image).ok() || !in_use(image)) return std::nullopt;
-    ShownTopic shown{slot, decode_topic(image), {}, TopicPhase::open};
+    const std::optional<TopicImage> image = topic_image_at(*opened.file, slot);
+    if (!image || !in_use(*image)) return std::nullopt;
+    ShownTopic shown{slot, decode_topic(*image), {}, TopicPhase::open};
+    // Read while VOTES.DAT is still held, so that the settings are the topic's own.
     shown.settings = read_settings(Access::read_only).for_topic(slot, shown.record);
     shown.phase = topic_phase(shown.settings, now());
     return shown;

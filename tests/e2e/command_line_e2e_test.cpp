@@ -115,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         PipedCase{"DoorVersion", PLEBIX_BINARY, {"--version"}, 0, "plebix (Plebix) 1.0.0\n", ""},
         PipedCase{"DoorWithoutArguments", PLEBIX_BINARY, {}, 1, "", kUsageLine},
         PipedCase{"DoorWithThreeArguments", PLEBIX_BINARY, {"1", "1", "."}, 1, "", kUsageLine},
+        // getaddrinfo would have connected to port 99999 modulo 65536.
+        PipedCase{"DoorTcpPortOutOfRange", PLEBIX_BINARY, {"--line=tcp:127.0.0.1:99999", "1", "1", ".", "/P"}, 2, "",
+                  "plebix: --line cannot be \"tcp:127.0.0.1:99999\": it takes a device or tcp:HOST:PORT (PORT "
+                  "1-65535)\n"},
         PipedCase{"AdminHelp", PLEBIX_ADMIN_BINARY, {"--help"}, 0, "Usage: plebix-admin [OPTIONS] SUBCOMMAND\n", ""},
         PipedCase{"AdminVersion", PLEBIX_ADMIN_BINARY, {"--version"}, 0, "plebix-admin (Plebix) 1.0.0\n", ""},
         PipedCase{"AdminUnknownCommand", PLEBIX_ADMIN_BINARY, {"frob"}, 2, "",

@@ -199,6 +199,20 @@ TEST_F(SettingsStoreTest, ATopicNotYetOpenIsNeitherIndexedNorCountedUntilItOpens
     EXPECT_EQ(timed.count_unvoted(user("Cy", "Ng")), 2);
 }
 
+TEST_F(SettingsStoreTest, StatusCountsOnlyOpenTopicsTheCallerMayVoteOn) {
+    TopicSettings levelled;
+    levelled.vote_level = 20;
+    const UserRecord cy = user("Cy", "Ng");
+    write(kSettingsFileName, settings_file_bytes({{0, kPets, closes_at(kNow)}, {1, kLunch, levelled}}));
+    timed.set_caller_rights({19, false});
+    EXPECT_EQ(timed.count_unvoted(cy), 0);
+    timed.set_caller_rights({20, false});
+    EXPECT_EQ(timed.count_unvoted(cy), 1);
+    // The sysop passes the level, not the close.
+    timed.set_caller_rights({});
+    EXPECT_EQ(timed.count_unvoted(cy), 1);
+}
+
 TEST_F(SettingsStoreTest, AVoteIsRefusedUnderTheLockAsTheSettingsNowStand) {
     ASSERT_EQ(timed.find_or_add_caller("Cy", "Ng").status.ok(), true);
     TopicSettings levelled;
