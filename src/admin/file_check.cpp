@@ -1,5 +1,6 @@
 #include "admin/file_check.hpp"
 
+#include "admin/time_argument.hpp"
 #include "admin/vote_tally.hpp"
 #include "store/vote_store.hpp"
 
@@ -113,8 +114,8 @@ std::vector<std::string> settings_problems(const DataSnapshot& snapshot) {
             continue;
         }
         if (stored.opens_at != 0 && stored.closes_at != 0 && stored.opens_at >= stored.closes_at) {
-            problems.push_back(label + ": closes at " + std::to_string(stored.closes_at) + ", not after it opens at " +
-                               std::to_string(stored.opens_at));
+            problems.push_back(label + ": closes " + time_argument_text(stored.closes_at) + ", not after it opens " +
+                               time_argument_text(stored.opens_at) + "; it never opens");
         }
     }
     return problems;

@@ -12,6 +12,7 @@
 #include "admin/admin_fixture.hpp"
 #include "admin/time_argument.hpp"
 #include "store/settings_file.hpp"
+#include "store/store_fixture.hpp"
 
 namespace plebix::testing {
 namespace {
@@ -175,6 +176,14 @@ TEST_F(TopicLife, CheckNamesWhatIsWrongInTheSettingsAndRepairMendsIt) {
               "ignored\n");
     EXPECT_EQ(ok({"repair"}).out, "VOTES.EXT: topic 2 (slot 4): cleared the settings of a topic no longer there\n");
     EXPECT_EQ(ok({"check"}).out, "No problems found.\n");
+
+    // A tool that writes VOTES.EXT itself can put the closing before the opening.
+    TopicSettings backwards;
+    backwards.opens_at = kResultsMoment + 60;
+    backwards.closes_at = kResultsMoment;
+    scratch.write("VOTES.EXT", settings_file_bytes({{1, topic_at(1), backwards}}));
+    EXPECT_EQ(run({"check"}).out, "VOTES.EXT: topic 1 (slot 1): closes 2026-12-24T21:30+0000, not after it opens "
+                                  "2026-12-24T21:31+0000; it never opens\n");
 
     scratch.write("VOTES.EXT", "not a settings file");
     checked = run({"check"});
