@@ -114,9 +114,6 @@ DescriptorLine::WriteEnd DescriptorLine::write_end_for(int output_fd, bool own_d
     if (reopened >= 0) return {reopened, reopened, false, kFlushThreshold};
     if (S_ISFIFO(status.st_mode)) return {output_fd, -1, false, PIPE_BUF, true};
     if (isatty(output_fd) != 1 || fcntl(output_fd, F_SETFL, flags | O_NONBLOCK) != 0) return {-1, -1, false, 0};
-    std::fprintf(stderr,
-                 "plebix: the line's terminal cannot be opened again for writing; its own descriptor is "
-                 "non-blocking for this run\n");
     return {output_fd, -1, false, kFlushThreshold, false, flags};
 }
 

@@ -89,6 +89,9 @@ public:
     // The file status flags to put back on terminal_fd(), when the line made that shared
     // description non-blocking; -1 when it changed none there.
     int flags_to_restore() const { return terminal_fd_ == output_fd_ ? flags_to_restore_ : -1; }
+    // Whether the line writes through the shared description it was given, made
+    // non-blocking, for want of one of its own.
+    bool writes_shared_description() const { return flags_to_restore_ >= 0; }
 
     // The rest of the serial-port operations, kept because the design maps these FOSSIL
     // services onto the line although no dialogue needs them yet. The ones that change the

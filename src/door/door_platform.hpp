@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "door/caller_line.hpp"
 #include "door/console_device.hpp"
 #include "door/door_info.hpp"
@@ -23,6 +25,8 @@ public:
     // descriptor the BBS handed over); nullptr when it cannot be had. The platform keeps
     // it open until it is destroyed.
     virtual CallerLine* open_line(const DoorInfo& info) = 0;
+    // What the sysop's log should say of how the line was had; empty for nothing.
+    virtual std::string line_notice() const { return {}; }
 
     // What the multitasker probes answer: nothing on Linux, where there is no DOS to ask.
     virtual MultitaskerProbes multitasker_probes() { return {}; }

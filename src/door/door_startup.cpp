@@ -20,6 +20,7 @@ void open_line(DoorRuntime& runtime, DoorPlatform& platform) {
         std::fflush(stdout);
         throw EndOfRun{1, "no caller's line"};
     }
+    if (const std::string notice = platform.line_notice(); !notice.empty()) runtime.log.write(notice);
     line->set_line_parameters(line_parameter_byte(runtime.info.speed));
     runtime.attach_line(*line);
 }

@@ -51,6 +51,12 @@ std::unique_ptr<DescriptorLine> SystemPlatform::open_named_line(const std::strin
     return DescriptorLine::adopt(fd, signals_.wake_fd());
 }
 
+std::string SystemPlatform::line_notice() const {
+    if (!line_ || !line_->writes_shared_description()) return {};
+    return "line: its terminal cannot be opened again for writing (this user may not open it); the descriptor "
+           "given is written non-blocking for the run, its flags put back at the end";
+}
+
 CallerLine* SystemPlatform::open_line(const DoorInfo& info) {
     if (line_device_) {
         line_ = open_named_line(*line_device_);

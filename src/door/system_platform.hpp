@@ -29,6 +29,7 @@ public:
 
     ConsoleDevice& console(bool local_mode) override;
     CallerLine* open_line(const DoorInfo& info) override;
+    std::string line_notice() const override;
 
 private:
     std::unique_ptr<DescriptorLine> open_named_line(const std::string& name);

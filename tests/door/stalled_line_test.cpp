@@ -236,7 +236,8 @@ protected:
 TEST_F(UnreopenableTerminalTest, IsWrittenAndItsFlagsPutBack) {
     const std::string said = as_nobody([&](const ReportPipe& report) {
         DescriptorLine line(near, near, -1);
-        report.line((fcntl(near, F_GETFL) & O_NONBLOCK) != 0 ? "non-blocking" : "blocking");
+        report.line((fcntl(near, F_GETFL) & O_NONBLOCK) != 0 && line.writes_shared_description() ? "non-blocking"
+                                                                                                : "blocking");
         line.send('x');
         report.line(line.flush_within(100) ? "flushed" : "stalled");
         report.line(line.carrier_detect() ? "carrier" : "no carrier");
