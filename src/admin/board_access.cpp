@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "store/change_journal.hpp"
 #include "store/vote_store.hpp"
 #include "util/dos_name.hpp"
 #include "util/file_access.hpp"
@@ -23,6 +24,14 @@ std::string missing_group_rights(mode_t mode) {
     return rights;
 }
 
+// Whether a node's user may make a file in a directory of this mode through the board's
+// group or as anyone.
+bool group_may_create(mode_t mode) {
+    constexpr mode_t kGroupCreates = S_IWGRP | S_IXGRP;
+    constexpr mode_t kAnyoneCreates = S_IWOTH | S_IXOTH;
+    return (mode & kGroupCreates) == kGroupCreates || (mode & kAnyoneCreates) == kAnyoneCreates;
+}
+
 void check_file(const std::filesystem::path& directory, std::string_view name, const struct stat& board,
                 std::vector<AccessProblem>& problems) {
     const std::optional<std::filesystem::path> found = find_dos_name(directory, name);
@@ -31,6 +40,15 @@ void check_file(const std::filesystem::path& directory, std::string_view name, c
             problems.push_back({std::string(name) +
                                     " is missing: the first caller's node would make it with that node's own user "
                                     "and mode, and other nodes could not write it",
+                                "plebix-admin init"});
+        }
+        // The first change makes it with VOTES.DAT's mode and group, if its node may; init
+        // makes it the same way in a directory only the sysop may write.
+        if (name == kJournalFileName && !group_may_create(board.st_mode)) {
+            problems.push_back({std::string(name) + " is missing and the board directory is mode " +
+                                    octal_mode(board.st_mode) + " (owner " + user_name(board.st_uid) + ", group " +
+                                    group_name(board.st_gid) +
+                                    "): the other nodes' users cannot create it, so their changes are refused",
                                 "plebix-admin init"});
         }
         return;
@@ -64,6 +82,7 @@ std::vector<AccessProblem> board_access_problems(const std::filesystem::path& di
     if (::stat(directory.c_str(), &board) != 0) return problems;
     check_file(directory, kTopicFileName, board, problems);
     check_file(directory, kUserFileName, board, problems);
+    check_file(directory, kJournalFileName, board, problems);
     if ((board.st_mode & S_IWGRP) != 0 && (board.st_mode & S_ISGID) == 0) {
         problems.push_back({"the board directory is group-writable but not setgid: a file made in it later gets "
                             "its maker's group, not " +

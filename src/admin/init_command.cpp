@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "admin/admin_command.hpp"
+#include "store/change_journal.hpp"
 #include "store/shared_file.hpp"
 #include "store/vote_store.hpp"
 #include "util/dos_name.hpp"
@@ -83,24 +84,54 @@ bool make_user_file(const AdminContext& context) {
     return true;
 }
 
+// VOTES.JNL made now, as the first change would make it (VOTES.DAT's group, its full
+// length), so that a directory the nodes may not create files in still takes votes. It is
+// made under VOTES.DAT's lock, like every use of it, and given the board's mode even
+// beside a kept VOTES.DAT of another mode.
+bool make_journal_file(const AdminContext& context) {
+    OpenedShared topics =
+        open_shared(context.directory, kTopicFileName, Access::read_write, context.hooks, context.calls);
+    FileStatus status = topics.status;
+    if (topics.file && ChangeJournal::open(*topics.file, context.calls, status)) {
+        const std::filesystem::path path = context.directory / kJournalFileName;
+        if (::chmod(path.c_str(), kBoardFileMode) != 0) status = FileStatus(kJournalFileName, "given mode 0664", errno);
+    } else if (status.ok()) {
+        status = FileStatus(kTopicFileName, "opened", "it is missing");
+    }
+    if (!status.ok()) {
+        context.err << status.message() << "\n";
+        return false;
+    }
+    context.out << "Created " << kJournalFileName << ", " << ChangeJournal::kCapacity / 1024
+                << " KiB: every change is written to it before the data files.\n";
+    return true;
+}
+
 }  // namespace
 
 int init_data_files(const AdminContext& context) {
     const bool topics_exist = find_dos_name(context.directory, kTopicFileName).has_value();
     const bool users_exist = find_dos_name(context.directory, kUserFileName).has_value();
-    if (topics_exist && users_exist) {
-        context.err << kTopicFileName << " and " << kUserFileName << " already exist; they were left as they are\n";
+    const bool journal_exists = find_dos_name(context.directory, kJournalFileName).has_value();
+    if (topics_exist && users_exist && journal_exists) {
+        context.err << kTopicFileName << ", " << kUserFileName << " and " << kJournalFileName
+                    << " already exist; they were left as they are\n";
         return kAdminProblem;
     }
     if (topics_exist) context.out << "Kept " << kTopicFileName << " as it is.\n";
     if (users_exist) context.out << "Kept " << kUserFileName << " as it is.\n";
+    if (journal_exists) context.out << "Kept " << kJournalFileName << " as it is.\n";
     bool made = true;
     if (!topics_exist) made = make_topic_file(context);
     if (made && !users_exist) made = make_user_file(context);
+    if (made && !journal_exists) made = make_journal_file(context);
     if (!made) return kAdminProblem;
     sync_directory(context.directory);
     struct stat made_status {};
-    const std::filesystem::path made_file = context.directory / (topics_exist ? kUserFileName : kTopicFileName);
+    const std::string_view made_name = !topics_exist  ? kTopicFileName
+                                       : !users_exist ? kUserFileName
+                                                      : kJournalFileName;
+    const std::filesystem::path made_file = context.directory / made_name;
     if (::stat(made_file.c_str(), &made_status) == 0) {
         context.out << "Made with mode " << octal_mode(kBoardFileMode) << " and group " << group_name(made_status.st_gid)
                     << ": every node's user needs to be in that group.\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,6 +33,10 @@ inline constexpr std::int64_t kResultsMoment = 1'798'147'800;
 // The data files of one test, built up and written into the scratch directory.
 class AdminFixture : public ::testing::Test {
 protected:
+    // A board directory as the README sets one up, 2775, so that any node may make
+    // VOTES.JNL there when the first change needs it.
+    AdminFixture() { std::filesystem::permissions(scratch.path(), std::filesystem::perms(02775)); }
+
     // With the tool's own waiting hooks, whose message goes to err.
     AdminRun run(const std::vector<std::string>& args);
     AdminRun run(const std::vector<std::string>& args, StorageHooks& hooks);

@@ -22,9 +22,10 @@ void set_mode(const fs::path& path, unsigned mode) { fs::permissions(path, fs::p
 class BoardAccess : public AdminFixture {
 protected:
     void SetUp() override {
-        // A board as init makes it: both files 0664 in a directory of their group.
+        // A board as init makes it: the three files 0664 in a directory of their group.
         write_topics({});
         write_users({});
+        write_board_file("VOTES.JNL", "");
         fs::permissions(scratch.path(), fs::perms(0755));
     }
 
@@ -50,6 +51,15 @@ TEST_F(BoardAccess, ABoardAsInitMakesItHasNone) {
 
 TEST_F(BoardAccess, EachThingANodeNeedsIsNamedWithWhatMendsIt) {
     const std::string owner = "(owner " + user_name(::geteuid()) + ", group " + board_group() + ")";
+    const auto without_journal_in = [](unsigned directory_mode) {
+        return [directory_mode](const fs::path& b) {
+            fs::remove(b / "VOTES.JNL");
+            set_mode(b, directory_mode);
+        };
+    };
+    const std::string no_journal = "VOTES.JNL is missing and the board directory is mode ";
+    const std::string cannot_create =
+        " " + owner + ": the other nodes' users cannot create it, so their changes are refused | plebix-admin init";
     struct Case {
         const char* name;
         std::function<void(const fs::path& board)> damage;
@@ -70,6 +80,18 @@ TEST_F(BoardAccess, EachThingANodeNeedsIsNamedWithWhatMendsIt) {
          {"the board directory is group-writable but not setgid: a file made in it later gets its maker's group, "
           "not " + board_group() + " | chmod g+s ."}},
         {"setgid directory", [](const fs::path& b) { set_mode(b, 02775); }, {}},
+        {"journal made by a node with umask 022", [](const fs::path& b) { set_mode(b / "VOTES.JNL", 0644); },
+         {"VOTES.JNL is mode 0644 " + owner + ": the other nodes' users cannot write it | chmod g+w VOTES.JNL"}},
+        {"journal owner only", [](const fs::path& b) { set_mode(b / "VOTES.JNL", 0600); },
+         {"VOTES.JNL is mode 0600 " + owner + ": the other nodes' users cannot write it | chmod g+rw VOTES.JNL"}},
+        {"journal shared with everyone", [](const fs::path& b) { set_mode(b / "VOTES.JNL", 0666); }, {}},
+        {"no journal, setgid directory the group cannot write", without_journal_in(02755),
+         {no_journal + "2755" + cannot_create}},
+        {"no journal, directory of the owner only", without_journal_in(0700), {no_journal + "0700" + cannot_create}},
+        {"no journal, group may write but not search", without_journal_in(02765),
+         {no_journal + "2765" + cannot_create}},
+        {"no journal, the group may create it", without_journal_in(02775), {}},
+        {"no journal, everyone may create it", without_journal_in(02757), {}},
     };
     for (const Case& c : cases) {
         SetUp();

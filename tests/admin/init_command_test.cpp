@@ -35,12 +35,13 @@ gid_t group_of(const std::filesystem::path& path) {
     return status.st_gid;
 }
 
-TEST_F(Init, MakesBothFilesGroupWritableWhateverTheUmask) {
+TEST_F(Init, MakesTheThreeFilesGroupWritableWhateverTheUmask) {
     const Umask usual(022);
     const AdminRun result = run({"init"});
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "Created VOTES.DAT with 50 free topic slots.\n"
                           "Created USER_IDX.DAT, empty: each caller's record is added on the first call.\n"
+                          "Created VOTES.JNL, 128 KiB: every change is written to it before the data files.\n"
                           "Made with mode 0664 and group " + group_name(::getegid()) +
                               ": every node's user needs to be in that group.\n"
                               "Next: cd " + scratch.path().string() + " && plebix-admin screens\n");
@@ -49,10 +50,13 @@ TEST_F(Init, MakesBothFilesGroupWritableWhateverTheUmask) {
     EXPECT_EQ(file_bytes("USER_IDX.DAT"), "");
     EXPECT_EQ(mode_of(scratch.path() / "VOTES.DAT"), 0664u);
     EXPECT_EQ(mode_of(scratch.path() / "USER_IDX.DAT"), 0664u);
+    // As the first change would have made it: its full length, no records.
+    EXPECT_EQ(file_bytes("VOTES.JNL"), std::string(128 * 1024, '\0'));
+    EXPECT_EQ(mode_of(scratch.path() / "VOTES.JNL"), 0664u);
     EXPECT_EQ(run({"check"}).out, "No problems found.\n");
 }
 
-TEST_F(Init, InASetgidDirectoryBothFilesTakeItsGroup) {
+TEST_F(Init, InASetgidDirectoryAllThreeFilesTakeItsGroup) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving the directory another group takes root";
     constexpr gid_t kBoardGroup = 4242;
     ASSERT_EQ(::chown(scratch.path().c_str(), static_cast<uid_t>(-1), kBoardGroup), 0);
@@ -61,6 +65,7 @@ TEST_F(Init, InASetgidDirectoryBothFilesTakeItsGroup) {
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(group_of(scratch.path() / "VOTES.DAT"), kBoardGroup);
     EXPECT_EQ(group_of(scratch.path() / "USER_IDX.DAT"), kBoardGroup);
+    EXPECT_EQ(group_of(scratch.path() / "VOTES.JNL"), kBoardGroup);
     EXPECT_NE(result.out.find("Made with mode 0664 and group 4242:"), std::string::npos) << result.out;
     EXPECT_EQ(run({"check"}).out, "No problems found.\n");
 }
@@ -77,24 +82,44 @@ TEST_F(Init, NextIsWhatTheBoardStillNeedsForItsNodes) {
         << result.out;
 }
 
-TEST_F(Init, KeepsAnExistingTopicFileAndMakesTheMissingUserFile) {
-    scratch.write("VOTES.DAT", "keep me");
-    const AdminRun result = run({"init"});
-    EXPECT_EQ(result.code, 0) << result.err;
-    EXPECT_TRUE(result.out.starts_with("Kept VOTES.DAT as it is.\nCreated USER_IDX.DAT, empty")) << result.out;
-    EXPECT_EQ(file_bytes("VOTES.DAT"), "keep me");
-    EXPECT_EQ(mode_of(scratch.path() / "USER_IDX.DAT"), 0664u);
+TEST_F(Init, MakesOnlyWhatIsMissingAndKeepsTheRest) {
+    // The journal takes the board's mode even beside a kept VOTES.DAT of another one.
+    const Umask usual(022);
+    struct Case {
+        const char* name;
+        std::vector<const char*> existing;
+        std::string out_start;
+        std::vector<const char*> made;
+    };
+    const Case cases[] = {
+        {"a topic file", {"VOTES.DAT"}, "Kept VOTES.DAT as it is.\nCreated USER_IDX.DAT, empty",
+         {"USER_IDX.DAT", "VOTES.JNL"}},
+        {"both data files of a board from before the journal", {"VOTES.DAT", "USER_IDX.DAT"},
+         "Kept VOTES.DAT as it is.\nKept USER_IDX.DAT as it is.\nCreated VOTES.JNL, 128 KiB", {"VOTES.JNL"}},
+        {"a journal", {"votes.jnl"}, "Kept VOTES.JNL as it is.\nCreated VOTES.DAT", {"VOTES.DAT", "USER_IDX.DAT"}},
+    };
+    for (const Case& c : cases) {
+        const ScratchDirectory board;
+        for (const char* name : c.existing) board.write(name, "keep me");
+        const AdminRun result = run({"-C", board.path().string(), "init"});
+        EXPECT_EQ(result.code, 0) << c.name << ": " << result.err;
+        EXPECT_TRUE(result.out.starts_with(c.out_start)) << c.name << ": " << result.out;
+        for (const char* name : c.existing) EXPECT_EQ(board.read(name), "keep me") << c.name << ": " << name;
+        for (const char* name : c.made) EXPECT_EQ(mode_of(board.path() / name), 0664u) << c.name << ": " << name;
+    }
 }
 
-TEST_F(Init, RefusesWhenBothFilesExist) {
+TEST_F(Init, RefusesWhenAllThreeFilesExist) {
     scratch.write("VOTES.DAT", "keep me");
     scratch.write("user_idx.dat", "and me");
+    scratch.write("VOTES.JNL", "and me too");
     const AdminRun result = run({"init"});
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "VOTES.DAT and USER_IDX.DAT already exist; they were left as they are\n");
+    EXPECT_EQ(result.err, "VOTES.DAT, USER_IDX.DAT and VOTES.JNL already exist; they were left as they are\n");
     EXPECT_EQ(file_bytes("VOTES.DAT"), "keep me");
     EXPECT_EQ(file_bytes("user_idx.dat"), "and me");
+    EXPECT_EQ(file_bytes("VOTES.JNL"), "and me too");
 }
 
 TEST_F(Init, KeepsAnExistingFileUnderAnyCaseOfItsName) {
