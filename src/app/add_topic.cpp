@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/dialogue_colors.hpp"
 #include "app/prompts.hpp"
 #include "app/topic_editing.hpp"
 #include "app/unstored_change.hpp"
@@ -70,16 +71,14 @@ void add_topic(AppContext& context) {
         out.set_color(PcColor::white, PcBackground::black);
         out.send_string("\n\rAdding a topic needs security level " + std::to_string(add_level) + "; yours is " +
                         std::to_string(rights.security_level) + ".\n\r");
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string("Press any key to continue.");
+        send_label(out, "Press any key to continue.");
         context.get_key();
         return;
     }
     if (!context.store.has_free_topic_slot()) {
         out.set_color(PcColor::white, PcBackground::black);
         send_limit_lines(out);
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string("Press any key to continue.");
+        send_label(out, "Press any key to continue.");
         context.get_key();
         return;
     }
@@ -87,15 +86,12 @@ void add_topic(AppContext& context) {
     out.clear_screen();
     out.set_color(PcColor::white, PcBackground::black);
     out.send_string("Plebix voting addition\n\r\n\r");
-    out.set_color(PcColor::green, PcBackground::black);
-    out.send_string("Topic: ");
-    out.set_color(PcColor::white, PcBackground::black);
+    send_prompt(out, "Topic: ");
     record.topic_text = typed_text(context, kTopicTextLength);
     if (!ask_yes_no(context, "\n\rAre you sure? ")) return;
     record.allow_add = ask_yes_no(context, "\n\rAllow other users to add choices? ") ? 1 : 0;
 
-    out.set_color(PcColor::green, PcBackground::black);
-    out.send_string("\n\rNow enter the choices.  You have up to two lines for each\n\r");
+    send_label(out, "\n\rNow enter the choices.  You have up to two lines for each\n\r");
     out.send_string("choice.  Press [Enter] on a blank first choice line to end.\n\r\n\r");
     record.choice_count = read_choices(context, record);
     record.creator = creator_name(context.current_user);

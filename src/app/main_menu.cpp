@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "app/caller_record.hpp"
+#include "app/dialogue_colors.hpp"
 #include "app/prompts.hpp"
 #include "app/results.hpp"
 #include "app/topic_editing.hpp"
@@ -54,8 +55,7 @@ void show_menu(AppContext& context) {
     Output& out = context.out;
     out.clear_screen();
     out.show_ansi_file(context.local_mode() ? "SYSOP.MNU" : "USER.MNU");
-    out.set_color(PcColor::green, PcBackground::black);
-    out.send_string("\n\r                            Menu Command : ");
+    send_prompt(out, "\n\r                            Menu Command : ");
 }
 
 int run_voting_mode(AppContext& context) {
@@ -65,7 +65,6 @@ int run_voting_mode(AppContext& context) {
         // A number typed at the menu is one of the topics as they stand when it is drawn.
         context.refresh_index();
         show_menu(context);
-        context.out.set_color(PcColor::white, PcBackground::black);
         MenuCommand command = read_menu_command(context);
         command.code = static_cast<std::int16_t>(std::toupper(command.code));
         running = run_menu_command(context, command);

@@ -5,7 +5,7 @@
 namespace plebix {
 
 // Clears the screen, sends the menu screen file (the sysop's in local mode) and the
-// prompt.
+// prompt, leaving white in force for the command typed after it.
 void show_menu(AppContext& context);
 
 // Voting mode: the caller's record found or added, the topic index built, the menu loop

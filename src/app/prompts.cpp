@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "app/dialogue_colors.hpp"
 #include "app/topic_list.hpp"
 #include "term/input.hpp"
 #include "util/control_bytes.hpp"
@@ -23,9 +24,7 @@ void no_more_questions(AppContext& context) {
 
 bool ask_yes_no(AppContext& context, std::string_view question) {
     Output& out = context.out;
-    out.set_color(PcColor::green, PcBackground::black);
-    out.send_string(question);
-    out.set_color(PcColor::white, PcBackground::black);
+    send_prompt(out, question);
     const bool yes = context.yes_no() == 'Y';
     out.send_string(yes ? "Yes\n\r" : "No\n\r");
     return yes;
@@ -49,20 +48,11 @@ bool is_topic_number(const AppContext& context, int number) {
 std::optional<std::int16_t> ask_topic_number(AppContext& context, std::string_view question) {
     Output& out = context.out;
     for (;;) {
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string("\n\r" + std::string(question) + " (");
-        out.set_color(PcColor::white, PcBackground::black);
-        out.send_string("1");
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string("-");
-        out.set_color(PcColor::white, PcBackground::black);
+        send_label_value(out, "\n\r" + std::string(question) + " (", "1");
+        send_prompt(out, "-");
         out.door_printf("%d", static_cast<int>(context.active_idx.size()));
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string(",");
-        out.set_color(PcColor::white, PcBackground::black);
-        out.send_string("?");
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string("=List) : ");
+        send_label_value(out, ",", "?");
+        send_label(out, "=List) : ");
         const MenuCommand command = read_menu_command(context);
         if (command.code == kNumberCommand) return command.number;
         if (command.code != kListCommand) return std::nullopt;
@@ -74,19 +64,14 @@ std::optional<std::int16_t> ask_topic_number(AppContext& context, std::string_vi
 
 std::optional<ChoiceEntry> ask_choice_lines(AppContext& context, int number, std::string_view lead) {
     Output& out = context.out;
-    out.set_color(PcColor::green, PcBackground::black);
-    out.send_string(std::string(lead) + "Choice ");
+    send_label(out, std::string(lead) + "Choice ");
     out.set_color(PcColor::light_green, PcBackground::black);
     out.send_string(pad_number(static_cast<std::int16_t>(number), 2));
-    out.set_color(PcColor::green, PcBackground::black);
-    out.send_string(": ");
-    out.set_color(PcColor::white, PcBackground::black);
+    send_prompt(out, ": ");
     ChoiceEntry entry;
     entry.line1 = without_control_bytes(context.input_line(kChoiceLineLength));
     if (entry.line1.empty()) return std::nullopt;
-    out.set_color(PcColor::green, PcBackground::black);
-    out.send_string("         : ");
-    out.set_color(PcColor::white, PcBackground::black);
+    send_prompt(out, "         : ");
     entry.line2 = without_control_bytes(context.input_line(kChoiceLineLength));
     return entry;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/caller_record.hpp"
+#include "app/dialogue_colors.hpp"
 
 namespace plebix {
 namespace {
@@ -57,8 +58,7 @@ int run_status_mode(AppContext& context) {
     } else {
         out.door_printf_centered(4, "You have voted on all the available questions.\n\r");
     }
-    out.set_color(PcColor::green, PcBackground::black);
-    out.send_string("                         Press any key to continue...");
+    send_label(out, "                         Press any key to continue...");
     context.get_key();
     context.door_exit();
     return unvoted_topics != 0 ? 1 : 0;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "app/dialogue_colors.hpp"
 #include "util/file_access.hpp"
 
 namespace plebix {
@@ -51,8 +52,7 @@ void report_unstored_change(AppContext& context, ChangeResult result, const File
 void report_unstored_change_and_wait(AppContext& context, ChangeResult result, const FileStatus& status) {
     if (result == ChangeResult::stored) return;
     report_unstored_change(context, result, status);
-    context.out.set_color(PcColor::green, PcBackground::black);
-    context.out.send_string("Press any key to continue...");
+    send_label(context.out, "Press any key to continue...");
     context.get_key();
 }
 

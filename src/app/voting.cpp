@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/dialogue_colors.hpp"
 #include "app/prompts.hpp"
 #include "app/results.hpp"
 #include "app/unstored_change.hpp"
@@ -111,19 +112,13 @@ void vote_on_topic(AppContext& context, int topic_number) {
 
     std::optional<ShownTopic> results;
     if (present_choice == 0) {
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string("\n\rYour choice : ");
-        out.set_color(PcColor::white, PcBackground::black);
+        send_prompt(out, "\n\rYour choice : ");
         results = take_choice(context, *shown, true);
     } else {
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string("\n\rChange your vote? ");
+        send_label(out, "\n\rChange your vote? ");
         if (context.yes_no() != 'Y') return;
-        out.set_color(PcColor::white, PcBackground::black);
-        out.send_string("Yes\n\r");
-        out.set_color(PcColor::green, PcBackground::black);
-        out.send_string("Your choice : ");
-        out.set_color(PcColor::white, PcBackground::black);
+        send_value(out, "Yes\n\r");
+        send_prompt(out, "Your choice : ");
         results = take_choice(context, *shown, false);
     }
     if (results) offer_results(context, *results);
