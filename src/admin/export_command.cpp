@@ -59,23 +59,33 @@ void write_json(const std::vector<ExportedTopic>& topics, std::ostream& out) {
     out << nlohmann::ordered_json{{"topics", std::move(list)}}.dump(2) << "\n";
 }
 
-void write_csv(const std::vector<ExportedTopic>& topics, std::ostream& out) {
-    write_csv_row(out, {"number", "slot", "text", "creator", "allow_add", "total_votes", "choice", "line1",
-                        "line2", "votes", "percent"});
+void write_csv(const std::vector<ExportedTopic>& topics, std::int64_t now, std::ostream& out) {
+    write_csv_row(out, {"number", "slot", "text", "creator", "allow_add", "total_votes", "choice", "line1", "line2",
+                        "votes", "percent", "opens", "closes", "closed", "closed_by", "results", "vote_level",
+                        "add_level", "open"});
     for (const ExportedTopic& topic : topics) {
         const std::vector<std::string> topic_fields{
             std::to_string(topic.number), std::to_string(topic.slot),       topic.text, topic.creator,
             topic.allow_add ? "1" : "0",  std::to_string(topic.total_votes)};
-        if (topic.choices.empty()) {
+        const TopicSettings& settings = topic.settings;
+        const std::vector<std::string> settings_fields{std::to_string(settings.opens_at),
+                                                       std::to_string(settings.closes_at),
+                                                       std::to_string(settings.closed_at),
+                                                       readable_text(settings.closed_by),
+                                                       results_rule_word(settings.results_rule),
+                                                       std::to_string(settings.vote_level),
+                                                       std::to_string(settings.add_level),
+                                                       topic_phase(settings, now) == TopicPhase::open ? "1" : "0"};
+        const auto write_row = [&](const std::vector<std::string>& choice_fields) {
             auto row = topic_fields;
-            row.resize(row.size() + 5);
+            row.insert(row.end(), choice_fields.begin(), choice_fields.end());
+            row.insert(row.end(), settings_fields.begin(), settings_fields.end());
             write_csv_row(out, row);
-        }
+        };
+        if (topic.choices.empty()) write_row(std::vector<std::string>(5));
         for (const ExportedChoice& choice : topic.choices) {
-            auto row = topic_fields;
-            row.insert(row.end(), {std::to_string(choice.number), choice.line1, choice.line2,
-                                   std::to_string(choice.votes), std::to_string(choice.percent)});
-            write_csv_row(out, row);
+            write_row({std::to_string(choice.number), choice.line1, choice.line2, std::to_string(choice.votes),
+                       std::to_string(choice.percent)});
         }
     }
 }
@@ -87,7 +97,7 @@ int export_topics(const AdminContext& context, ExportFormat format) {
     if (format == ExportFormat::json) {
         write_json(topics, context.out);
     } else {
-        write_csv(topics, context.out);
+        write_csv(topics, context.clock.now_seconds(), context.out);
     }
     return kAdminSuccess;
 }

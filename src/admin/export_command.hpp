@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -25,7 +26,10 @@ nlohmann::ordered_json topic_json(const ExportedTopic& topic);
 
 // RFC 4180: a header row, then one row per choice (a topic without choices gets one row
 // with the choice columns empty), CRLF line ends, a field quoted when it holds a comma,
-// a quote or a line break, its quotes doubled.
-void write_csv(const std::vector<ExportedTopic>& topics, std::ostream& out);
+// a quote or a line break, its quotes doubled. After the choice's columns come the
+// topic's settings on every row, with the values write_json gives them (a topic with
+// nothing set has its defaults: no times, results always, levels 0), and whether the
+// topic takes votes at now.
+void write_csv(const std::vector<ExportedTopic>& topics, std::int64_t now, std::ostream& out);
 
 }  // namespace plebix

@@ -4,9 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "admin/admin_fixture.hpp"
+#include "store/store_fixture.hpp"
 
 namespace plebix::testing {
 namespace {
+
+const std::string kCsvHeader =
+    "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent,"
+    "opens,closes,closed,closed_by,results,vote_level,add_level,open\r\n";
 
 class Export : public AdminFixture {
 protected:
@@ -48,12 +53,50 @@ TEST_F(Export, CsvQuotesWhatNeedsQuoting) {
     const AdminRun result = run({"export", "--format", "csv"});
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out,
-              "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent\r\n"
-              "1,1,\"Colour, \"\"best\"\" one?\",Jos\u00E9 Smith,0,3,1,Red,like [31mfire,2,66\r\n"
-              "1,1,\"Colour, \"\"best\"\" one?\",Jos\u00E9 Smith,0,3,2,Blue,,1,33\r\n"
-              "2,3,Empty,Sysop,1,0,,,,,\r\n"
-              "3,6,Fresh,Sysop,1,0,1,Yes,,0,0\r\n"
-              "3,6,Fresh,Sysop,1,0,2,No,,0,0\r\n");
+              kCsvHeader +
+                  "1,1,\"Colour, \"\"best\"\" one?\",Jos\u00E9 Smith,0,3,1,Red,like [31mfire,2,66,0,0,0,,always,0,0,1\r\n"
+                  "1,1,\"Colour, \"\"best\"\" one?\",Jos\u00E9 Smith,0,3,2,Blue,,1,33,0,0,0,,always,0,0,1\r\n"
+                  "2,3,Empty,Sysop,1,0,,,,,,0,0,0,,always,0,0,1\r\n"
+                  "3,6,Fresh,Sysop,1,0,1,Yes,,0,0,0,0,0,,always,0,0,1\r\n"
+                  "3,6,Fresh,Sysop,1,0,2,No,,0,0,0,0,0,,always,0,0,1\r\n");
+}
+
+// The settings follow the choice's columns on every row of the topic, as the JSON export
+// gives them; whether the topic takes votes is read at the tool's clock.
+TEST_F(Export, CsvCarriesEachTopicsSettings) {
+    const TopicRecord everything = topic_with("Everything", {{"Yes", 1}, {"No", 0}});
+    const TopicRecord later = topic_with("Later", {{"Yes", 0}});
+    const TopicRecord closing = topic_with("Closing", {});
+    write_topics({{1, everything}, {3, later}, {6, closing}, {9, topic_with("Plain", {{"Yes", 0}})}});
+    TopicSettings all_set;
+    all_set.opens_at = kResultsMoment - 86400;
+    all_set.closes_at = kResultsMoment + 86400;
+    all_set.closed_at = kResultsMoment - 60;
+    all_set.closed_by = "Smith, \"Doc\"";
+    all_set.results_rule = ResultsRule::after_close;
+    all_set.vote_level = 10;
+    all_set.add_level = 20;
+    TopicSettings not_yet_open;
+    not_yet_open.opens_at = kResultsMoment + 3600;
+    not_yet_open.results_rule = ResultsRule::sysop_only;
+    TopicSettings closes_ahead;
+    closes_ahead.closes_at = kResultsMoment + 1;
+    closes_ahead.results_rule = ResultsRule::after_vote;
+    scratch.write("VOTES.EXT", settings_file_bytes({{1, everything, all_set},
+                                                    {3, later, not_yet_open},
+                                                    {6, closing, closes_ahead}}));
+
+    const AdminRun result = run({"export", "--format", "csv"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              kCsvHeader +
+                  "1,1,Everything,Sysop,1,1,1,Yes,,1,100,1798061400,1798234200,1798147740,\"Smith, \"\"Doc\"\"\","
+                  "after-close,10,20,0\r\n"
+                  "1,1,Everything,Sysop,1,1,2,No,,0,0,1798061400,1798234200,1798147740,\"Smith, \"\"Doc\"\"\","
+                  "after-close,10,20,0\r\n"
+                  "2,3,Later,Sysop,1,0,1,Yes,,0,0,1798151400,0,0,,sysop,0,0,0\r\n"
+                  "3,6,Closing,Sysop,1,0,,,,,,0,1798147801,0,,after-vote,0,0,1\r\n"
+                  "4,9,Plain,Sysop,1,0,1,Yes,,0,0,0,0,0,,always,0,0,1\r\n");
 }
 
 TEST_F(Export, ReportsAMissingTopicFile) {
@@ -74,10 +117,10 @@ TEST_F(Export, ShowsDamagedCountsAsTheResultsScreenDoes) {
     const AdminRun result = run({"export", "--format", "csv"});
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out,
-              "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent\r\n"
-              "1,0,Damaged,Sysop,1,2,1,Over,,5,100\r\n"
-              "1,0,Damaged,Sysop,1,2,2,Under,,-3,0\r\n"
-              "1,0,Damaged,Sysop,1,2,3,Half,,1,50\r\n");
+              kCsvHeader +
+                  "1,0,Damaged,Sysop,1,2,1,Over,,5,100,0,0,0,,always,0,0,1\r\n"
+                  "1,0,Damaged,Sysop,1,2,2,Under,,-3,0,0,0,0,,always,0,0,1\r\n"
+                  "1,0,Damaged,Sysop,1,2,3,Half,,1,50,0,0,0,,always,0,0,1\r\n");
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ TEST(TwoNodes, VotesOnOneTopicAtTheSameMomentBothCount) {
 
     const AdminRun exported = board.admin({"export", "--format", "csv"});
     EXPECT_EQ(exported.output,
-              "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent\n"
-              "1,0,Lunch,Ann Able,0,2,1,Soup,,1,50\n"
-              "1,0,Lunch,Ann Able,0,2,2,Salad,,1,50\n");
+              "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent,"
+              "opens,closes,closed,closed_by,results,vote_level,add_level,open\n"
+              "1,0,Lunch,Ann Able,0,2,1,Soup,,1,50,0,0,0,,always,0,0,1\n"
+              "1,0,Lunch,Ann Able,0,2,2,Salad,,1,50,0,0,0,,always,0,0,1\n");
     const AdminRun check = board.admin({"check"});
     EXPECT_EQ(check.exit_code, 0) << check.output;
     EXPECT_EQ(check.output, "No problems found.\n");
@@ -131,9 +132,10 @@ TEST(TwoNodes, AVoteForATopicReplacedMeanwhileDoesNotLandInTheNewOne) {
     quit(ann);
 
     EXPECT_EQ(board.admin({"export", "--format", "csv"}).output,
-              "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent\n"
-              "1,0,Dinner,Sysop ,0,0,1,Fish,,0,0\n"
-              "1,0,Dinner,Sysop ,0,0,2,Meat,,0,0\n");
+              "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent,"
+              "opens,closes,closed,closed_by,results,vote_level,add_level,open\n"
+              "1,0,Dinner,Sysop ,0,0,1,Fish,,0,0,0,0,0,,always,0,0,1\n"
+              "1,0,Dinner,Sysop ,0,0,2,Meat,,0,0,0,0,0,,always,0,0,1\n");
     EXPECT_EQ(board.files().vote(0, 0), 0) << "Ann's vote in slot 0";
     expect_check_clean(board);
 }

@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kAnsiRed = 1;
 
-const std::string kCsvHeader = "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent\n";
+const std::string kCsvHeader =
+    "number,slot,text,creator,allow_add,total_votes,choice,line1,line2,votes,percent,"
+    "opens,closes,closed,closed_by,results,vote_level,add_level,open\n";
 
 void press_key_to_menu(PtySession& door) {
     answer(door, "Press any key to continue...", " ");
@@ -92,10 +94,10 @@ TEST(DialoguesAtTheConsole, ANewBoardFromFirstTopicToDeletion) {
     const AdminRun voted = board.admin({"export", "--format", "csv"});
     EXPECT_EQ(voted.exit_code, 0) << voted.output;
     EXPECT_EQ(voted.output, kCsvHeader +
-                                "1,0,Best editor,Sysop ,1,1,1,Vim,,0,0\n"
-                                "1,0,Best editor,Sysop ,1,1,2,Emacs,the OS,0,0\n"
-                                "1,0,Best editor,Sysop ,1,1,3,Nano,,0,0\n"
-                                "1,0,Best editor,Sysop ,1,1,4,Vi,,1,100\n");
+                                "1,0,Best editor,Sysop ,1,1,1,Vim,,0,0,0,0,0,,always,0,0,1\n"
+                                "1,0,Best editor,Sysop ,1,1,2,Emacs,the OS,0,0,0,0,0,,always,0,0,1\n"
+                                "1,0,Best editor,Sysop ,1,1,3,Nano,,0,0,0,0,0,,always,0,0,1\n"
+                                "1,0,Best editor,Sysop ,1,1,4,Vi,,1,100,0,0,0,,always,0,0,1\n");
 
     // The walk offers only the topic not voted on yet.
     add_topic_by_menu(door, {"Tabs or spaces", false, {"Tabs\r\r", "Spaces\r\r"}});
@@ -126,8 +128,8 @@ TEST(DialoguesAtTheConsole, ANewBoardFromFirstTopicToDeletion) {
     EXPECT_EQ(list.output, " No. Slot Votes Topic\n   1    1     1 Tabs or spaces\n");
     const AdminRun left = board.admin({"export", "--format", "csv"});
     EXPECT_EQ(left.output, kCsvHeader +
-                               "1,1,Tabs or spaces,Sysop ,0,1,1,Tabs,,1,100\n"
-                               "1,1,Tabs or spaces,Sysop ,0,1,2,Spaces,,0,0\n");
+                               "1,1,Tabs or spaces,Sysop ,0,1,1,Tabs,,1,100,0,0,0,,always,0,0,1\n"
+                               "1,1,Tabs or spaces,Sysop ,0,1,2,Spaces,,0,0,0,0,0,,always,0,0,1\n");
 
     // The deletion cleared the caller's vote for the freed slot and kept the other.
     const StoredFiles files = board.files();
