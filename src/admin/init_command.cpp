@@ -118,6 +118,16 @@ int init_data_files(const AdminContext& context) {
                     << " already exist; they were left as they are\n";
         return kAdminProblem;
     }
+    // A journal whose VOTES.DAT is gone may hold changes to that file, which the first
+    // node to hold a new one would write into it: whether they matter is the sysop's call.
+    if (!topics_exist) {
+        if (const auto journal = find_dos_name(context.directory, kJournalFileName)) {
+            context.err << journal->filename().string() << " may hold changes to a " << kTopicFileName
+                        << " that is gone, and a node would write them into a new one; nothing was created"
+                        << " (to start the board afresh: rm " << journal->filename().string() << ")\n";
+            return kAdminProblem;
+        }
+    }
     if (topics_exist) context.out << "Kept " << kTopicFileName << " as it is.\n";
     if (users_exist) context.out << "Kept " << kUserFileName << " as it is.\n";
     if (journal_exists) context.out << "Kept " << kJournalFileName << " as it is.\n";

@@ -96,7 +96,6 @@ TEST_F(Init, MakesOnlyWhatIsMissingAndKeepsTheRest) {
          {"USER_IDX.DAT", "VOTES.JNL"}},
         {"both data files of a board from before the journal", {"VOTES.DAT", "USER_IDX.DAT"},
          "Kept VOTES.DAT as it is.\nKept USER_IDX.DAT as it is.\nCreated VOTES.JNL, 128 KiB", {"VOTES.JNL"}},
-        {"a journal", {"votes.jnl"}, "Kept VOTES.JNL as it is.\nCreated VOTES.DAT", {"VOTES.DAT", "USER_IDX.DAT"}},
     };
     for (const Case& c : cases) {
         const ScratchDirectory board;
@@ -120,6 +119,25 @@ TEST_F(Init, RefusesWhenAllThreeFilesExist) {
     EXPECT_EQ(file_bytes("VOTES.DAT"), "keep me");
     EXPECT_EQ(file_bytes("user_idx.dat"), "and me");
     EXPECT_EQ(file_bytes("VOTES.JNL"), "and me too");
+}
+
+TEST_F(Init, RefusesAJournalWhoseTopicFileIsGone) {
+    // Its records name VOTES.DAT's offsets: written into a fresh file they would be
+    // counts in free slots.
+    for (const std::vector<const char*>& existing : {std::vector<const char*>{}, {"USER_IDX.DAT"}}) {
+        const ScratchDirectory board;
+        board.write("votes.jnl", "a change");
+        for (const char* name : existing) board.write(name, "keep me");
+        const AdminRun result = run({"-C", board.path().string(), "init"});
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err,
+                  "votes.jnl may hold changes to a VOTES.DAT that is gone, and a node would write them into a new "
+                  "one; nothing was created (to start the board afresh: rm votes.jnl)\n");
+        EXPECT_EQ(board.read("votes.jnl"), "a change");
+        EXPECT_FALSE(std::filesystem::exists(board.path() / "VOTES.DAT"));
+        EXPECT_EQ(std::filesystem::exists(board.path() / "USER_IDX.DAT"), !existing.empty());
+    }
 }
 
 TEST_F(Init, KeepsAnExistingFileUnderAnyCaseOfItsName) {
