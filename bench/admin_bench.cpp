@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "bench_board.hpp"
 #include "admin/data_snapshot.hpp"
 #include "admin/user_file_survey.hpp"
+#include "bench_board.hpp"
 #include "e2e/peak_memory_run.hpp"
 #include "store/records.hpp"
 
@@ -80,9 +80,10 @@ void print_row(const char* what, const Figures& figures, const char* reference_n
     const std::string targets = target_ratio > 0 ? " (target " + std::to_string(static_cast<int>(target_ratio)) +
                                                        "x); memory target " + std::to_string(target_kb) + " kB"
                                                  : " (no target: the floor)";
-    std::printf("%-24s %7.2f ms (CPU %6.2f) %6lld kB | %-17s %6.2f ms (CPU %5.2f) %5lld kB | time %5.2fx, CPU %5.2fx%s\n",
-                what, figures.ms, figures.cpu_ms, figures.peak_kb, reference_name, reference.ms, reference.cpu_ms,
-                reference.peak_kb, figures.ms / reference.ms, figures.cpu_ms / reference.cpu_ms, targets.c_str());
+    std::printf(
+        "%-24s %7.2f ms (CPU %6.2f) %6lld kB | %-17s %6.2f ms (CPU %5.2f) %5lld kB | time %5.2fx, CPU %5.2fx%s\n", what,
+        figures.ms, figures.cpu_ms, figures.peak_kb, reference_name, reference.ms, reference.cpu_ms, reference.peak_kb,
+        figures.ms / reference.ms, figures.cpu_ms / reference.cpu_ms, targets.c_str());
 }
 
 // How long check holds the locks on a board, in process: the one pass over both files
@@ -110,8 +111,7 @@ double read_ms(const FullBoard& board) {
         const auto start = BenchClock::now();
         for (const char* name : {"VOTES.DAT", "USER_IDX.DAT"}) {
             std::ifstream file(board.path() / name, std::ios::binary);
-            while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
-            }
+            while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {}
         }
         times.push_back(milliseconds_since(start));
     }
@@ -134,7 +134,8 @@ void run() {
         share_with_the_group(board);
         const Figures check = measure({PLEBIX_ADMIN_BINARY, "check"}, board.path());
         const Figures cat = measure({"cat", "VOTES.DAT", "USER_IDX.DAT"}, board.path());
-        const auto user_file_kb = static_cast<long long>(std::filesystem::file_size(board.path() / "USER_IDX.DAT") / 1024);
+        const auto user_file_kb =
+            static_cast<long long>(std::filesystem::file_size(board.path() / "USER_IDX.DAT") / 1024);
         const std::string what = "check, " + std::to_string(callers) + " callers";
         print_row(what.c_str(), check, "cat of both files", cat, 10, user_file_kb / 4 + 8 * 1024);
         const double held = hold_ms(board);

@@ -24,8 +24,8 @@ constexpr std::size_t kStreamBytes = 4 << 20;
 // clears to end of line, and "\n\r" line ends that scroll the window. Lines are 79 columns
 // wide, as screen files keep them: a character in column 80 would wrap on its own.
 std::string synthetic_screen_stream() {
-    static constexpr const char* kColors[] = {"\x1B[0;37m", "\x1B[1;33m", "\x1B[0;32m", "\x1B[1;36;44m",
-                                              "\x1B[0;31;40m", "\x1B[1;35m", "\x1B[m", "\x1B[1;5;37;41m"};
+    static constexpr const char* kColors[] = {"\x1B[0;37m",    "\x1B[1;33m", "\x1B[0;32m", "\x1B[1;36;44m",
+                                              "\x1B[0;31;40m", "\x1B[1;35m", "\x1B[m",     "\x1B[1;5;37;41m"};
     std::string stream;
     stream.reserve(kStreamBytes + 4096);
     std::uint32_t seed = 12345;

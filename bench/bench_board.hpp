@@ -84,7 +84,8 @@ inline Spread spread(std::vector<double> figures) {
     if (figures.empty()) return {};
     std::sort(figures.begin(), figures.end());
     const auto at = [&](double share) {
-        return figures[std::min(figures.size() - 1, static_cast<std::size_t>(share * static_cast<double>(figures.size())))];
+        return figures[std::min(figures.size() - 1,
+                                static_cast<std::size_t>(share * static_cast<double>(figures.size())))];
     };
     return {at(0.5), at(0.99), figures.back()};
 }

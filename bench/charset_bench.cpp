@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
         if (cp437_trial.cpu_ms_per_megabyte < cp437.cpu_ms_per_megabyte) cp437 = cp437_trial;
         if (utf8_trial.cpu_ms_per_megabyte < utf8.cpu_ms_per_megabyte) utf8 = utf8_trial;
     }
-    std::printf("%zu-byte screen file, best of %d trials of %d rounds, CPU per MB of the file:\n", file.size(),
-                kTrials, rounds);
+    std::printf("%zu-byte screen file, best of %d trials of %d rounds, CPU per MB of the file:\n", file.size(), kTrials,
+                rounds);
     std::printf("  to a CP437 caller %8.2f ms  (reference)\n", cp437.cpu_ms_per_megabyte);
     std::printf("  to a UTF-8 caller %8.2f ms  = %.2f x the CP437 caller\n", utf8.cpu_ms_per_megabyte,
                 utf8.cpu_ms_per_megabyte / cp437.cpu_ms_per_megabyte);

@@ -49,8 +49,7 @@ public:
         choice_ = choice_ % kMaxChoices + 1;
         const BenchClock::time_point start = BenchClock::now();
         if (reference_lock_ >= 0) ::flock(reference_lock_, LOCK_EX);
-        const bool stored =
-            store_.store_vote(slot, full_topic(slot), voter_, choice_).result == ChangeResult::stored;
+        const bool stored = store_.store_vote(slot, full_topic(slot), voter_, choice_).result == ChangeResult::stored;
         if (reference_lock_ >= 0) ::flock(reference_lock_, LOCK_UN);
         return stored ? milliseconds_since(start) : -1;
     }
@@ -94,7 +93,8 @@ std::vector<std::pair<int, double>> run_nodes(Body body) {
     ::close(gate[1]);
     std::string text;
     char buffer[65536];
-    for (ssize_t got; (got = ::read(results[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(results[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
     ::close(results[0]);
     for (const pid_t node : nodes) ::waitpid(node, nullptr, 0);
     std::vector<std::pair<int, double>> figures;
@@ -108,8 +108,7 @@ std::vector<std::pair<int, double>> run_nodes(Body body) {
 // The node waits at the gate: a read that ends when the parent closes its end.
 void await_gate(int gate) {
     char byte;
-    while (::read(gate, &byte, 1) > 0) {
-    }
+    while (::read(gate, &byte, 1) > 0) {}
 }
 
 std::string line(int index, double figure) { return std::to_string(index) + " " + std::to_string(figure) + "\n"; }
@@ -155,10 +154,11 @@ void print(const char* what, const std::vector<double>& door, const std::vector<
     const Spread d = spread(door);
     const Spread r = spread(reference);
     const auto not_stored = std::count_if(door.begin(), door.end(), [](double t) { return t < 0; });
-    std::printf("%s, %zu votes: median %.1f ms, p99 %.1f ms, max %.1f ms (%ld not stored); "
-                "blocking flock around the same: median %.1f, p99 %.1f, max %.1f; ratio of max %.2f\n",
-                what, door.size(), d.median, d.p99, d.max, static_cast<long>(not_stored), r.median, r.p99, r.max,
-                d.max / r.max);
+    std::printf(
+        "%s, %zu votes: median %.1f ms, p99 %.1f ms, max %.1f ms (%ld not stored); "
+        "blocking flock around the same: median %.1f, p99 %.1f, max %.1f; ratio of max %.2f\n",
+        what, door.size(), d.median, d.p99, d.max, static_cast<long>(not_stored), r.median, r.p99, r.max,
+        d.max / r.max);
 }
 
 void run(int seconds) {

@@ -35,13 +35,13 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/dense_art.hpp"
 #include "door/descriptor_line.hpp"
+#include "e2e/dense_art.hpp"
 #include "e2e/remote_run.hpp"
 #include "e2e/temp_board.hpp"
+#include "menu_redraw.hpp"
 #include "term/console.hpp"
 #include "term/output.hpp"
-#include "menu_redraw.hpp"
 
 namespace plebix {
 namespace {
@@ -70,7 +70,9 @@ double cpu_ms(pid_t pid) {
 double children_cpu_ms() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
-    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    const auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -125,8 +127,7 @@ public:
         tcsetattr(slave_, TCSANOW, &modes);
         reader_ = std::thread([this] {
             std::vector<char> sink(1 << 16);
-            while (::read(master_, sink.data(), sink.size()) > 0) {
-            }
+            while (::read(master_, sink.data(), sink.size()) > 0) {}
         });
     }
     ~DrainedPty() {
@@ -204,9 +205,10 @@ void compare(const char* what, const std::string& menu, int redraws) {
     const int rounds = redraws * 5;
     const double fast_cat = cat_in_process_ms_per_mb(file, menu.size(), rounds);
     const double fast_door = door_in_process_ms_per_mb(file, menu.size(), rounds);
-    std::printf("%s, %zu bytes x %d to a pty drained at once: door's output %.2f ms CPU/MB; "
-                "write of the file in 128 KB blocks %.2f ms/MB; ratio %.2f\n",
-                what, menu.size(), rounds, fast_door, fast_cat, fast_door / fast_cat);
+    std::printf(
+        "%s, %zu bytes x %d to a pty drained at once: door's output %.2f ms CPU/MB; "
+        "write of the file in 128 KB blocks %.2f ms/MB; ratio %.2f\n",
+        what, menu.size(), rounds, fast_door, fast_cat, fast_door / fast_cat);
 }
 
 }  // namespace

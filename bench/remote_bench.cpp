@@ -121,10 +121,7 @@ void echo_latency() {
         const BenchClock::time_point sent = BenchClock::now();
         door.send(letter ? "x" : "\b");
         const bool echoed = door.wait_for(
-            [&] {
-                return received.size() >= before + echo.size() &&
-                       received.compare(before, echo.size(), echo) == 0;
-            },
+            [&] { return received.size() >= before + echo.size() && received.compare(before, echo.size(), echo) == 0; },
             kScreenTimeout);
         if (!echoed) throw std::runtime_error("no echo for key " + std::to_string(i) + "; " + door.describe());
         microseconds.push_back(std::chrono::duration<double, std::micro>(BenchClock::now() - sent).count());
@@ -159,10 +156,11 @@ void big_menu(bool watched) {
     const double wall = seconds(BenchClock::now() - started) / kMenuRedraws;
     const double cpu = (cpu_seconds(door.pid()) - cpu_before) / kMenuRedraws;
     const double writes = static_cast<double>(write_calls(door.pid()) - writes_before) / kMenuRedraws;
-    std::printf("%zu-byte USER.MNU, %-9s per redraw: %.1f write calls (%.0f menu bytes per call), "
-                "CPU %.1f ms, wall %.1f ms\n",
-                menu.size(), watched ? "watched," : "headless,", writes,
-                static_cast<double>(menu.size()) / writes, cpu * 1000, wall * 1000);
+    std::printf(
+        "%zu-byte USER.MNU, %-9s per redraw: %.1f write calls (%.0f menu bytes per call), "
+        "CPU %.1f ms, wall %.1f ms\n",
+        menu.size(), watched ? "watched," : "headless,", writes, static_cast<double>(menu.size()) / writes, cpu * 1000,
+        wall * 1000);
     if (watched) memory("after the big menus:", door.pid());
     end_run(door);
 }

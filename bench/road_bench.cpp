@@ -223,7 +223,7 @@ struct Launch {
     std::vector<std::string> arguments;  // the program first
     std::vector<std::string> environment;
     std::filesystem::path directory = ".";
-    int line_fd = -1;       // standard input and output
+    int line_fd = -1;          // standard input and output
     bool line_is_tty = false;  // and the controlling terminal
 };
 
@@ -338,9 +338,9 @@ public:
             caller_->write(std::string_view("\xff\xfd\x01\xff\xfd\x03\xff\xfb\x03\xff\xfd\x00\xff\xfb\x00", 15));
         } else {
             caller_.emplace(::dup(line_.master));
-            Launch what = board.door(road == Road::utf8_pty ? std::vector<std::string>{"--charset=utf-8"}
-                                                            : std::vector<std::string>{},
-                                     line_.slave, true);
+            Launch what = board.door(
+                road == Road::utf8_pty ? std::vector<std::string>{"--charset=utf-8"} : std::vector<std::string>{},
+                line_.slave, true);
             if (road == Road::watched_pty) {
                 console_.emplace(::dup(sysop_.master));
                 what.environment.push_back(std::string("PLEBIX_CONSOLE=") + sysop_.name);

@@ -26,9 +26,7 @@ using BenchClock = std::chrono::steady_clock;
 
 constexpr auto kRunTimeout = 60s;
 
-double milliseconds(BenchClock::duration span) {
-    return std::chrono::duration<double, std::milli>(span).count();
-}
+double milliseconds(BenchClock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
 
 void BM_LocalMenuStartAndQuit(benchmark::State& state) {
     const auto menu_size = static_cast<std::size_t>(state.range(0));

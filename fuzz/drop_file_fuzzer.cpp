@@ -74,9 +74,9 @@ void require_one_line(const std::string& text, std::size_t line_max) {
 }
 
 void require_sound(const DoorInfo& info, std::size_t line_max = kDropLineMax) {
-    for (const std::string* text : {&info.bbs_name, &info.sysop_first_name, &info.sysop_last_name,
-                                    &info.caller_first_name, &info.caller_last_name, &info.caller_location,
-                                    &info.caller_home_phone}) {
+    for (const std::string* text :
+         {&info.bbs_name, &info.sysop_first_name, &info.sysop_last_name, &info.caller_first_name,
+          &info.caller_last_name, &info.caller_location, &info.caller_home_phone}) {
         require_one_line(*text, line_max);
     }
     require(info.carrier_check && info.time_check && info.status_line);

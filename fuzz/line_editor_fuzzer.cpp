@@ -10,9 +10,9 @@
 // arrives. A line editor that has had every burst and still waits gets its escape waits
 // run out, then the input is over.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -139,8 +139,7 @@ void check(const std::uint8_t* data, std::size_t size) {
     in.attach_line(&line);
     try {
         for (;;) run_dialogue(in, data[0]);
-    } catch (const OutOfInput&) {
-    }
+    } catch (const OutOfInput&) {}
     require(line.sent.find('\x1B') == std::string::npos);
 }
 

@@ -40,7 +40,8 @@ int main() {
     for (const Sample& sample : samples) {
         const plebix::NewTopicOutcome outcome = store.store_new_topic(sample_topic(sample));
         if (outcome.result != plebix::ChangeResult::stored) {
-            std::cerr << "The sample topic \"" << sample.text << "\" was not stored. " << outcome.status.message() << "\n";
+            std::cerr << "The sample topic \"" << sample.text << "\" was not stored. " << outcome.status.message()
+                      << "\n";
             return 1;
         }
     }

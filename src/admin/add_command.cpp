@@ -89,8 +89,7 @@ int add_topics(const AdminContext& context, const TypedTopicArgs& args) {
     for (std::size_t i = 0; i < drafts->size(); ++i) {
         auto record = record_from_draft((*drafts)[i]);
         if (const std::string* problem = std::get_if<std::string>(&record)) {
-            context.err << "Topic " << i + 1 << " of " << drafts->size() << ", " << *problem
-                        << "; nothing was added\n";
+            context.err << "Topic " << i + 1 << " of " << drafts->size() << ", " << *problem << "; nothing was added\n";
             return kAdminProblem;
         }
         records.push_back(std::get<TopicRecord>(std::move(record)));
@@ -110,8 +109,9 @@ int add_topics(const AdminContext& context, const TypedTopicArgs& args) {
                         << " free; nothing was added (--partial adds the first " << free << ")\n";
             return kAdminProblem;
         }
-        context.err << args.json_file << ": " << records.size() << " topics, and " << fits << " free: adding topics 1 to "
-                    << free << ", leaving out " << free + 1 << " to " << records.size() << "\n";
+        context.err << args.json_file << ": " << records.size() << " topics, and " << fits
+                    << " free: adding topics 1 to " << free << ", leaving out " << free + 1 << " to " << records.size()
+                    << "\n";
         records.resize(free);
     }
     for (std::size_t added = 0; added < records.size(); ++added) {

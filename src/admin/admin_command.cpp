@@ -14,9 +14,7 @@
 namespace plebix {
 namespace {
 
-std::string version_text() {
-    return std::string("plebix-admin (Plebix) ") + kPlebixVersion + "\n" + kVersionNotice;
-}
+std::string version_text() { return std::string("plebix-admin (Plebix) ") + kPlebixVersion + "\n" + kVersionNotice; }
 
 // The first word that is neither an option nor the value of -C: the command. CLI11 would
 // only say that a command is required, so an unknown one is named here.
@@ -65,8 +63,8 @@ public:
     std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
         if (mode != CLI::AppFormatMode::Normal) return CLI::Formatter::make_help(app, std::move(name), mode);
         std::ostringstream help;
-        help << make_usage(app, name) << make_description(app) << make_positionals(app)
-             << make_groups(app, mode) << make_subcommands(app, mode) << make_footer(app) << "\n";
+        help << make_usage(app, name) << make_description(app) << make_positionals(app) << make_groups(app, mode)
+             << make_subcommands(app, mode) << make_footer(app) << "\n";
         return help.str();
     }
 };
@@ -87,12 +85,10 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
     std::string directory;
     app.add_option("-C", directory, "Work in DIR instead of the current directory")->option_text("DIR");
 
-    CLI::App* init =
-        app.add_subcommand("init", "Make VOTES.DAT (50 free topic slots) and USER_IDX.DAT");
+    CLI::App* init = app.add_subcommand("init", "Make VOTES.DAT (50 free topic slots) and USER_IDX.DAT");
     bool with_screens = false;
     init->add_flag("--screens", with_screens, "Copy the default screen files too, as screens does");
-    CLI::App* screens = app.add_subcommand(
-        "screens", "Copy the default screen files, keeping your own");
+    CLI::App* screens = app.add_subcommand("screens", "Copy the default screen files, keeping your own");
     CLI::App* list = app.add_subcommand("list", "List the topics in use: number, slot, votes, text");
     CLI::App* show = app.add_subcommand("show", "Show topic N with its choices, counts and percentages");
     int topic_number = 0;
@@ -107,23 +103,17 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
         ->type_name("");
     add->add_flag("--allow-add", topic.allow_add, "let callers add choices");
     topic.creator = "Sysop";
-    add->add_option("--creator", topic.creator, "the name shown as the topic's creator (Sysop)")
-        ->option_text("NAME");
-    CLI::Option* json = add->add_option("--json", topic.json_file,
-                                        "add every topic of FILE (\"-\" reads standard input)")
-                            ->option_text("FILE");
+    add->add_option("--creator", topic.creator, "the name shown as the topic's creator (Sysop)")->option_text("NAME");
+    CLI::Option* json =
+        add->add_option("--json", topic.json_file, "add every topic of FILE (\"-\" reads standard input)")
+            ->option_text("FILE");
     add->add_flag("--partial", topic.partial, "with --json: add the topics that fit when not all do");
 
-    CLI::App* export_topics =
-        app.add_subcommand("export", "Write the topics with choices, counts and percentages");
+    CLI::App* export_topics = app.add_subcommand("export", "Write the topics with choices, counts and percentages");
     std::string format;
-    export_topics->add_option("--format", format, "json or csv")
-        ->required()
-        ->check(one_of({"json", "csv"}));
-    CLI::App* check =
-        app.add_subcommand("check", "Report every inconsistency and access problem");
-    CLI::App* repair = app.add_subcommand(
-        "repair", "Recount every topic from USER_IDX.DAT, say what changed");
+    export_topics->add_option("--format", format, "json or csv")->required()->check(one_of({"json", "csv"}));
+    CLI::App* check = app.add_subcommand("check", "Report every inconsistency and access problem");
+    CLI::App* repair = app.add_subcommand("repair", "Recount every topic from USER_IDX.DAT, say what changed");
     CLI::App* remove = app.add_subcommand("delete", "Delete topic N as the door's delete dialogue does");
     remove->add_option("N", topic_number, "the topic's number as callers see it")->required();
     // The life of a topic.
@@ -131,8 +121,7 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
     const auto add_setting_options = [&](CLI::App* command, TopicSettingArgs& settings) {
         command->add_option("--opens", settings.opens, "when callers first see it: 2027-01-15T18:00, +3d, never")
             ->option_text("TIME");
-        command->add_option("--closes", settings.closes, "when it stops taking votes, as --opens")
-            ->option_text("TIME");
+        command->add_option("--closes", settings.closes, "when it stops taking votes, as --opens")->option_text("TIME");
         command->add_option("--results", settings.results, "who sees counts: always, after-vote, after-close, sysop")
             ->check(CLI::IsMember(rules))
             ->option_text("RULE");
@@ -159,13 +148,12 @@ ParsedAdminArgs parse_admin_args(std::span<const std::string> args, std::ostream
     board_command->add_option("--results", board.results, "the results screen: classic or full")
         ->check(CLI::IsMember({"classic", "full"}))
         ->option_text("STYLE");
-    board_command->add_option("--add-topic-level", board.add_topic_level,
-                              "the lowest security level that may add a topic (0)")
+    board_command
+        ->add_option("--add-topic-level", board.add_topic_level, "the lowest security level that may add a topic (0)")
         ->check(CLI::Range(0, 32767))
         ->option_text("LEVEL");
     std::string archive_path;
-    CLI::App* archive = app.add_subcommand(
-        "archive", "Append topic N's final results to the archive, delete it");
+    CLI::App* archive = app.add_subcommand("archive", "Append topic N's final results to the archive, delete it");
     archive->add_option("N", topic_number, "the topic's number in list")->required();
     archive->add_option("-o", archive_path, "the archive to append to (RESULTS.ARC and RESULTS.JSONL)")
         ->option_text("FILE");

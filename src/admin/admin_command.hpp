@@ -45,16 +45,31 @@ struct TypedTopicArgs {
 // One command of plebix-admin, as the sysop typed it.
 struct AdminCommand {
     enum class Kind {
-        init, screens, list, show, add, export_json, export_csv, check, repair, remove, bulletin, html,
-        topic, close, reopen, board, archive,
+        init,
+        screens,
+        list,
+        show,
+        add,
+        export_json,
+        export_csv,
+        check,
+        repair,
+        remove,
+        bulletin,
+        html,
+        topic,
+        close,
+        reopen,
+        board,
+        archive,
     };
     Kind kind = Kind::check;
-    int topic_number = 0;       // show, remove and the topic's life: the topic's number in list
+    int topic_number = 0;         // show, remove and the topic's life: the topic's number in list
     TopicSettingArgs settings{};  // topic
     std::string closed_by{};      // close
     BoardSettingArgs board{};     // board
-    bool with_screens = false;  // init: the default screen files too
-    TypedTopicArgs topic{};     // add
+    bool with_screens = false;    // init: the default screen files too
+    TypedTopicArgs topic{};       // add
     BulletinOptions bulletin{};
     HtmlOptions html{};
     std::string output_path{};  // bulletin, html and archive: empty for the default

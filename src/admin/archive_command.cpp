@@ -83,7 +83,8 @@ int archive_topic(const AdminContext& context, int number, const std::string& pa
     const std::filesystem::path archive = context.directory / (path.empty() ? std::string(kArchiveFileName) : path);
     std::filesystem::path companion = archive;
     companion += ".jsonl";
-    std::optional<std::string> failed = append_synced(archive, render_bulletin({*topic}, snapshot_time(now), text) + "\r\n");
+    std::optional<std::string> failed =
+        append_synced(archive, render_bulletin({*topic}, snapshot_time(now), text) + "\r\n");
     if (!failed) failed = append_synced(companion, topic_json(*topic).dump() + "\n");
     if (failed) {
         context.err << *failed << "; the topic was kept (closed)\n";

@@ -68,9 +68,9 @@ void check_file(const std::filesystem::path& directory, std::string_view name, c
                             "chmod g+" + rights + " " + shown});
     }
     if (file.st_gid != board.st_gid) {
-        problems.push_back({shown + " has group " + group_name(file.st_gid) + ", the board directory " +
-                                group_name(board.st_gid),
-                            "chgrp " + group_name(board.st_gid) + " " + shown});
+        problems.push_back(
+            {shown + " has group " + group_name(file.st_gid) + ", the board directory " + group_name(board.st_gid),
+             "chgrp " + group_name(board.st_gid) + " " + shown});
     }
 }
 
@@ -84,10 +84,11 @@ std::vector<AccessProblem> board_access_problems(const std::filesystem::path& di
     check_file(directory, kUserFileName, board, problems);
     check_file(directory, kJournalFileName, board, problems);
     if ((board.st_mode & S_IWGRP) != 0 && (board.st_mode & S_ISGID) == 0) {
-        problems.push_back({"the board directory is group-writable but not setgid: a file made in it later gets "
-                            "its maker's group, not " +
-                                group_name(board.st_gid),
-                            "chmod g+s ."});
+        problems.push_back(
+            {"the board directory is group-writable but not setgid: a file made in it later gets "
+             "its maker's group, not " +
+                 group_name(board.st_gid),
+             "chmod g+s ."});
     }
     return problems;
 }

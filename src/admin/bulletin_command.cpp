@@ -14,8 +14,9 @@ TopicSelection select_topics(const std::vector<ExportedTopic>& topics, const std
     std::vector<int> taken;
     for (const int number : numbers) {
         if (number < 1 || static_cast<std::size_t>(number) > topics.size()) {
-            return {{}, "No topic " + std::to_string(number) + ": " + std::to_string(topics.size()) +
-                            (topics.size() == 1 ? " topic is" : " topics are") + " in use"};
+            return {{},
+                    "No topic " + std::to_string(number) + ": " + std::to_string(topics.size()) +
+                        (topics.size() == 1 ? " topic is" : " topics are") + " in use"};
         }
         if (std::find(taken.begin(), taken.end(), number) != taken.end()) continue;
         taken.push_back(number);

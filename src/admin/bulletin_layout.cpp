@@ -62,7 +62,8 @@ public:
     BulletinText& put(PcColor colour, std::string_view text) {
         if (text.empty()) return *this;
         set(colour);
-        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const bool ascii =
+            std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         text_ += cp437_ && !ascii ? cp437_from_utf8(text).value() : std::string(text);
         return *this;
     }
@@ -123,7 +124,8 @@ void put_bar(BulletinText& out, int percent, std::size_t width, bool ansi) {
     const auto share = static_cast<std::size_t>(percent);
     if (!ansi) {
         const std::size_t filled = share * width / 100;
-        out.put(PcColor::light_green, std::string(filled, '#')).put(PcColor::dark_grey, std::string(width - filled, '.'));
+        out.put(PcColor::light_green, std::string(filled, '#'))
+            .put(PcColor::dark_grey, std::string(width - filled, '.'));
         return;
     }
     // Half cells: twice the resolution of whole ones.
@@ -185,7 +187,8 @@ void put_topic(BulletinText& out, const ExportedTopic& topic, const Columns& col
         return;
     }
     for (const ExportedChoice& choice : topic.choices) put_choice(out, choice, columns, ansi);
-    const std::size_t before_count = kNumberColumns + (columns.stacked ? 0 : columns.label + kLabelGap) + columns.bar + 1;
+    const std::size_t before_count =
+        kNumberColumns + (columns.stacked ? 0 : columns.label + kLabelGap) + columns.bar + 1;
     out.put(PcColor::green, left_aligned(std::string(kNumberColumns, ' ') + "Total", before_count));
     out.put(PcColor::white, right_aligned(topic.total_votes, kCountColumns));
     out.end_line();

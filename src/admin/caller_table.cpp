@@ -63,10 +63,9 @@ std::uint64_t caller_hash(std::span<const std::uint8_t, kUserRecordSize> image) 
 
 bool same_caller_images(std::span<const std::uint8_t, kUserRecordSize> a,
                         std::span<const std::uint8_t, kUserRecordSize> b) {
-    return same_caller(image_text(a, user_offset::kFirstName, kNameField),
-                       image_text(a, user_offset::kLastName, kNameField),
-                       image_text(b, user_offset::kFirstName, kNameField),
-                       image_text(b, user_offset::kLastName, kNameField));
+    return same_caller(
+        image_text(a, user_offset::kFirstName, kNameField), image_text(a, user_offset::kLastName, kNameField),
+        image_text(b, user_offset::kFirstName, kNameField), image_text(b, user_offset::kLastName, kNameField));
 }
 
 void FirstRecords::reserve(std::size_t callers) {
@@ -89,7 +88,8 @@ bool FirstRecords::move_to(std::size_t slots) {
     void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED) return false;
     ::madvise(memory, bytes, MADV_HUGEPAGE);
-    std::unique_ptr<Slot[], Unmap> old = std::exchange(slots_, std::unique_ptr<Slot[], Unmap>(static_cast<Slot*>(memory), Unmap{bytes}));
+    std::unique_ptr<Slot[], Unmap> old =
+        std::exchange(slots_, std::unique_ptr<Slot[], Unmap>(static_cast<Slot*>(memory), Unmap{bytes}));
     const std::size_t old_size = std::exchange(size_, slots);
     for (std::size_t at = 0; at < old_size; ++at) {
         const Slot& slot = old[at];

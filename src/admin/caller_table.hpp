@@ -66,9 +66,7 @@ private:
     }
     // Where a hash's search starts: its low 32 bits scaled to the table, whose size need not
     // be a power of two, so that a reserved table is no more than a third larger than asked.
-    std::size_t home(std::uint64_t hash) const {
-        return static_cast<std::size_t>((hash & 0xFFFFFFFFu) * size_ >> 32);
-    }
+    std::size_t home(std::uint64_t hash) const { return static_cast<std::size_t>((hash & 0xFFFFFFFFu) * size_ >> 32); }
     std::size_t after(std::size_t at) const { return at + 1 == size_ ? 0 : at + 1; }
     // Throws std::bad_alloc when the memory cannot be had.
     void grow(std::size_t slots);

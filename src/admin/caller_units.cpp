@@ -10,9 +10,7 @@
 
 namespace plebix {
 
-bool CallerUnit::nameless() const {
-    return image[user_offset::kFirstName] == 0 && image[user_offset::kLastName] == 0;
-}
+bool CallerUnit::nameless() const { return image[user_offset::kFirstName] == 0 && image[user_offset::kLastName] == 0; }
 
 FileStatus each_caller_unit(const SharedFile& users, const std::function<void(const CallerUnit&)>& visit) {
     std::optional<CallerUnit> pending;
@@ -58,8 +56,8 @@ std::string unit_label(const CallerUnit& unit) {
                              image_text(unit.image, user_offset::kLastName, kNameField)) +
                ")";
     }
-    return file + " records " + std::to_string(unit.first + 1) + "-" + std::to_string(unit.first + unit.count) +
-           " (" + std::to_string(unit.count) + " identical records with no name)";
+    return file + " records " + std::to_string(unit.first + 1) + "-" + std::to_string(unit.first + unit.count) + " (" +
+           std::to_string(unit.count) + " identical records with no name)";
 }
 
 }  // namespace plebix

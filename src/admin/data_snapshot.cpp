@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "store/change_journal.hpp"
 #include "store/file_status.hpp"
 #include "store/record_block.hpp"
-#include "store/change_journal.hpp"
 #include "store/vote_store.hpp"
 
 namespace plebix {
@@ -13,8 +13,8 @@ namespace {
 // A change a node left unfinished is finished first, and the journal then emptied: what
 // the tool writes next goes into the files directly, and no record written before it may
 // be written again over it.
-FileStatus settle_and_clear_journal(const std::filesystem::path& directory, HeldDataFiles& held,
-                                    StorageHooks& hooks, FileCalls& calls) {
+FileStatus settle_and_clear_journal(const std::filesystem::path& directory, HeldDataFiles& held, StorageHooks& hooks,
+                                    FileCalls& calls) {
     FileStatus status;
     std::optional<ChangeJournal> journal = ChangeJournal::open(*held.topics, calls, status, false);
     if (!journal) return status;

@@ -21,7 +21,7 @@ struct HeldDataFiles {
     std::optional<SharedFile> topics;
     std::optional<SharedFile> users;
     SettingsFile settings;  // VOTES.EXT, read under VOTES.DAT's lock; missing without VOTES.DAT
-    FileStatus status;  // not ok: a file exists but could not be opened; nothing is held
+    FileStatus status;      // not ok: a file exists but could not be opened; nothing is held
 };
 
 // with_users false holds VOTES.DAT alone.

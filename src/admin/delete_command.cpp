@@ -19,17 +19,16 @@ int delete_topic_number(const AdminContext& context, int number) {
     const DeleteOutcome outcome =
         shown ? store.store_topic_deletion(slot, *shown) : DeleteOutcome{ChangeResult::topic_gone, {}};
     switch (outcome.result) {
-        case ChangeResult::stored:
-            context.out << "Deleted topic " << number << " (slot " << slot
-                        << "): " << readable_text(shown->topic_text) << "\n";
-            return kAdminSuccess;
-        case ChangeResult::topic_gone:
-            context.err << "Topic " << number << " changed while it was being deleted; nothing was deleted\n";
-            return kAdminProblem;
-        default:
-            context.err << (outcome.status.ok() ? "The topic could not be deleted" : outcome.status.message())
-                        << "\n";
-            return kAdminProblem;
+    case ChangeResult::stored:
+        context.out << "Deleted topic " << number << " (slot " << slot << "): " << readable_text(shown->topic_text)
+                    << "\n";
+        return kAdminSuccess;
+    case ChangeResult::topic_gone:
+        context.err << "Topic " << number << " changed while it was being deleted; nothing was deleted\n";
+        return kAdminProblem;
+    default:
+        context.err << (outcome.status.ok() ? "The topic could not be deleted" : outcome.status.message()) << "\n";
+        return kAdminProblem;
     }
 }
 

@@ -36,9 +36,9 @@ nlohmann::ordered_json topic_json(const ExportedTopic& topic) {
                            {"votes", choice.votes},
                            {"percent", choice.percent}});
     }
-    nlohmann::ordered_json object{{"number", topic.number},         {"slot", topic.slot},
-                                  {"text", topic.text},             {"creator", topic.creator},
-                                  {"allow_add", topic.allow_add},   {"total_votes", topic.total_votes},
+    nlohmann::ordered_json object{{"number", topic.number},       {"slot", topic.slot},
+                                  {"text", topic.text},           {"creator", topic.creator},
+                                  {"allow_add", topic.allow_add}, {"total_votes", topic.total_votes},
                                   {"choices", std::move(choices)}};
     const TopicSettings& settings = topic.settings;
     if (!settings.is_default()) {
@@ -60,22 +60,19 @@ void write_json(const std::vector<ExportedTopic>& topics, std::ostream& out) {
 }
 
 void write_csv(const std::vector<ExportedTopic>& topics, std::int64_t now, std::ostream& out) {
-    write_csv_row(out, {"number", "slot", "text", "creator", "allow_add", "total_votes", "choice", "line1", "line2",
-                        "votes", "percent", "opens", "closes", "closed", "closed_by", "results", "vote_level",
-                        "add_level", "open"});
+    write_csv_row(out,
+                  {"number", "slot", "text", "creator", "allow_add", "total_votes", "choice", "line1", "line2", "votes",
+                   "percent", "opens", "closes", "closed", "closed_by", "results", "vote_level", "add_level", "open"});
     for (const ExportedTopic& topic : topics) {
         const std::vector<std::string> topic_fields{
             std::to_string(topic.number), std::to_string(topic.slot),       topic.text, topic.creator,
             topic.allow_add ? "1" : "0",  std::to_string(topic.total_votes)};
         const TopicSettings& settings = topic.settings;
-        const std::vector<std::string> settings_fields{std::to_string(settings.opens_at),
-                                                       std::to_string(settings.closes_at),
-                                                       std::to_string(settings.closed_at),
-                                                       readable_text(settings.closed_by),
-                                                       results_rule_word(settings.results_rule),
-                                                       std::to_string(settings.vote_level),
-                                                       std::to_string(settings.add_level),
-                                                       topic_phase(settings, now) == TopicPhase::open ? "1" : "0"};
+        const std::vector<std::string> settings_fields{
+            std::to_string(settings.opens_at),        std::to_string(settings.closes_at),
+            std::to_string(settings.closed_at),       readable_text(settings.closed_by),
+            results_rule_word(settings.results_rule), std::to_string(settings.vote_level),
+            std::to_string(settings.add_level),       topic_phase(settings, now) == TopicPhase::open ? "1" : "0"};
         const auto write_row = [&](const std::vector<std::string>& choice_fields) {
             auto row = topic_fields;
             row.insert(row.end(), choice_fields.begin(), choice_fields.end());

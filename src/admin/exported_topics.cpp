@@ -20,8 +20,8 @@ std::vector<ExportedTopic> exported_topics(const DataSnapshot& snapshot) {
                             snapshot.settings_of(slot)};
         for (int c = 0; c < record.defined_choices(); ++c) {
             const ChoiceEntry& choice = record.choices[static_cast<std::size_t>(c)];
-            topic.choices.push_back({c + 1, readable_text(choice.line1), readable_text(choice.line2),
-                                     choice.votes, vote_percentage(record.total_votes, choice.votes)});
+            topic.choices.push_back({c + 1, readable_text(choice.line1), readable_text(choice.line2), choice.votes,
+                                     vote_percentage(record.total_votes, choice.votes)});
         }
         topics.push_back(std::move(topic));
     }

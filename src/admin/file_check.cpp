@@ -8,8 +8,7 @@ namespace plebix {
 namespace {
 
 std::string fragment_problem(std::string_view file_name, std::uint64_t size, std::size_t record_size) {
-    return std::string(file_name) + ": " + std::to_string(size % record_size) +
-           " bytes after the last whole record";
+    return std::string(file_name) + ": " + std::to_string(size % record_size) + " bytes after the last whole record";
 }
 
 // "1 vote", "2 votes".
@@ -25,8 +24,8 @@ std::vector<std::string> count_problems(const DataSnapshot& snapshot, const User
         const SlotTally& tallied = tally[static_cast<std::size_t>(slot)];
         const std::string label = topic_label(snapshot, slot);
         if (topic.choice_count < 0 || topic.choice_count > kMaxChoices) {
-            problems.push_back(label + ": choice count " + std::to_string(topic.choice_count) +
-                               " is outside 0-" + std::to_string(kMaxChoices));
+            problems.push_back(label + ": choice count " + std::to_string(topic.choice_count) + " is outside 0-" +
+                               std::to_string(kMaxChoices));
         }
         int sum = 0;
         for (int c = 0; c < kMaxChoices; ++c) {
@@ -40,18 +39,16 @@ std::vector<std::string> count_problems(const DataSnapshot& snapshot, const User
                 problems.push_back(choice + " is not defined but has a count of " + std::to_string(votes));
             } else if (votes != in_users) {
                 problems.push_back(choice + " has a count of " + std::to_string(votes) + ", " +
-                                   std::string(kUserFileName) + " has " + counted(in_users, "vote") +
-                                   " for it");
+                                   std::string(kUserFileName) + " has " + counted(in_users, "vote") + " for it");
             }
         }
         if (sum != topic.total_votes) {
-            problems.push_back(label + ": choice counts add up to " + std::to_string(sum) +
-                               ", total_votes is " + std::to_string(topic.total_votes));
+            problems.push_back(label + ": choice counts add up to " + std::to_string(sum) + ", total_votes is " +
+                               std::to_string(topic.total_votes));
         }
         if (topic.total_votes != tallied.voters) {
             problems.push_back(label + ": total_votes is " + std::to_string(topic.total_votes) + ", " +
-                               std::string(kUserFileName) + " has votes from " +
-                               counted(tallied.voters, "caller"));
+                               std::string(kUserFileName) + " has votes from " + counted(tallied.voters, "caller"));
         }
     }
     return problems;
@@ -109,8 +106,9 @@ std::vector<std::string> settings_problems(const DataSnapshot& snapshot) {
         const std::string label = file + ": " + topic_label(snapshot, slot);
         const TopicRecord* topic = snapshot.topic_in_slot(slot);
         if (topic == nullptr || stored.guard != settings_guard(*topic)) {
-            problems.push_back(label + ": settings of a topic no longer there (their guard does not match); "
-                                       "ignored");
+            problems.push_back(label +
+                               ": settings of a topic no longer there (their guard does not match); "
+                               "ignored");
             continue;
         }
         if (stored.opens_at != 0 && stored.closes_at != 0 && stored.opens_at >= stored.closes_at) {

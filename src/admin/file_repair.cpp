@@ -51,7 +51,9 @@ std::vector<TopicFix> fix_choice_counts(DataSnapshot& snapshot) {
 }
 
 // A count past what the field holds is stored as the most it holds, and said as it is.
-std::int16_t stored_count(std::int64_t count) { return static_cast<std::int16_t>(std::min<std::int64_t>(count, INT16_MAX)); }
+std::int16_t stored_count(std::int64_t count) {
+    return static_cast<std::int16_t>(std::min<std::int64_t>(count, INT16_MAX));
+}
 
 std::vector<TopicFix> recount(const DataSnapshot& snapshot, const UserFileSurvey& survey) {
     std::vector<TopicFix> fixes;
@@ -143,8 +145,7 @@ namespace {
 // VOTES.EXT mended under VOTES.DAT's lock: a damaged file set aside whole and made anew
 // with nothing set, and records that belong to no topic now in their slot cleared.
 // Returns false when something could not be done (said on err); says each change on out.
-bool repair_settings(const AdminContext& context, HeldDataFiles& files, const DataSnapshot& snapshot,
-                     bool& changed) {
+bool repair_settings(const AdminContext& context, HeldDataFiles& files, const DataSnapshot& snapshot, bool& changed) {
     SettingsFile& settings = files.settings;
     const std::string name(kSettingsFileName);
     if (settings.state == SettingsFile::State::damaged) {
@@ -180,7 +181,8 @@ bool repair_settings(const AdminContext& context, HeldDataFiles& files, const Da
             context.err << name << ": cannot be written\n";
             return false;
         }
-        context.out << name << ": " << topic_label(snapshot, slot) << ": cleared the settings of a topic no longer there\n";
+        context.out << name << ": " << topic_label(snapshot, slot)
+                    << ": cleared the settings of a topic no longer there\n";
         cleared = true;
     }
     if (cleared) {

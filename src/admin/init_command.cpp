@@ -65,7 +65,7 @@ bool make_topic_file(const AdminContext& context) {
     if (!written) {
         std::filesystem::remove(path);
         context.err << (opened.status.ok() ? std::string(kTopicFileName) + ": cannot be written"
-                                               : opened.status.message())
+                                           : opened.status.message())
                     << "; nothing was created\n";
         return false;
     }
@@ -138,13 +138,11 @@ int init_data_files(const AdminContext& context) {
     if (!made) return kAdminProblem;
     sync_directory(context.directory);
     struct stat made_status {};
-    const std::string_view made_name = !topics_exist  ? kTopicFileName
-                                       : !users_exist ? kUserFileName
-                                                      : kJournalFileName;
+    const std::string_view made_name = !topics_exist ? kTopicFileName : !users_exist ? kUserFileName : kJournalFileName;
     const std::filesystem::path made_file = context.directory / made_name;
     if (::stat(made_file.c_str(), &made_status) == 0) {
-        context.out << "Made with mode " << octal_mode(kBoardFileMode) << " and group " << group_name(made_status.st_gid)
-                    << ": every node's user needs to be in that group.\n";
+        context.out << "Made with mode " << octal_mode(kBoardFileMode) << " and group "
+                    << group_name(made_status.st_gid) << ": every node's user needs to be in that group.\n";
     }
     return kAdminSuccess;
 }

@@ -33,8 +33,8 @@ void write_topic_list(const DataSnapshot& snapshot, std::ostream& out) {
     out << " No. Slot Votes Topic\n";
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const TopicRecord& topic = *snapshot.topic_in_slot(slots[i]);
-        out << std::setw(4) << i + 1 << std::setw(5) << slots[i] << std::setw(6) << sum_choice_votes(topic)
-            << " " << readable_text(topic.topic_text) << "\n";
+        out << std::setw(4) << i + 1 << std::setw(5) << slots[i] << std::setw(6) << sum_choice_votes(topic) << " "
+            << readable_text(topic.topic_text) << "\n";
         const std::string settings = settings_summary(snapshot.settings_of(slots[i]));
         if (!settings.empty()) out << std::string(16, ' ') << settings << "\n";
     }

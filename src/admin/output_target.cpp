@@ -96,8 +96,8 @@ OutputTarget output_target(const std::filesystem::path& board_directory, const s
     const auto status = status_of(path);
     if (status && S_ISDIR(status->st_mode)) return refused("is a directory, not a file");
     OutputTarget target;
-    target.kind = status && !S_ISREG(status->st_mode) ? OutputTarget::Kind::written_in_place
-                                                       : OutputTarget::Kind::replaced;
+    target.kind =
+        status && !S_ISREG(status->st_mode) ? OutputTarget::Kind::written_in_place : OutputTarget::Kind::replaced;
     target.path = path;
     return target;
 }

@@ -26,7 +26,8 @@ bool plain_name(std::span<const std::uint8_t, kUserRecordSize> image, std::size_
 bool decodes_as_caller(std::span<const std::uint8_t, kUserRecordSize> image) {
     if (!plain_name(image, user_offset::kFirstName) || !plain_name(image, user_offset::kLastName)) return false;
     const auto first_name = image.subspan(user_offset::kFirstName, kNameField);
-    if (first_name[0] == 0 && std::any_of(first_name.begin(), first_name.end(), [](std::uint8_t byte) { return byte != 0; }))
+    if (first_name[0] == 0 &&
+        std::any_of(first_name.begin(), first_name.end(), [](std::uint8_t byte) { return byte != 0; }))
         return false;
     bool votes_in_range = true;
     each_vote_cast(image, [&votes_in_range](int, std::int16_t vote) {
@@ -44,8 +45,8 @@ FileStatus AlignmentWatch::see(const CallerUnit& unit) {
 FileStatus AlignmentWatch::search_from(std::int64_t record) {
     const std::uint64_t start = user_position(record);
     const std::uint64_t size = users_.size();
-    std::vector<std::uint8_t> bytes(
-        static_cast<std::size_t>(std::min(size, start + kSearchBytes + (kConfirmingRecords + 1) * kUserRecordSize) - start));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(
+        std::min(size, start + kSearchBytes + (kConfirmingRecords + 1) * kUserRecordSize) - start));
     if (FileStatus read = users_.read_at(start, bytes); !read.ok()) return read;
     // Whether the records from offset (from start) on decode, as many as confirm it.
     const auto lines_up_at = [&](std::uint64_t offset) {
@@ -64,8 +65,8 @@ FileStatus AlignmentWatch::search_from(std::int64_t record) {
     for (std::uint64_t offset = kUserRecordSize; offset <= last; offset += kUserRecordSize) {
         if (lines_up_at(offset)) return {};
     }
-    const std::string place = std::string(kUserFileName) + ": record " + std::to_string(record + 1) +
-                              " at offset " + std::to_string(start) + " does not decode as a caller";
+    const std::string place = std::string(kUserFileName) + ": record " + std::to_string(record + 1) + " at offset " +
+                              std::to_string(start) + " does not decode as a caller";
     for (std::uint64_t offset = 1; offset <= last; ++offset) {
         if (offset % kUserRecordSize != 0 && lines_up_at(offset)) {
             finding_ = place + "; the records line up again from offset " + std::to_string(start + offset);
@@ -74,8 +75,7 @@ FileStatus AlignmentWatch::search_from(std::int64_t record) {
     }
     // Too few records follow to tell a shift from a few bad records at the end.
     if ((size - start) / kUserRecordSize <= kConfirmingRecords) return {};
-    finding_ = place + "; the records do not line up again within " + std::to_string(kSearchBytes) +
-               " bytes after it";
+    finding_ = place + "; the records do not line up again within " + std::to_string(kSearchBytes) + " bytes after it";
     return {};
 }
 

@@ -11,9 +11,7 @@ namespace plebix {
 namespace {
 
 void add_output_option(CLI::App& command_app, std::string& output_path) {
-    command_app
-        .add_option("-o,--output", output_path,
-                    "write a new file beside FILE, renamed over it when whole")
+    command_app.add_option("-o,--output", output_path, "write a new file beside FILE, renamed over it when whole")
         ->type_name("FILE");
 }
 
@@ -40,8 +38,7 @@ void add_named_option(CLI::App& command_app, const std::string& option, Value& t
 
 CLI::App* add_bulletin_command(CLI::App& app, BulletinOptions& options, std::string& output_path) {
     using Options = BulletinOptions;
-    CLI::App* bulletin = app.add_subcommand(
-        "bulletin", "Write the results as a screen file for a BBS bulletin");
+    CLI::App* bulletin = app.add_subcommand("bulletin", "Write the results as a screen file for a BBS bulletin");
     add_named_option(*bulletin, "--format", options.format,
                      {{"ansi", Options::Format::ansi}, {"text", Options::Format::text}},
                      "ansi (colour and CP437 blocks, the default) or text");
@@ -58,8 +55,7 @@ CLI::App* add_bulletin_command(CLI::App& app, BulletinOptions& options, std::str
 }
 
 CLI::App* add_html_command(CLI::App& app, HtmlOptions& options, std::string& output_path) {
-    CLI::App* html =
-        app.add_subcommand("html", "Write the results as one self-contained HTML page");
+    CLI::App* html = app.add_subcommand("html", "Write the results as one self-contained HTML page");
     html->add_option("--title", options.title, "the page's title (\"Voting results\")");
     add_output_option(*html, output_path);
     return html;

@@ -11,8 +11,8 @@ struct BulletinOptions {
     enum class Charset { cp437, utf8 };
     Format format = Format::ansi;
     Charset charset = Charset::cp437;
-    int width = 80;            // the callers' screen width, kMinBulletinWidth-kMaxBulletinWidth
-    std::vector<int> topics;   // numbers as callers see them, in the order wanted; empty: all
+    int width = 80;           // the callers' screen width, kMinBulletinWidth-kMaxBulletinWidth
+    std::vector<int> topics;  // numbers as callers see them, in the order wanted; empty: all
     bool operator==(const BulletinOptions&) const = default;
 };
 

@@ -40,8 +40,8 @@ std::optional<std::string> write_in_place(const std::filesystem::path& path, std
 int create_beside(const std::filesystem::path& path, std::filesystem::path& temporary) {
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
-                                          "." + std::to_string(attempt) + ".tmp");
+        temporary = path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." +
+                                          std::to_string(attempt) + ".tmp");
         // 0666 less the umask: the file must be as readable as one the shell would make.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
@@ -66,8 +66,7 @@ std::optional<std::string> replace_file(const std::filesystem::path& path, std::
     // A file being replaced keeps its mode: the sysop may have opened it to the web
     // server's group alone.
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(fd.get(), existing.st_mode & 07777);
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd.get(), existing.st_mode & 07777);
     if (!write_all(fd.get(), bytes) || ::fsync(fd.get()) != 0 || ::close(fd.release()) != 0) {
         const std::string reason = system_reason("cannot be written");
         ::unlink(temporary.c_str());

@@ -4,6 +4,7 @@
 
 #include "admin/add_command.hpp"
 #include "admin/admin_command.hpp"
+#include "admin/archive_command.hpp"
 #include "admin/board_access.hpp"
 #include "admin/bulletin_command.hpp"
 #include "admin/delete_command.hpp"
@@ -16,7 +17,6 @@
 #include "admin/screens_command.hpp"
 #include "admin/show_command.hpp"
 #include "admin/topic_life_command.hpp"
-#include "admin/archive_command.hpp"
 
 namespace plebix {
 namespace {
@@ -28,8 +28,8 @@ std::string in_board(const AdminContext& context, const std::string& command) {
 }
 
 int report_problems(const AdminContext& context) {
-    std::int64_t problems =
-        check_data_files(context.directory, context.hooks, [&context](std::string_view line) { context.out << line << "\n"; });
+    std::int64_t problems = check_data_files(context.directory, context.hooks,
+                                             [&context](std::string_view line) { context.out << line << "\n"; });
     for (const AccessProblem& problem : board_access_problems(context.directory)) {
         context.out << problem.line << "; run: " << in_board(context, problem.fix) << "\n";
         ++problems;
@@ -64,40 +64,23 @@ int init_board(const AdminContext& context, bool with_screens) {
 int run_command(const AdminCommand& command, const AdminContext& context) {
     using Kind = AdminCommand::Kind;
     switch (command.kind) {
-        case Kind::init:
-            return init_board(context, command.with_screens);
-        case Kind::screens:
-            return copy_default_screens(context);
-        case Kind::list:
-            return run_list_command(context);
-        case Kind::show:
-            return show_topic(context, command.topic_number);
-        case Kind::add:
-            return add_topics(context, command.topic);
-        case Kind::export_json:
-            return export_topics(context, ExportFormat::json);
-        case Kind::export_csv:
-            return export_topics(context, ExportFormat::csv);
-        case Kind::check:
-            return report_problems(context);
-        case Kind::repair:
-            return repair_data_files(context);
-        case Kind::remove:
-            return delete_topic_number(context, command.topic_number);
-        case Kind::bulletin:
-            return write_bulletin(context, command.bulletin, command.output_path);
-        case Kind::html:
-            return write_results_page(context, command.html, command.output_path);
-        case Kind::topic:
-            return run_topic_command(context, command.topic_number, command.settings);
-        case Kind::close:
-            return close_topic(context, command.topic_number, command.closed_by);
-        case Kind::reopen:
-            return reopen_topic(context, command.topic_number);
-        case Kind::board:
-            return run_board_command(context, command.board);
-        case Kind::archive:
-            return archive_topic(context, command.topic_number, command.output_path);
+    case Kind::init: return init_board(context, command.with_screens);
+    case Kind::screens: return copy_default_screens(context);
+    case Kind::list: return run_list_command(context);
+    case Kind::show: return show_topic(context, command.topic_number);
+    case Kind::add: return add_topics(context, command.topic);
+    case Kind::export_json: return export_topics(context, ExportFormat::json);
+    case Kind::export_csv: return export_topics(context, ExportFormat::csv);
+    case Kind::check: return report_problems(context);
+    case Kind::repair: return repair_data_files(context);
+    case Kind::remove: return delete_topic_number(context, command.topic_number);
+    case Kind::bulletin: return write_bulletin(context, command.bulletin, command.output_path);
+    case Kind::html: return write_results_page(context, command.html, command.output_path);
+    case Kind::topic: return run_topic_command(context, command.topic_number, command.settings);
+    case Kind::close: return close_topic(context, command.topic_number, command.closed_by);
+    case Kind::reopen: return reopen_topic(context, command.topic_number);
+    case Kind::board: return run_board_command(context, command.board);
+    case Kind::archive: return archive_topic(context, command.topic_number, command.output_path);
     }
     return kAdminUsage;
 }

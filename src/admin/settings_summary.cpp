@@ -7,14 +7,10 @@ namespace plebix {
 
 const char* results_rule_word(ResultsRule rule) {
     switch (rule) {
-    case ResultsRule::always:
-        return "always";
-    case ResultsRule::after_vote:
-        return "after-vote";
-    case ResultsRule::after_close:
-        return "after-close";
-    case ResultsRule::sysop_only:
-        break;
+    case ResultsRule::always: return "always";
+    case ResultsRule::after_vote: return "after-vote";
+    case ResultsRule::after_close: return "after-close";
+    case ResultsRule::sysop_only: break;
     }
     return "sysop";
 }
@@ -27,7 +23,8 @@ std::string settings_summary(const TopicSettings& settings) {
     if (settings.closed_at != 0) {
         part("closed " + time_argument_text(settings.closed_at) + " by " + readable_text(settings.closed_by));
     }
-    if (settings.results_rule != ResultsRule::always) part(std::string("results ") + results_rule_word(settings.results_rule));
+    if (settings.results_rule != ResultsRule::always)
+        part(std::string("results ") + results_rule_word(settings.results_rule));
     if (settings.vote_level != 0) part("vote level " + std::to_string(settings.vote_level));
     if (settings.add_level != 0) part("add level " + std::to_string(settings.add_level));
     return summary;

@@ -32,8 +32,8 @@ int show_topic(const AdminContext& context, int number) {
     }
     out << " No. Votes    % Choice\n";
     for (const ExportedChoice& choice : topic.choices) {
-        out << std::setw(4) << choice.number << std::setw(6) << choice.votes << std::setw(5) << choice.percent
-            << " " << choice.line1 << "\n";
+        out << std::setw(4) << choice.number << std::setw(6) << choice.votes << std::setw(5) << choice.percent << " "
+            << choice.line1 << "\n";
         if (!choice.line2.empty()) out << std::string(16, ' ') << choice.line2 << "\n";
     }
     return kAdminSuccess;

@@ -33,14 +33,10 @@ std::optional<std::int64_t> span_from_now(std::string_view text, std::int64_t no
         count = count * 10 + (c - '0');
     }
     switch (text.back()) {
-    case 'd':
-        return now + count * 86400;
-    case 'h':
-        return now + count * 3600;
-    case 'm':
-        return now + count * 60;
-    default:
-        return std::nullopt;
+    case 'd': return now + count * 86400;
+    case 'h': return now + count * 3600;
+    case 'm': return now + count * 60;
+    default: return std::nullopt;
     }
 }
 
@@ -81,8 +77,7 @@ std::optional<std::int64_t> parse_time_argument(std::string_view text, std::int6
     const int next_month = *month % 12 + 1;
     const int next_year = *year + (*month == 12 ? 1 : 0);
     if (days_from_civil(*year, *month, *day) >= days_from_civil(next_year, next_month, 1)) return std::nullopt;
-    const std::int64_t wall =
-        days_from_civil(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + second;
+    const std::int64_t wall = days_from_civil(*year, *month, *day) * 86400 + *hour * 3600 + *minute * 60 + second;
     if (at == text.size()) {
         // The board's local time, daylight saving as it falls on that date.
         std::tm local{};

@@ -105,8 +105,10 @@ std::variant<std::vector<TopicDraft>, std::string> drafts_from_json(std::string_
     try {
         const nlohmann::json document = nlohmann::json::parse(text.begin(), text.end(), depth_limit);
         for (const nlohmann::json& topic : document.at("topics")) {
-            TopicDraft draft{topic.at("text").get<std::string>(), string_field(topic, "creator", default_creator),
-                             topic.value("allow_add", false), {}};
+            TopicDraft draft{topic.at("text").get<std::string>(),
+                             string_field(topic, "creator", default_creator),
+                             topic.value("allow_add", false),
+                             {}};
             for (const nlohmann::json& choice : topic.value("choices", nlohmann::json::array())) {
                 draft.choices.push_back({choice.at("line1").get<std::string>(), string_field(choice, "line2", "")});
             }

@@ -75,8 +75,8 @@ public:
         for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
             const std::string name = attempt == 1 ? stem : stem + "-" + std::to_string(attempt);
             const std::filesystem::path path = directory / name;
-            const int fd = retrying_eintr(
-                [&] { return calls.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
+            const int fd =
+                retrying_eintr([&] { return calls.open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
             if (fd >= 0) {
                 into.emplace(fd, path, name, calls);
                 return {};
@@ -94,8 +94,8 @@ public:
 
     FileStatus write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
         for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t put = calls_.pwrite(fd_.get(), bytes.data() + done, bytes.size() - done,
-                                              static_cast<off_t>(offset + done));
+            const ssize_t put =
+                calls_.pwrite(fd_.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
             if (put < 0 && errno == EINTR) continue;
             if (put <= 0) return FileStatus(name_, "written", put < 0 ? errno : ENOSPC);
             done += static_cast<std::size_t>(put);
@@ -105,8 +105,8 @@ public:
 
     FileStatus read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
         for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t got = ::pread(fd_.get(), bytes.data() + done, bytes.size() - done,
-                                        static_cast<off_t>(offset + done));
+            const ssize_t got =
+                ::pread(fd_.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return FileStatus(name_, "read", got < 0 ? errno : ENODATA);
             done += static_cast<std::size_t>(got);
@@ -139,8 +139,8 @@ template <typename From, typename To>
 FileStatus copy_bytes(const From& source, std::uint64_t from, To& target, std::uint64_t to, std::uint64_t count) {
     std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(count, kCopyBlock)));
     for (std::uint64_t done = 0; done < count;) {
-        const std::span<std::uint8_t> piece(block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                              count - done, block.size())));
+        const std::span<std::uint8_t> piece(
+            block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(count - done, block.size())));
         if (FileStatus read = source.read_at(from + done, piece); !read.ok()) return read;
         if (FileStatus written = target.write_at(to + done, piece); !written.ok()) return written;
         done += piece.size();
@@ -191,10 +191,10 @@ PutAside put_aside_topic_tail(SharedFile& topics, const TopicFileTail& tail, con
         const FileStatus put_back = copy_bytes(*aside, 0, topics, tail.keep, count);
         if (!put_back.ok() || !topics.sync().ok()) {
             aside->keep();
-            return {FileStatus(kTopicFileName, "written to the disk",
-                               std::string(std::strerror(synced.error())) + "; its cut-off bytes are in " +
-                                   aside->name()),
-                    {}};
+            return {
+                FileStatus(kTopicFileName, "written to the disk",
+                           std::string(std::strerror(synced.error())) + "; its cut-off bytes are in " + aside->name()),
+                {}};
         }
         return {synced, {}};
     }

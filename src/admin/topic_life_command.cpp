@@ -41,14 +41,14 @@ int change_settings(const AdminContext& context, int number, const char* done,
     const int slot = topics[static_cast<std::size_t>(number - 1)].slot;
     const std::optional<TopicRecord> shown = store.read_topic(slot);
     bool refused = false;
-    const SettingsOutcome outcome =
-        shown ? store.store_topic_settings(slot, *shown,
-                                           [&](TopicSettings settings) {
-                                               std::optional<TopicSettings> changed = change(settings);
-                                               refused = !changed;
-                                               return changed ? *changed : settings;
-                                           })
-              : SettingsOutcome{ChangeResult::topic_gone, {}, {}};
+    const SettingsOutcome outcome = shown ? store.store_topic_settings(slot, *shown,
+                                                                       [&](TopicSettings settings) {
+                                                                           std::optional<TopicSettings> changed =
+                                                                               change(settings);
+                                                                           refused = !changed;
+                                                                           return changed ? *changed : settings;
+                                                                       })
+                                          : SettingsOutcome{ChangeResult::topic_gone, {}, {}};
     if (refused) return kAdminProblem;
     switch (outcome.result) {
     case ChangeResult::stored: {
@@ -68,8 +68,8 @@ int change_settings(const AdminContext& context, int number, const char* done,
 
 }  // namespace
 
-std::optional<TopicSettings> apply_setting_args(const TopicSettingArgs& args, TopicSettings settings,
-                                                std::int64_t now, std::ostream& err) {
+std::optional<TopicSettings> apply_setting_args(const TopicSettingArgs& args, TopicSettings settings, std::int64_t now,
+                                                std::ostream& err) {
     const std::optional<std::int64_t> opens = time_of(args.opens, settings.opens_at, "--opens", now, err);
     const std::optional<std::int64_t> closes = time_of(args.closes, settings.closes_at, "--closes", now, err);
     if (!opens || !closes) return std::nullopt;
@@ -88,8 +88,9 @@ std::optional<TopicSettings> apply_setting_args(const TopicSettingArgs& args, To
 
 int run_topic_command(const AdminContext& context, int number, const TopicSettingArgs& args) {
     const std::int64_t now = context.clock.now_seconds();
-    return change_settings(context, number, args == TopicSettingArgs{} ? "Settings of" : "Set",
-                           [&](const TopicSettings& settings) { return apply_setting_args(args, settings, now, context.err); });
+    return change_settings(
+        context, number, args == TopicSettingArgs{} ? "Settings of" : "Set",
+        [&](const TopicSettings& settings) { return apply_setting_args(args, settings, now, context.err); });
 }
 
 int close_topic(const AdminContext& context, int number, const std::string& closed_by) {

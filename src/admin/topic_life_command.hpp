@@ -13,8 +13,8 @@ namespace plebix {
 
 // The settings args make of settings at now; nothing when a time is not one the sysop
 // may give, or the opening would not come before the closing (said on err).
-std::optional<TopicSettings> apply_setting_args(const TopicSettingArgs& args, TopicSettings settings,
-                                                std::int64_t now, std::ostream& err);
+std::optional<TopicSettings> apply_setting_args(const TopicSettingArgs& args, TopicSettings settings, std::int64_t now,
+                                                std::ostream& err);
 
 // topic N: sets what the options give (none: shows the settings). close N, reopen N:
 // the manual close, and its end (a closing time already past is cleared with it, so the

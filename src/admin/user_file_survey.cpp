@@ -69,11 +69,12 @@ private:
         const CallerUnit& unit = waiting.unit;
         if (!failed_.ok()) return;
         if (FileStatus seen = alignment_.see(unit); !seen.ok()) failed_ = std::move(seen);
-        rules_.sort_votes(unit.image, unit.count, survey_.tally, [&](int slot, std::int16_t vote, const std::string& why) {
-            survey_.faulty_votes += unit.count;
-            survey_.vote_lines.add(unit_label(unit) + ": vote " + std::to_string(vote) + " for slot " +
-                                   std::to_string(slot) + ": " + why);
-        });
+        rules_.sort_votes(unit.image, unit.count, survey_.tally,
+                          [&](int slot, std::int16_t vote, const std::string& why) {
+                              survey_.faulty_votes += unit.count;
+                              survey_.vote_lines.add(unit_label(unit) + ": vote " + std::to_string(vote) +
+                                                     " for slot " + std::to_string(slot) + ": " + why);
+                          });
         const auto is_same = [&](std::int64_t first) {
             FileStatus read = users_.read_at(user_position(first), earlier_);
             if (!read.ok()) {

@@ -17,9 +17,7 @@ namespace {
 // One typed line, kept without control bytes so that nothing typed here can reach another
 // caller's terminal as an escape sequence. The editor's limit counts the dropped bytes
 // too, so the kept text is never longer than max.
-std::string typed_text(AppContext& context, int max) {
-    return without_control_bytes(context.input_line(max));
-}
+std::string typed_text(AppContext& context, int max) { return without_control_bytes(context.input_line(max)); }
 
 void send_limit_lines(Output& out) {
     out.send_string("\n\r\n\rThere is a maximum of 50 voting questions at one time.  Please\n\r");

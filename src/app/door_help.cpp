@@ -45,9 +45,7 @@ constexpr const char* kHelp =
     "a setting the door cannot use.\n"
     "See plebix(1) and plebix-admin(8).\n";
 
-void write_version(std::ostream& out) {
-    out << "plebix (Plebix) " << kPlebixVersion << "\n" << kVersionNotice << "\n";
-}
+void write_version(std::ostream& out) { out << "plebix (Plebix) " << kPlebixVersion << "\n" << kVersionNotice << "\n"; }
 
 }  // namespace
 

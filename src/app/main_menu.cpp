@@ -27,25 +27,15 @@ bool run_menu_command(AppContext& context, const MenuCommand& command) {
         context.out.send_string("\n\rEnter the number of the topic to vote on.\n\r");
         press_any_key(context, "Press any key to continue...");
         return true;
-    case 'A':
-        add_topic(context);
-        return true;
+    case 'A': add_topic(context); return true;
     case 'D':
         if (context.local_mode()) delete_topic(context);
         return true;
-    case 'L':
-        list_topics(context);
-        return true;
-    case 'Q':
-        return false;
-    case 'R':
-        results_command(context, number);
-        return true;
-    case 'V':
-        vote_all_unvoted(context);
-        return true;
-    default:
-        return true;
+    case 'L': list_topics(context); return true;
+    case 'Q': return false;
+    case 'R': results_command(context, number); return true;
+    case 'V': vote_all_unvoted(context); return true;
+    default: return true;
     }
 }
 

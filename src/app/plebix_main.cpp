@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "app/app_context.hpp"
-#include "app/door_help.hpp"
 #include "app/command_line.hpp"
+#include "app/door_help.hpp"
 #include "app/main_menu.hpp"
 #include "app/status_mode.hpp"
 #include "app/usage_screen.hpp"

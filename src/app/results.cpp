@@ -90,23 +90,21 @@ int show_full_choice_row(Output& out, const TopicRecord& topic, int number, bool
 // for, the share rounded to the nearest whole percent.
 std::string turnout_line(std::int64_t voters, std::int64_t callers) {
     const std::int64_t percent = callers > 0 ? (200 * voters + callers) / (2 * callers) : 0;
-    return std::to_string(voters) + " of " + std::to_string(callers) + (callers == 1 ? " caller has" : " callers have") +
-           " voted (" + std::to_string(percent) + "%)";
+    return std::to_string(voters) + " of " + std::to_string(callers) +
+           (callers == 1 ? " caller has" : " callers have") + " voted (" + std::to_string(percent) + "%)";
 }
 
 // The one line shown in place of counts the caller may not see yet.
 std::string sealed_line(const TopicSettings& settings) {
     switch (settings.results_rule) {
-    case ResultsRule::after_vote:
-        return "The results are sealed until you have voted on this topic.";
+    case ResultsRule::after_vote: return "The results are sealed until you have voted on this topic.";
     case ResultsRule::after_close:
         if (settings.closes_at != 0) {
             return "The results are sealed until the topic closes, " + local_time_text(settings.closes_at) + ".";
         }
         return "The results are sealed until the sysop closes this topic.";
     case ResultsRule::always:
-    case ResultsRule::sysop_only:
-        break;
+    case ResultsRule::sysop_only: break;
     }
     return "The results of this topic are for the sysop only.";
 }

@@ -19,26 +19,15 @@ std::string permission_detail(const FileStatus& status) {
 void report_unstored_change(AppContext& context, ChangeResult result, const FileStatus& status) {
     std::string line;
     switch (result) {
-    case ChangeResult::stored:
-        return;
-    case ChangeResult::topic_gone:
-        line = "This topic was changed or deleted meanwhile; nothing was stored.";
-        break;
-    case ChangeResult::topic_closed:
-        line = "This topic has closed meanwhile; nothing was stored.";
-        break;
+    case ChangeResult::stored: return;
+    case ChangeResult::topic_gone: line = "This topic was changed or deleted meanwhile; nothing was stored."; break;
+    case ChangeResult::topic_closed: line = "This topic has closed meanwhile; nothing was stored."; break;
     case ChangeResult::level_too_low:
         line = "Your security level may not vote on this topic; nothing was stored.";
         break;
-    case ChangeResult::choice_refused:
-        line = "This topic takes no such choice now; nothing was stored.";
-        break;
-    case ChangeResult::no_free_slot:
-        line = "All 50 topic slots are in use; nothing was stored.";
-        break;
-    case ChangeResult::file_problem:
-        line = status.message() + "; nothing was stored.";
-        break;
+    case ChangeResult::choice_refused: line = "This topic takes no such choice now; nothing was stored."; break;
+    case ChangeResult::no_free_slot: line = "All 50 topic slots are in use; nothing was stored."; break;
+    case ChangeResult::file_problem: line = status.message() + "; nothing was stored."; break;
     case ChangeResult::undo_failed:
         // Part of the change may be in the files; plebix-admin check shows the sysop which.
         line = status.message() + "; your change could not be stored. Please tell your sysop.";

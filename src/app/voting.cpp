@@ -34,8 +34,7 @@ bool offers_new_choice(const AppContext& context, const ShownTopic& shown) {
 // results of: as stored, with the index read in the same hold, or, when nothing could be
 // stored, as it was shown.
 ShownTopic store(AppContext& context, const ShownTopic& shown, int choice, const ChoiceEntry* new_choice) {
-    VoteOutcome outcome =
-        context.store.store_vote(shown.slot, shown.record, context.current_user, choice, new_choice);
+    VoteOutcome outcome = context.store.store_vote(shown.slot, shown.record, context.current_user, choice, new_choice);
     if (outcome.result != ChangeResult::stored) {
         report_unstored_change(context, outcome.result, outcome.status);
         return shown;

@@ -103,9 +103,7 @@ void CharsetLine::set_charset(CallerCharset charset) {
     decoder_.reset();
 }
 
-void CharsetLine::put_back(std::string_view bytes) {
-    put_back_.insert(put_back_.begin(), bytes.begin(), bytes.end());
-}
+void CharsetLine::put_back(std::string_view bytes) { put_back_.insert(put_back_.begin(), bytes.begin(), bytes.end()); }
 
 std::optional<std::uint8_t> CharsetLine::next_below() {
     if (!put_back_.empty()) {

@@ -32,8 +32,7 @@ void CursorReportReader::feed(std::uint8_t byte) {
         }
         return;
     }
-    const bool fits = sequence_.size() == 1 ? byte == '['
-                                            : is_digit(byte) || byte == ';' || byte == 'R';
+    const bool fits = sequence_.size() == 1 ? byte == '[' : is_digit(byte) || byte == ';' || byte == 'R';
     if (!fits || sequence_.size() >= kLongestAnswer) {
         give_up_sequence();
         feed(byte);

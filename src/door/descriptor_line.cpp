@@ -48,9 +48,7 @@ bool has_modem_lines(int fd) {
     return ioctl(fd, TIOCMGET, &bits) == 0;
 }
 
-bool would_block_or_interrupted(int error) {
-    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
-}
+bool would_block_or_interrupted(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
 // The line writes in blocks of its own and flushes before every wait, so Nagle's
 // algorithm would only hold back the last block of each screen (the prompt) until the
@@ -293,7 +291,9 @@ int DescriptorLine::fossil_break_check(std::uint8_t flags) {
 }
 
 std::size_t DescriptorLine::fossil_driver_info(std::span<std::uint8_t> into) const {
-    const auto word = [](std::size_t value) { return static_cast<std::uint16_t>(std::min<std::size_t>(value, 0xFFFF)); };
+    const auto word = [](std::size_t value) {
+        return static_cast<std::uint16_t>(std::min<std::size_t>(value, 0xFFFF));
+    };
     std::array<std::uint8_t, kDriverInfoSize> info{};
     const auto put_word = [&info](std::size_t at, std::uint16_t value) {
         info[at] = static_cast<std::uint8_t>(value & 0xFF);

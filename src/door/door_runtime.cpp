@@ -158,8 +158,8 @@ void DoorRuntime::release_timeslice() {
     show_screen();
     // The wait ends as the next second begins, so the status-line clock turns on time,
     // and when an Escape from the caller is due.
-    const int timeout_ms = std::min({kIdleWaitMs, clock_.milliseconds_to_next_second(),
-                                     in.remote_escape_wait_ms().value_or(kIdleWaitMs)});
+    const int timeout_ms =
+        std::min({kIdleWaitMs, clock_.milliseconds_to_next_second(), in.remote_escape_wait_ms().value_or(kIdleWaitMs)});
     device_.wait_for_input(timeout_ms, line_ != nullptr ? line_->input_fd() : -1);
 }
 
@@ -171,21 +171,16 @@ void DoorRuntime::delay_ms(int milliseconds) {
 
 bool DoorRuntime::sysop_key(std::uint8_t scan_code) {
     switch (scan_code) {
-        case kAltCScanCode:
-            sysop_chat(out, in,
-                       ChatNames{.sysop_first = info.sysop_first_name,
-                                 .sysop_last = info.sysop_last_name,
-                                 .caller_first = info.caller_first_name,
-                                 .caller_last = info.caller_last_name});
-            return true;
-        case kAltF5ScanCode:
-            move_end_time(-kTimeStepSeconds);
-            return true;
-        case kAltF6ScanCode:
-            move_end_time(kTimeStepSeconds);
-            return true;
-        default:
-            return false;
+    case kAltCScanCode:
+        sysop_chat(out, in,
+                   ChatNames{.sysop_first = info.sysop_first_name,
+                             .sysop_last = info.sysop_last_name,
+                             .caller_first = info.caller_first_name,
+                             .caller_last = info.caller_last_name});
+        return true;
+    case kAltF5ScanCode: move_end_time(-kTimeStepSeconds); return true;
+    case kAltF6ScanCode: move_end_time(kTimeStepSeconds); return true;
+    default: return false;
     }
 }
 
@@ -219,14 +214,10 @@ void DoorRuntime::still_waiting() {
 std::string DoorRuntime::why_carrier_lost() const {
     if (!device_.termination_requested()) return "carrier lost";
     switch (device_.termination_signal()) {
-        case SIGHUP:
-            return "carrier lost (SIGHUP)";
-        case SIGTERM:
-            return "signal SIGTERM";
-        case SIGINT:
-            return "signal SIGINT";
-        default:
-            return "signal";
+    case SIGHUP: return "carrier lost (SIGHUP)";
+    case SIGTERM: return "signal SIGTERM";
+    case SIGINT: return "signal SIGINT";
+    default: return "signal";
     }
 }
 
@@ -252,8 +243,7 @@ void DoorRuntime::idle_exit() {
     const int minutes = info.idle_minutes;
     // Off first, so the output of the notice cannot come back here.
     info.idle_minutes = 0;
-    leave_with_notice("No key for " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") +
-                          " - Goodbye!",
+    leave_with_notice("No key for " + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes") + " - Goodbye!",
                       "idle limit");
 }
 

@@ -72,8 +72,8 @@ public:
     // second.
     void check_time() override;
     // Sends what the caller is owed, shows the console, then blocks in poll on the line
-    // and the console until input or the next check is due. A caller who hung up, or a termination signal, ends the run here,
-    // so no wait of any dialogue outlives the caller by more than a second.
+    // and the console until input or the next check is due. A caller who hung up, or a termination signal, ends the run
+    // here, so no wait of any dialogue outlives the caller by more than a second.
     void release_timeslice() override;
     void delay_ms(int milliseconds) override;
     // Alt-C chats, Alt-F5 takes five minutes off the caller's time, Alt-F6 adds five and

@@ -63,9 +63,9 @@ bool apply_charset(DoorSettings& settings, std::string_view value) {
         CallerCharset charset;
     };
     constexpr Name kNames[] = {{"cp437", CallerCharset::cp437},
-                              {"utf-8", CallerCharset::utf8},
-                              {"utf-8-input", CallerCharset::utf8_input},
-                              {"auto", CallerCharset::automatic}};
+                               {"utf-8", CallerCharset::utf8},
+                               {"utf-8-input", CallerCharset::utf8_input},
+                               {"auto", CallerCharset::automatic}};
     const std::string lower = lower_case(value);
     for (const Name& name : kNames) {
         if (lower == name.name) {

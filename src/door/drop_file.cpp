@@ -13,8 +13,8 @@
 #include <system_error>
 
 #include "door/drop_line.hpp"
-#include "door/handed_line.hpp"
 #include "door/drop_values.hpp"
+#include "door/handed_line.hpp"
 #include "util/decimal.hpp"
 #include "util/dos_name.hpp"
 #include "util/end_of_run.hpp"
@@ -210,8 +210,7 @@ void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& 
     const std::int64_t handle = parse_leading_integer(lines.line(2));
     // Standard input and output are the line already; a package that runs its doors on a
     // pty of its own names them (Mystic says 1) and speaks telnet to the caller itself.
-    const bool handed_over =
-        !info.local_mode && handle > kLastStandardDescriptor && is_inherited_descriptor(handle);
+    const bool handed_over = !info.local_mode && handle > kLastStandardDescriptor && is_inherited_descriptor(handle);
     info.inherited_line = handed_over ? static_cast<int>(handle) : -1;
     info.telnet_line = handed_over && comm_type == kDoor32Telnet;
     // A descriptor that is no line (a log file, a listening socket) would take the
@@ -223,8 +222,7 @@ void read_door32_sys(DoorInfo& info, const std::string& directory, const Clock& 
     }
     info.speed = speed_value(lines.line(3));
     info.bbs_name = lines.line(4);
-    split_name(lines.line(6).empty() ? lines.line(7) : lines.line(6), info.caller_first_name,
-               info.caller_last_name);
+    split_name(lines.line(6).empty() ? lines.line(7) : lines.line(6), info.caller_first_name, info.caller_last_name);
     info.security_level = number_value(lines.line(8));
     allow_minutes(info, number_value(lines.line(9)), clock.now_seconds());
     info.graphics = number_value(lines.line(10));

@@ -21,13 +21,10 @@ std::uint16_t speed_value(std::string_view line) {
     return static_cast<std::uint16_t>(std::min(speed, kHighestSpeed));
 }
 
-bool yes_no_value(std::string_view line) {
-    return !line.empty() && (line.front() == 'Y' || line.front() == 'y');
-}
+bool yes_no_value(std::string_view line) { return !line.empty() && (line.front() == 'Y' || line.front() == 'y'); }
 
 void apply_com_port(DoorInfo& info, std::string_view line) {
-    const std::int16_t com_number =
-        line.size() > kComPrefixLength ? number_value(line.substr(kComPrefixLength)) : 0;
+    const std::int16_t com_number = line.size() > kComPrefixLength ? number_value(line.substr(kComPrefixLength)) : 0;
     info.local_mode = com_number == 0;
     if (!info.local_mode) info.port = zero_based_port(com_number);
 }

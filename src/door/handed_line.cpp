@@ -44,7 +44,8 @@ std::optional<std::string> handed_line_refusal(int fd, bool telnet) {
         if (!connected(fd)) return "is a socket that is not connected";
     } else if (!telnet && ::isatty(fd) == 1) {
         const int flags = ::fcntl(fd, F_GETFL);
-        if (flags >= 0 && (flags & O_ACCMODE) != O_RDWR) return std::string("is a terminal not open for reading and writing");
+        if (flags >= 0 && (flags & O_ACCMODE) != O_RDWR)
+            return std::string("is a terminal not open for reading and writing");
     } else {
         return std::string("is ") + kind_of(status) + ", not " + wanted;
     }

@@ -8,8 +8,7 @@
 
 namespace plebix {
 
-void load_dropfile(DoorInfo& info, std::int16_t type, std::int16_t node, std::string path,
-                   const Clock& clock) {
+void load_dropfile(DoorInfo& info, std::int16_t type, std::int16_t node, std::string path, const Clock& clock) {
     // Some packages can name only the drop file itself (ENiGMA's {dropFilePath}): its
     // directory is meant.
     std::error_code error;
@@ -17,23 +16,12 @@ void load_dropfile(DoorInfo& info, std::int16_t type, std::int16_t node, std::st
     if (path.empty() || path.back() != '/') append_char(path, '/');
     info.node = node;
     switch (type) {
-    case kDropfileDorinfo:
-        read_dorinfo(info, node, path, clock);
-        break;
-    case kDropfileDoorSys:
-        read_door_sys(info, path, clock);
-        break;
-    case kDropfileChainTxt:
-        read_chain_txt(info, path, clock);
-        break;
-    case kDropfileDoor32:
-        read_door32_sys(info, path, clock);
-        break;
-    case kDropfileLocal:
-        local_defaults(info, clock);
-        break;
-    default:
-        break;
+    case kDropfileDorinfo: read_dorinfo(info, node, path, clock); break;
+    case kDropfileDoorSys: read_door_sys(info, path, clock); break;
+    case kDropfileChainTxt: read_chain_txt(info, path, clock); break;
+    case kDropfileDoor32: read_door32_sys(info, path, clock); break;
+    case kDropfileLocal: local_defaults(info, clock); break;
+    default: break;
     }
 }
 

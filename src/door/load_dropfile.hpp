@@ -20,8 +20,7 @@ inline constexpr std::int16_t kDropfileDoor32 = 32;
 // path that names a file stands for the directory that holds it), or
 // for type 10 takes the local defaults. Any other type reads nothing. Throws EndOfRun{1}
 // when a drop file cannot be read (see drop_file.hpp).
-void load_dropfile(DoorInfo& info, std::int16_t type, std::int16_t node, std::string path,
-                   const Clock& clock);
+void load_dropfile(DoorInfo& info, std::int16_t type, std::int16_t node, std::string path, const Clock& clock);
 
 // The sysop at the console with no caller on a line: local mode on node 1, both names
 // "Sysop", 30 minutes, and no carrier test, time limit or status line. title,

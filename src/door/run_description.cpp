@@ -7,18 +7,12 @@ namespace {
 
 std::string dropfile_name(std::int16_t type) {
     switch (type) {
-        case kDropfileDorinfo:
-            return "DORINFO";
-        case kDropfileDoorSys:
-            return "DOOR.SYS";
-        case kDropfileChainTxt:
-            return "CHAIN.TXT";
-        case kDropfileDoor32:
-            return "DOOR32.SYS";
-        case kDropfileLocal:
-            return "local mode";
-        default:
-            return "type " + std::to_string(type) + " (no drop file read)";
+    case kDropfileDorinfo: return "DORINFO";
+    case kDropfileDoorSys: return "DOOR.SYS";
+    case kDropfileChainTxt: return "CHAIN.TXT";
+    case kDropfileDoor32: return "DOOR32.SYS";
+    case kDropfileLocal: return "local mode";
+    default: return "type " + std::to_string(type) + " (no drop file read)";
     }
 }
 
@@ -33,14 +27,10 @@ std::string line_name(const DoorInfo& info, const DoorSettings& settings) {
 
 const char* charset_name(CallerCharset charset) {
     switch (charset) {
-        case CallerCharset::cp437:
-            return "cp437";
-        case CallerCharset::utf8:
-            return "utf-8";
-        case CallerCharset::utf8_input:
-            return "utf-8-input";
-        case CallerCharset::automatic:
-            return "auto";
+    case CallerCharset::cp437: return "cp437";
+    case CallerCharset::utf8: return "utf-8";
+    case CallerCharset::utf8_input: return "utf-8-input";
+    case CallerCharset::automatic: return "auto";
     }
     return "cp437";
 }

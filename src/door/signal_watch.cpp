@@ -44,8 +44,7 @@ extern "C" void on_termination_signal(int signal_number) {
     const int fd = g_handler_state.wake_write_fd.load();
     const char byte = 1;
     // A full pipe is readable already, so a failed write loses nothing.
-    if (fd >= 0 && write(fd, &byte, 1) < 0) {
-    }
+    if (fd >= 0 && write(fd, &byte, 1) < 0) {}
     errno = saved_errno;
 }
 
@@ -56,8 +55,7 @@ extern "C" void on_fatal_signal(int signal_number) {
         termios current;
         if (tcgetattr(terminal.fd, &current) != 0) continue;
         // Written while output processing is still off, so the bytes arrive as they are.
-        if (write(terminal.fd, kTerminalRestore.data(), kTerminalRestore.size()) < 0) {
-        }
+        if (write(terminal.fd, kTerminalRestore.data(), kTerminalRestore.size()) < 0) {}
         tcsetattr(terminal.fd, TCSANOW, &terminal.modes);
         if (terminal.status_flags >= 0) fcntl(terminal.fd, F_SETFL, terminal.status_flags);
     }

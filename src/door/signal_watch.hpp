@@ -46,7 +46,7 @@ public:
     void protect_terminal(int fd, const termios& original, int status_flags = -1);
 
 private:
-    static constexpr std::array<int, 9> kHandledSignals = {SIGTERM, SIGINT,  SIGHUP,  SIGPIPE, SIGSEGV,
+    static constexpr std::array<int, 9> kHandledSignals = {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGSEGV,
                                                            SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 
     AtEnd at_end_;

@@ -13,7 +13,10 @@ namespace plebix {
 
 SystemPlatform::SystemPlatform(SignalWatch& signals, const Clock& clock, std::optional<std::string> line_device,
                                std::optional<std::string> console_device)
-    : signals_(signals), clock_(clock), line_device_(std::move(line_device)), console_device_(std::move(console_device)) {}
+    : signals_(signals),
+      clock_(clock),
+      line_device_(std::move(line_device)),
+      console_device_(std::move(console_device)) {}
 
 ConsoleDevice& SystemPlatform::console(bool local_mode) {
     if (local_mode) {

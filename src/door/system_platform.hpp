@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "door/descriptor_line.hpp"
 #include "door/door_platform.hpp"
 #include "door/local_terminal.hpp"
-#include "door/descriptor_line.hpp"
 #include "door/signal_watch.hpp"
 #include "util/clock.hpp"
 #include "util/unique_fd.hpp"

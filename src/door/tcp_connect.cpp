@@ -37,8 +37,8 @@ namespace {
 // ETIMEDOUT, EINTR for the wake-up).
 int finish_connect(int fd, int wake_fd, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return ETIMEDOUT;
         pollfd fds[2] = {{fd, POLLOUT, 0}, {wake_fd, POLLIN, 0}};
         const int ready = ::poll(fds, wake_fd >= 0 ? 2 : 1, static_cast<int>(left.count()));

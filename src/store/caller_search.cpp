@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cerrno>
+#include <cstring>
 
 #include "store/record_block.hpp"
 #include "store/record_scan.hpp"

@@ -35,10 +35,10 @@ private:
 };
 
 struct FoundCaller {
-    std::int64_t index = -1;  // the caller's record, or -1 when the file holds none
-    UserImage image{};        // its bytes, when found
-    std::int64_t records = 0; // whole records in the file
-    FileStatus read;          // not ok when the file could not be read
+    std::int64_t index = -1;   // the caller's record, or -1 when the file holds none
+    UserImage image{};         // its bytes, when found
+    std::int64_t records = 0;  // whole records in the file
+    FileStatus read;           // not ok when the file could not be read
 };
 
 // The first whole record of USER_IDX.DAT that belongs to the caller, read in bounded

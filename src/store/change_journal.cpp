@@ -150,8 +150,8 @@ void ChangeJournal::read_chain() {
         if (length < header.size() || length > size - offset) break;
         epoch_ = epoch;
         const std::string written_boot = text_of(std::span(header).subspan(layout::kBootIdAt, layout::kBootIdField));
-        records_.push_back({offset, length, read_le(header, layout::kAppliedAt, 4) == 1,
-                            !boot.empty() && written_boot == boot});
+        records_.push_back(
+            {offset, length, read_le(header, layout::kAppliedAt, 4) == 1, !boot.empty() && written_boot == boot});
         offset += length;
     }
     tail_ = offset;
@@ -202,8 +202,10 @@ FileStatus ChangeJournal::clear(JournalFiles& files) {
         if (!body) break;
         for (const Entry& entry : entries_of(*body)) {
             FileStatus status;
-            if (SharedFile* file = files.get(entry.file_name, status)) add_once(named, file);
-            else if (!status.ok()) return status;
+            if (SharedFile* file = files.get(entry.file_name, status))
+                add_once(named, file);
+            else if (!status.ok())
+                return status;
         }
     }
     for (SharedFile* file : named) {

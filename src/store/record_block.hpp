@@ -39,7 +39,6 @@ private:
 // The user index is walked with RecordScan instead, whatever its length.
 int whole_records(std::uint64_t file_size, std::size_t record_size, int limit);
 
-
 template <std::size_t N>
 std::span<const std::uint8_t, N> fixed(std::span<const std::uint8_t> bytes) {
     return bytes.first<N>();

@@ -12,7 +12,9 @@ constexpr std::int64_t kChunkBytes = 128 * 1024;
 }  // namespace
 
 RecordScan::RecordScan(const SharedFile& file, std::size_t record_size, bool skip_holes)
-    : file_(file), record_size_(record_size), skip_holes_(skip_holes),
+    : file_(file),
+      record_size_(record_size),
+      skip_holes_(skip_holes),
       records_(static_cast<std::int64_t>(file.size() / record_size)) {}
 
 std::int64_t RecordScan::next_record(std::int64_t index) {

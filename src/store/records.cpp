@@ -16,8 +16,7 @@ std::string read_text(std::span<const std::uint8_t> image, std::size_t offset, s
 }
 
 // Only the text and its NUL are written; the rest of the field keeps what the image held.
-void write_text(std::string_view text, std::span<std::uint8_t> image, std::size_t offset,
-                std::size_t field_size) {
+void write_text(std::string_view text, std::span<std::uint8_t> image, std::size_t offset, std::size_t field_size) {
     const std::string_view kept = stored_text(text, field_size);
     const auto field = image.subspan(offset, field_size);
     std::copy(kept.begin(), kept.end(), field.begin());
@@ -116,8 +115,7 @@ std::string name_key(std::string_view name) {
     return key;
 }
 
-bool same_caller(std::string_view first_a, std::string_view last_a, std::string_view first_b,
-                 std::string_view last_b) {
+bool same_caller(std::string_view first_a, std::string_view last_a, std::string_view first_b, std::string_view last_b) {
     return name_key(first_a) == name_key(first_b) && name_key(last_a) == name_key(last_b);
 }
 

@@ -124,9 +124,7 @@ constexpr std::size_t choice_position(int k) {
 }
 constexpr std::size_t choice_votes_offset(int k) { return choice_position(k) + choice_offset::kVotes; }
 // Of vote[slot] in a user record.
-constexpr std::size_t vote_offset(int slot) {
-    return user_offset::kVote + kInt16Size * static_cast<std::size_t>(slot);
-}
+constexpr std::size_t vote_offset(int slot) { return user_offset::kVote + kInt16Size * static_cast<std::size_t>(slot); }
 
 // The fields fill their records exactly: an edit to one number above that leaves a gap
 // or an overlap stops the build.
@@ -308,8 +306,7 @@ inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char
 std::string name_key(std::string_view name);
 // Two callers are the same when both names are equal byte for byte, a-z counting as A-Z,
 // each name taken as it would be stored (cut to 35 characters).
-bool same_caller(std::string_view first_a, std::string_view last_a, std::string_view first_b,
-                 std::string_view last_b);
+bool same_caller(std::string_view first_a, std::string_view last_a, std::string_view first_b, std::string_view last_b);
 // A text that two callers share exactly when same_caller holds for them, to find a caller
 // by hashing rather than by comparing every pair.
 std::string caller_key(std::string_view first_name, std::string_view last_name);

@@ -43,9 +43,12 @@ FileStatus make_settings_file(const std::filesystem::path& directory, FileCalls&
     int error = 0;
     while (done < image.size() && error == 0) {
         const ssize_t put = calls.pwrite(fd, image.data() + done, image.size() - done, static_cast<off_t>(done));
-        if (put > 0) done += static_cast<std::size_t>(put);
-        else if (put == 0) error = ENOSPC;
-        else if (errno != EINTR) error = errno;
+        if (put > 0)
+            done += static_cast<std::size_t>(put);
+        else if (put == 0)
+            error = ENOSPC;
+        else if (errno != EINTR)
+            error = errno;
     }
     if (error == 0 && calls.fdatasync(fd) != 0) error = errno;
     ::close(fd);
@@ -125,12 +128,10 @@ SettingsFile read_settings_file(const std::filesystem::path& directory, Access a
 
 FileStatus settings_write_refusal(const SettingsFile& file) {
     switch (file.state) {
-    case SettingsFile::State::missing:
-        return FileStatus(kSettingsFileName, "written", "it is missing");
+    case SettingsFile::State::missing: return FileStatus(kSettingsFileName, "written", "it is missing");
     case SettingsFile::State::damaged:
         return FileStatus(kSettingsFileName, "written", "it is damaged (plebix-admin check names why)");
-    case SettingsFile::State::sound:
-        break;
+    case SettingsFile::State::sound: break;
     }
     if (!file.writable) return FileStatus(kSettingsFileName, "written", EACCES);
     return {};

@@ -70,7 +70,9 @@ SharedFile::SharedFile(int fd, std::filesystem::path path, std::string_view name
     : fd_(fd), path_(std::move(path)), name_(name), calls_(&calls) {}
 
 SharedFile::SharedFile(SharedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), name_(std::move(other.name_)),
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      name_(std::move(other.name_)),
       calls_(other.calls_),
       written_(std::exchange(other.written_, false)) {}
 
@@ -102,8 +104,7 @@ std::uint64_t SharedFile::size() const {
 FileStatus SharedFile::read_at(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                                    static_cast<off_t>(offset + done));
+        const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return FileStatus(name_, "read", errno);
         if (got == 0) return FileStatus(name_, "read", ENODATA);  // the file ended before the bytes asked for
@@ -116,8 +117,8 @@ FileStatus SharedFile::write_at(std::uint64_t offset, std::span<const std::uint8
     written_ = true;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = calls_->pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                     static_cast<off_t>(offset + done));
+        const ssize_t put =
+            calls_->pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) return FileStatus(name_, "written", errno);
         if (put == 0) return FileStatus(name_, "written", ENOSPC);
@@ -174,8 +175,7 @@ OpenedShared open_companion(const SharedFile& guard, std::string_view name, bool
         if (opened_fd >= 0 && known) {
             // The umask of whichever node makes it must not lock the others out.
             ::fchmod(opened_fd, mode);
-            if (::fchown(opened_fd, static_cast<uid_t>(-1), like.st_gid) != 0) {
-            }
+            if (::fchown(opened_fd, static_cast<uid_t>(-1), like.st_gid) != 0) {}
         } else if (opened_fd < 0 && errno == EEXIST) {
             opened_fd = open_retrying_eintr(calls, path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
         }

@@ -115,8 +115,8 @@ FileStatus topic_file_write_refusal(const SharedFile& topics) {
     const std::uint64_t size = topics.size();
     if (size % kTopicRecordSize == 0) return {};
     return FileStatus(kTopicFileName, "written",
-                             "its " + std::to_string(size) + " bytes are not a whole number of " +
-                                 std::to_string(kTopicRecordSize) + "-byte topic records");
+                      "its " + std::to_string(size) + " bytes are not a whole number of " +
+                          std::to_string(kTopicRecordSize) + "-byte topic records");
 }
 
 std::optional<ChangeJournal> VoteStore::settled_journal(SharedFile& topics, FileStatus& status) {
@@ -136,8 +136,8 @@ std::vector<SharedFile*> VoteStore::held_files(SharedFile& topics, SettingsFile&
     return held;
 }
 
-ChangeResult VoteStore::apply(const UndoableWrites& writes, ChangeJournal& journal,
-                              std::span<SharedFile* const> held, FileStatus& status) {
+ChangeResult VoteStore::apply(const UndoableWrites& writes, ChangeJournal& journal, std::span<SharedFile* const> held,
+                              FileStatus& status) {
     JournalFiles files(directory_, hooks_, calls_);
     for (SharedFile* file : held) files.hold(*file);
     return writes.apply(journal, files, status);

@@ -35,8 +35,7 @@ std::optional<BoardSettings> decode_settings_header(std::span<const std::uint8_t
     if (image_int16(image, ho::kVersion) != kSettingsVersion) return std::nullopt;
     if (image_int16(image, ho::kRecordSize) != static_cast<std::int16_t>(kSlotSettingsSize)) return std::nullopt;
     BoardSettings board;
-    board.results_style =
-        image_int16(image, ho::kResultsStyle) == 1 ? ResultsStyle::full : ResultsStyle::classic;
+    board.results_style = image_int16(image, ho::kResultsStyle) == 1 ? ResultsStyle::full : ResultsStyle::classic;
     board.add_topic_level = image_int16(image, ho::kAddTopicLevel);
     return board;
 }
@@ -111,14 +110,10 @@ bool may_add_choice(const TopicSettings& settings, const CallerRights& rights) {
 bool may_see_counts(const TopicSettings& settings, TopicPhase phase, const CallerRights& rights, bool has_voted) {
     if (rights.sysop) return true;
     switch (settings.results_rule) {
-    case ResultsRule::always:
-        return true;
-    case ResultsRule::after_vote:
-        return has_voted || phase == TopicPhase::closed;
-    case ResultsRule::after_close:
-        return phase == TopicPhase::closed;
-    case ResultsRule::sysop_only:
-        return false;
+    case ResultsRule::always: return true;
+    case ResultsRule::after_vote: return has_voted || phase == TopicPhase::closed;
+    case ResultsRule::after_close: return phase == TopicPhase::closed;
+    case ResultsRule::sysop_only: return false;
     }
     return false;
 }

@@ -75,9 +75,8 @@ VoteOutcome VoteStore::store_vote(int slot, const TopicRecord& as_shown, const U
 
     OpenedShared users_opened = open(kUserFileName, Access::read_write);
     if (!users_opened.file) {
-        return ending(ChangeResult::file_problem, users_opened.missing()
-                                                      ? FileStatus(kUserFileName, "opened", ENOENT)
-                                                      : users_opened.status);
+        return ending(ChangeResult::file_problem,
+                      users_opened.missing() ? FileStatus(kUserFileName, "opened", ENOENT) : users_opened.status);
     }
     SharedFile& users = *users_opened.file;
     const FoundCaller found = find_caller(users, CallerName(caller.first_name, caller.last_name), kept_caller_);

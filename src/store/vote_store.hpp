@@ -32,7 +32,7 @@ struct ActiveIdxEntry {
     std::int16_t slot = 0;
     std::int16_t votes = 0;  // the sum of the choices' counts
     std::string topic_text;
-    TopicSettings settings{};            // from VOTES.EXT; nothing set without it
+    TopicSettings settings{};             // from VOTES.EXT; nothing set without it
     TopicPhase phase = TopicPhase::open;  // at the time the index was built
     bool operator==(const ActiveIdxEntry&) const = default;
 };
@@ -50,10 +50,10 @@ struct VoteOutcome {
     // When stored: the topic and the caller's record as they now stand in the files.
     TopicRecord topic;
     UserRecord caller;
-    TopicSettings settings;                // of the topic, as held
+    TopicSettings settings;  // of the topic, as held
     TopicPhase phase = TopicPhase::open;
     std::vector<ActiveIdxEntry> index;  // the topics as they stood in the same hold
-    FileStatus status;  // what failed, for file_problem and undo_failed
+    FileStatus status;                  // what failed, for file_problem and undo_failed
 };
 
 struct NewTopicOutcome {
@@ -75,8 +75,8 @@ struct SettingsOutcome {
 
 struct UserLookup {
     UserRecord caller;
-    bool created = false;   // the caller had no record and one was appended
-    FileStatus status;    // non-empty: USER_IDX.DAT could not be read or written
+    bool created = false;  // the caller had no record and one was appended
+    FileStatus status;     // non-empty: USER_IDX.DAT could not be read or written
 };
 
 // The two data files in one directory, as every node shares them. Every routine opens
@@ -216,8 +216,7 @@ private:
     std::optional<ChangeJournal> settled_journal(SharedFile& topics, FileStatus& status);
     // Every data file a change holds: VOTES.DAT, VOTES.EXT when it is open, USER_IDX.DAT
     // when given. The journal must know them all, or it would open one a second time.
-    static std::vector<SharedFile*> held_files(SharedFile& topics, SettingsFile& settings,
-                                               SharedFile* users = nullptr);
+    static std::vector<SharedFile*> held_files(SharedFile& topics, SettingsFile& settings, SharedFile* users = nullptr);
     // The settings write makes, applied as one change.
     template <typename Write>
     SettingsOutcome apply_settings(ChangeJournal& journal, SharedFile& topics, SettingsFile& settings, Write write);

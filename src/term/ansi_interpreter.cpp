@@ -52,38 +52,30 @@ void AnsiInterpreter::ansi_feed(std::span<const std::uint8_t> bytes) {
 
 void AnsiInterpreter::feed_other(std::uint8_t c) {
     switch (mode_) {
-        case Mode::Normal:
-            control_byte(c);
-            return;
-        case Mode::Escape:
-            if (c == '[') {
-                params_.clear();
-                mode_ = Mode::Parameters;
-            } else {
-                mode_ = Mode::Normal;
-            }
-            return;
-        case Mode::Parameters:
-            sequence_byte(c);
-            return;
+    case Mode::Normal: control_byte(c); return;
+    case Mode::Escape:
+        if (c == '[') {
+            params_.clear();
+            mode_ = Mode::Parameters;
+        } else {
+            mode_ = Mode::Normal;
+        }
+        return;
+    case Mode::Parameters: sequence_byte(c); return;
     }
 }
 
 void AnsiInterpreter::control_byte(std::uint8_t c) {
     switch (c) {
-        case '\t':
-            console_.move_cursor((console_.cursor_column() / 8 + 1) * 8, console_.cursor_row());
-            return;
-        case '\n':
-            console_.write_char('\n');
-            console_.write_char('\r');
-            return;
-        case '\f':
-            console_.clear_window();
-            return;
-        default:  // ESC, the one other byte that is not text
-            mode_ = Mode::Escape;
-            return;
+    case '\t': console_.move_cursor((console_.cursor_column() / 8 + 1) * 8, console_.cursor_row()); return;
+    case '\n':
+        console_.write_char('\n');
+        console_.write_char('\r');
+        return;
+    case '\f': console_.clear_window(); return;
+    default:  // ESC, the one other byte that is not text
+        mode_ = Mode::Escape;
+        return;
     }
 }
 
@@ -111,38 +103,23 @@ void AnsiInterpreter::run_command(std::uint8_t c) {
     const int row = console_.cursor_row();
     const int n = params_.first();
     switch (c) {
-        case 'A':
-            console_.move_cursor(column, std::max(row - at_least_one(n), 1));
-            break;
-        case 'B':
-            console_.move_cursor(column, std::min(row + at_least_one(n), kLastRow));
-            break;
-        case 'C':
-            console_.move_cursor(std::min(column + at_least_one(n), kLastColumn), row);
-            break;
-        case 'D':
-            console_.move_cursor(std::max(column - at_least_one(n), 1), row);
-            break;
-        case 'H':
-        case 'f':
-            console_.move_cursor(std::min(at_least_one(params_.second()), kLastColumn),
-                                 std::min(at_least_one(n), kLastRow));
-            break;
-        case 'J':
-            console_.clear_window();
-            break;
-        case 'K':
-            console_.clear_to_eol();
-            break;
-        case 's':
-            saved_column_ = column;
-            saved_row_ = row;
-            break;
-        case 'u':
-            console_.move_cursor(saved_column_, saved_row_);
-            break;
-        default:
-            break;
+    case 'A': console_.move_cursor(column, std::max(row - at_least_one(n), 1)); break;
+    case 'B': console_.move_cursor(column, std::min(row + at_least_one(n), kLastRow)); break;
+    case 'C': console_.move_cursor(std::min(column + at_least_one(n), kLastColumn), row); break;
+    case 'D': console_.move_cursor(std::max(column - at_least_one(n), 1), row); break;
+    case 'H':
+    case 'f':
+        console_.move_cursor(std::min(at_least_one(params_.second()), kLastColumn),
+                             std::min(at_least_one(n), kLastRow));
+        break;
+    case 'J': console_.clear_window(); break;
+    case 'K': console_.clear_to_eol(); break;
+    case 's':
+        saved_column_ = column;
+        saved_row_ = row;
+        break;
+    case 'u': console_.move_cursor(saved_column_, saved_row_); break;
+    default: break;
     }
 }
 

@@ -49,9 +49,7 @@ private:
 
     // A byte the console draws (or moves by) itself when no sequence is open: all but
     // tab, line feed, form feed and ESC.
-    static bool is_text(std::uint8_t c) {
-        return c >= 32 || (c != '\t' && c != '\n' && c != '\f' && c != kEscape);
-    }
+    static bool is_text(std::uint8_t c) { return c >= 32 || (c != '\t' && c != '\n' && c != '\f' && c != kEscape); }
     // A byte the console draws as its glyph: text but for the bytes the console moves by.
     static bool is_glyph(std::uint8_t c) { return c >= 32 || (is_text(c) && Console::draws_glyph(c)); }
 

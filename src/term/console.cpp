@@ -110,30 +110,25 @@ void Console::clear_to_eol() { fill_row(frame_.cursor_column, right_, frame_.cur
 
 void Console::write_char(std::uint8_t c) {
     switch (c) {
-        case 7:
-            ++frame_.bells;
+    case 7: ++frame_.bells; return;
+    case 8:
+        if (frame_.cursor_column > left_) --frame_.cursor_column;
+        return;
+    case 13: frame_.cursor_column = left_; return;
+    case 10: break;
+    default: {
+        // Read everything before the cell is stored: a byte store may alias any field,
+        // and would make the compiler load them all again.
+        const int column = frame_.cursor_column;
+        const int right = right_;
+        row_cells(frame_.cursor_row)[column - 1] = Cell{c, foreground_, background_};
+        if (column < right) {
+            frame_.cursor_column = column + 1;
             return;
-        case 8:
-            if (frame_.cursor_column > left_) --frame_.cursor_column;
-            return;
-        case 13:
-            frame_.cursor_column = left_;
-            return;
-        case 10:
-            break;
-        default: {
-            // Read everything before the cell is stored: a byte store may alias any field,
-            // and would make the compiler load them all again.
-            const int column = frame_.cursor_column;
-            const int right = right_;
-            row_cells(frame_.cursor_row)[column - 1] = Cell{c, foreground_, background_};
-            if (column < right) {
-                frame_.cursor_column = column + 1;
-                return;
-            }
-            frame_.cursor_column = left_;  // past the right edge: on to the next row
-            break;
         }
+        frame_.cursor_column = left_;  // past the right edge: on to the next row
+        break;
+    }
     }
     line_feed();
 }

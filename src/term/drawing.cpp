@@ -36,8 +36,7 @@ void draw_box_row(Output& out, int left, int row, int right, char first, char fi
 
 }  // namespace
 
-void draw_box(Output& out, int left, int top, int right, int bottom, PcColor fg, PcBackground bg,
-              BoxStyle style) {
+void draw_box(Output& out, int left, int top, int right, int bottom, PcColor fg, PcBackground bg, BoxStyle style) {
     const auto index = static_cast<std::size_t>(style);
     // Nothing is drawn rather than a box spilling past the right or bottom it was given,
     // or one looked up past the table.
@@ -45,7 +44,8 @@ void draw_box(Output& out, int left, int top, int right, int bottom, PcColor fg,
         const BoxCharacters& box = kBoxStyles[index];
         out.set_color(fg, bg);
         draw_box_row(out, left, top, right, box.top_left, box.horizontal, box.top_right);
-        for (int row = top + 1; row < bottom; ++row) draw_box_row(out, left, row, right, box.vertical, ' ', box.vertical);
+        for (int row = top + 1; row < bottom; ++row)
+            draw_box_row(out, left, row, right, box.vertical, ' ', box.vertical);
         draw_box_row(out, left, bottom, right, box.bottom_left, box.horizontal, box.bottom_right);
     }
     out.hooks().door_watchdog();

@@ -13,7 +13,7 @@ namespace plebix {
 
 // The box styles of draw_box.
 enum class BoxStyle : int {
-    no_frame = 0,       // spaces all round: a filled area
+    no_frame = 0,  // spaces all round: a filled area
     single_line = 1,
     double_line = 2,
     double_across = 3,  // double horizontal edges, single vertical ones
@@ -25,8 +25,7 @@ enum class BoxStyle : int {
 // cleared; right = left + 1 puts the two corners side by side. A box without two distinct
 // corner columns and rows (right <= left or bottom <= top), or of a style beyond the five,
 // draws nothing and sends nothing.
-void draw_box(Output& out, int left, int top, int right, int bottom, PcColor fg, PcBackground bg,
-              BoxStyle style);
+void draw_box(Output& out, int left, int top, int right, int bottom, PcColor fg, PcBackground bg, BoxStyle style);
 
 // count copies of ch from (column, row) to the right. The sysop chat draws its rules
 // with it.

@@ -132,9 +132,7 @@ std::string Input::edit_line(int max, std::optional<char> mask, std::string_view
 
 std::string Input::input_line(int max) { return edit_line(max, std::nullopt, "\n\r"); }
 
-std::int16_t Input::input_number() {
-    return wrap_to_int16(parse_leading_integer(strip_non_digits(input_line(5))));
-}
+std::int16_t Input::input_number() { return wrap_to_int16(parse_leading_integer(strip_non_digits(input_line(5)))); }
 
 char Input::yes_no() { return upper(wait_answer_key().code) == 'Y' ? 'Y' : 'N'; }
 

@@ -99,10 +99,12 @@ std::optional<ExtendedKey> lower_case_arrow(std::uint8_t final_byte) {
 // are rxvt's Home and End).
 std::optional<ExtendedKey> numbered_key(int number) {
     switch (number) {
-    case 1: case 7: return ExtendedKey::home;
+    case 1:
+    case 7: return ExtendedKey::home;
     case 2: return ExtendedKey::insert;
     case 3: return ExtendedKey::del;
-    case 4: case 8: return ExtendedKey::end;
+    case 4:
+    case 8: return ExtendedKey::end;
     case 5: return ExtendedKey::page_up;
     case 6: return ExtendedKey::page_down;
     case 11: return ExtendedKey::f1;
@@ -238,8 +240,7 @@ void KeyDecoder::take_linux_function(std::uint8_t byte) {
     if (!is_final_byte(byte)) return cancel_and_take(byte);
     state_ = State::ground;
     if (byte >= 'A' && byte <= 'E') {
-        push_extended(static_cast<ExtendedKey>(static_cast<int>(ExtendedKey::f1) + (byte - 'A')),
-                      prefix_modifiers());
+        push_extended(static_cast<ExtendedKey>(static_cast<int>(ExtendedKey::f1) + (byte - 'A')), prefix_modifiers());
     }
 }
 
@@ -327,9 +328,7 @@ void KeyDecoder::begin_sequence(State state) {
 
 KeyModifiers KeyDecoder::prefix_modifiers() const { return {.alt = alt_prefix_}; }
 
-void KeyDecoder::push_extended(ExtendedKey key, KeyModifiers modifiers) {
-    push_scan_code(scan_code(key, modifiers));
-}
+void KeyDecoder::push_extended(ExtendedKey key, KeyModifiers modifiers) { push_scan_code(scan_code(key, modifiers)); }
 
 void KeyDecoder::push_scan_code(std::uint8_t code) {
     keys_.push_back(0);

@@ -89,9 +89,9 @@ private:
     Utf8Decoder utf8_;
 
     State state_ = State::ground;
-    bool alt_prefix_ = false;     // ESC ESC: rxvt's Alt with an extended key
-    std::string parameters_;      // of the sequence now waiting, at most kMaxParameterBytes
-    bool unrecognised_ = false;   // it has intermediates or more parameters than are kept
+    bool alt_prefix_ = false;    // ESC ESC: rxvt's Alt with an extended key
+    std::string parameters_;     // of the sequence now waiting, at most kMaxParameterBytes
+    bool unrecognised_ = false;  // it has intermediates or more parameters than are kept
     std::int64_t last_byte_ms_ = 0;
 };
 

@@ -59,8 +59,7 @@ public:
     // time in order, for the routines that send one: memory stays bounded whatever the
     // file's size. False when it cannot be opened, and the caller has then been told so
     // with the not-found line. A read that fails part way ends the file there.
-    bool for_each_screen_block(const std::string& path,
-                               const std::function<void(std::span<const std::uint8_t>)>& take);
+    bool for_each_screen_block(const std::string& path, const std::function<void(std::span<const std::uint8_t>)>& take);
 
     ColorState& color_state() { return colors_; }
     Console& console() { return console_; }

@@ -13,9 +13,7 @@ std::string pen(int text_color, int background) {
     return std::string(foreground_sequence(text_color)) + std::string(background_sequence(background));
 }
 
-char shown_glyph(std::uint8_t glyph) {
-    return static_cast<char>(glyph < 0x20 || glyph == 0x7F ? ' ' : glyph);
-}
+char shown_glyph(std::uint8_t glyph) { return static_cast<char>(glyph < 0x20 || glyph == 0x7F ? ' ' : glyph); }
 
 }  // namespace
 

@@ -123,9 +123,7 @@ void TtyConsole::present_if_due(const Frame& frame) {
 
 int TtyConsole::input_fd() const { return terminal_ && input_open_ ? input_fd_ : -1; }
 
-std::optional<int> TtyConsole::decoder_timeout_ms() const {
-    return decoder_.ms_until_timeout(clock_.monotonic_ms());
-}
+std::optional<int> TtyConsole::decoder_timeout_ms() const { return decoder_.ms_until_timeout(clock_.monotonic_ms()); }
 
 void TtyConsole::expire_escape() { decoder_.expire(clock_.monotonic_ms()); }
 

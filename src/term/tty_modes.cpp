@@ -7,10 +7,10 @@ namespace plebix {
 
 std::string ModeChange::why() const {
     switch (outcome) {
-        case Outcome::kApplied: return "applied";
-        case Outcome::kNoTerminal: return "no terminal";
-        case Outcome::kRefused: return std::strerror(error);
-        case Outcome::kNotAsAsked: return "read back otherwise";
+    case Outcome::kApplied: return "applied";
+    case Outcome::kNoTerminal: return "no terminal";
+    case Outcome::kRefused: return std::strerror(error);
+    case Outcome::kNotAsAsked: return "read back otherwise";
     }
     return "unknown";
 }

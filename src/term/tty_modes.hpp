@@ -10,10 +10,10 @@ namespace plebix {
 // What a terminal made of a change of its modes.
 struct ModeChange {
     enum class Outcome {
-        kApplied,      // read back exactly as asked
-        kNoTerminal,   // there are no modes to change
-        kRefused,      // tcgetattr or tcsetattr failed; error holds errno
-        kNotAsAsked,   // taken, but read back otherwise: the terminal refused part of it
+        kApplied,     // read back exactly as asked
+        kNoTerminal,  // there are no modes to change
+        kRefused,     // tcgetattr or tcsetattr failed; error holds errno
+        kNotAsAsked,  // taken, but read back otherwise: the terminal refused part of it
     };
     Outcome outcome = Outcome::kApplied;
     int error = 0;

@@ -6,9 +6,7 @@
 namespace plebix {
 namespace {
 
-bool is_white_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -44,9 +42,7 @@ bool starts_with_integer(std::string_view text) {
     return at < text.size() && is_digit(text[at]);
 }
 
-std::int16_t wrap_to_int16(std::int64_t value) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-}
+std::int16_t wrap_to_int16(std::int64_t value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }
 
 std::int16_t clamp_to_int16(std::int64_t value) {
     return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int16_t>::min(),

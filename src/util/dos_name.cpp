@@ -15,8 +15,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> find_dos_name(const std::filesystem::path& directory,
-                                                   std::string_view name) {
+std::optional<std::filesystem::path> find_dos_name(const std::filesystem::path& directory, std::string_view name) {
     const std::filesystem::path exact = directory / name;
     std::error_code error;
     if (std::filesystem::exists(exact, error)) return exact;

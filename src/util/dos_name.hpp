@@ -14,8 +14,7 @@ namespace plebix {
 // directory/name when that exists; otherwise the entry of directory whose name equals
 // name ignoring ASCII case (the first in byte order when several do); otherwise nothing.
 // An empty directory means the current one, and the result is then relative as well.
-std::optional<std::filesystem::path> find_dos_name(const std::filesystem::path& directory,
-                                                   std::string_view name);
+std::optional<std::filesystem::path> find_dos_name(const std::filesystem::path& directory, std::string_view name);
 
 // find_dos_name, falling back to directory/name, so that opening the result fails in the
 // usual way when nothing matches.

@@ -10,7 +10,9 @@ constexpr std::array<const char*, 7> kDays{"Sun", "Mon", "Tue", "Wed", "Thu", "F
 constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string two_digits(int value) { return std::string(1, static_cast<char>('0' + value / 10)) + char('0' + value % 10); }
+std::string two_digits(int value) {
+    return std::string(1, static_cast<char>('0' + value / 10)) + char('0' + value % 10);
+}
 
 std::string counted(std::int64_t count, const char* unit) {
     return "in " + std::to_string(count) + " " + unit + (count == 1 ? "" : "s");

@@ -26,8 +26,8 @@ Utf8Decoder::Result Utf8Decoder::feed(std::uint8_t byte) {
         if (remaining_ == 0) return Result::invalid;
         code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
         if (--remaining_ > 0) return Result::pending;
-        const bool valid = code_point_ >= minimum_ && code_point_ <= 0x10FFFF &&
-                           !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
+        const bool valid =
+            code_point_ >= minimum_ && code_point_ <= 0x10FFFF && !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
         return valid ? Result::complete : Result::invalid;
     }
     remaining_ = 0;

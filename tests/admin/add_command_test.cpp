@@ -37,7 +37,8 @@ TEST_F(Add, StoresTheTopicOfTheCommandLineInTheLowestFreeSlot) {
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "Added topic 2 (slot 1): Best editor\n");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(topic_at(1), as_the_dialogue_stores("Best editor", "Sysop", true, {{"Vim", ""}, {"Emacs", "the whole OS"}}));
+    EXPECT_EQ(topic_at(1),
+              as_the_dialogue_stores("Best editor", "Sysop", true, {{"Vim", ""}, {"Emacs", "the whole OS"}}));
     EXPECT_EQ(topic_at(0), topic_with("Lunch", {{"Soup", 1}}));
     EXPECT_EQ(file_bytes("VOTES.DAT").size(), kMaxTopics * kTopicRecordSize);
 }
@@ -46,7 +47,10 @@ TEST_F(Add, TakesUtf8AndStoresCp437WithoutControlCharacters) {
     const AdminRun result = run({"add", "Caf\u00e9 \u00bd price\x1b[2J", "Cr\u00e8me", "--creator", "Ann\aBell"});
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "Added topic 1 (slot 0): Caf\u00e9 \u00bd price[2J\n");
-    EXPECT_EQ(topic_at(0), as_the_dialogue_stores("Caf\x82 \xab price[2J", "AnnBell", false, {{"Cr\x8a" "me", ""}}));
+    EXPECT_EQ(topic_at(0), as_the_dialogue_stores("Caf\x82 \xab price[2J", "AnnBell", false,
+                                                  {{"Cr\x8a"
+                                                    "me",
+                                                    ""}}));
 }
 
 TEST_F(Add, TheTopicsOfAnExportComeBackWithoutTheirVotes) {
@@ -107,28 +111,45 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AddRefuses,
     ::testing::Values(
         RefusedCase{"EmptyText", {"add", ""}, "", "Topic 1 of 1, the topic: its text is empty; nothing was added\n"},
-        RefusedCase{"OnlyControlCharacters", {"add", "\x1b\x07"}, "",
+        RefusedCase{"OnlyControlCharacters",
+                    {"add", "\x1b\x07"},
+                    "",
                     "Topic 1 of 1, the topic: its text is empty; nothing was added\n"},
-        RefusedCase{"TextTooLong", {"add", std::string(66, 'x')}, "",
+        RefusedCase{"TextTooLong",
+                    {"add", std::string(66, 'x')},
+                    "",
                     "Topic 1 of 1, the topic: 66 characters, at most 65 fit; nothing was added\n"},
-        RefusedCase{"LineTooLong", {"add", "T", "ok", "a\n" + std::string(61, 'y')}, "",
+        RefusedCase{"LineTooLong",
+                    {"add", "T", "ok", "a\n" + std::string(61, 'y')},
+                    "",
                     "Topic 1 of 1, choice 2, its second line: 61 characters, at most 60 fit; nothing was added\n"},
-        RefusedCase{"CreatorTooLong", {"add", "T", "--creator", std::string(35, 'c')}, "",
+        RefusedCase{"CreatorTooLong",
+                    {"add", "T", "--creator", std::string(35, 'c')},
+                    "",
                     "Topic 1 of 1, the creator: 35 characters, at most 34 fit; nothing was added\n"},
-        RefusedCase{"EmptyFirstLine", {"add", "T", "\nsecond"}, "",
+        RefusedCase{"EmptyFirstLine",
+                    {"add", "T", "\nsecond"},
+                    "",
                     "Topic 1 of 1, choice 1: the first line is empty; nothing was added\n"},
         RefusedCase{"TooManyChoices", kTwentySixChoices, "",
                     "Topic 1 of 1, the topic: 26 choices, at most 25 fit; nothing was added\n"},
-        RefusedCase{"NoCp437Glyph", {"add", "Price in \u20ac"}, "",
+        RefusedCase{"NoCp437Glyph",
+                    {"add", "Price in \u20ac"},
+                    "",
                     "Topic 1 of 1, the topic: a character CP437 lacks; nothing was added\n"},
-        RefusedCase{"BrokenUtf8", {"add", "Caf\xc3"}, "",
-                    "Topic 1 of 1, the topic: not UTF-8; nothing was added\n"},
+        RefusedCase{"BrokenUtf8", {"add", "Caf\xc3"}, "", "Topic 1 of 1, the topic: not UTF-8; nothing was added\n"},
         // The length is named before the characters CP437 lacks.
-        RefusedCase{"SixtySixEmoji", {"add", repeated("\U0001F600", 66)}, "",
+        RefusedCase{"SixtySixEmoji",
+                    {"add", repeated("\U0001F600", 66)},
+                    "",
                     "Topic 1 of 1, the topic: 66 characters, at most 65 fit; nothing was added\n"},
-        RefusedCase{"SixtyFiveEmoji", {"add", repeated("\U0001F600", 65)}, "",
+        RefusedCase{"SixtyFiveEmoji",
+                    {"add", repeated("\U0001F600", 65)},
+                    "",
                     "Topic 1 of 1, the topic: a character CP437 lacks; nothing was added\n"},
-        RefusedCase{"NestedTooDeep", {"add", "--json", "in.json"}, std::string(100, '[') + std::string(100, ']'),
+        RefusedCase{"NestedTooDeep",
+                    {"add", "--json", "in.json"},
+                    std::string(100, '[') + std::string(100, ']'),
                     "in.json: not a topic export: nested more than 16 deep\n"},
         RefusedCase{"ADirectory", {"add", "--json", "."}, "", ".: is a directory, not a file\n"},
         // One bad topic stops them all, the good one before it too.
@@ -136,10 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {"add", "--json", "in.json"},
                     R"({"topics": [{"text": "Good"}, {"text": ""}]})",
                     "Topic 2 of 2, the topic: its text is empty; nothing was added\n"},
-        RefusedCase{"NotJson", {"add", "--json", "in.json"}, "topics: none",
+        RefusedCase{"NotJson",
+                    {"add", "--json", "in.json"},
+                    "topics: none",
                     "in.json: not a topic export: [json.exception.parse_error.101] parse error at line 1, column 2: "
                     "syntax error while parsing value - invalid literal; last read: 'to'\n"},
-        RefusedCase{"JsonWithoutTopics", {"add", "--json", "in.json"}, R"({"topic": []})",
+        RefusedCase{"JsonWithoutTopics",
+                    {"add", "--json", "in.json"},
+                    R"({"topic": []})",
                     "in.json: not a topic export: [json.exception.out_of_range.403] key 'topics' not found\n"},
         RefusedCase{"MissingFile", {"add", "--json", "nowhere.json"}, "", "nowhere.json: cannot be opened\n"}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -46,32 +46,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"init", {"init"}, {.kind = Kind::init}},
         ParseCase{"init_screens", {"init", "--screens"}, {.kind = Kind::init, .with_screens = true}},
-        ParseCase{"screens", {"screens"}, {.kind = Kind::screens}},
-        ParseCase{"list", {"list"}, {.kind = Kind::list}},
+        ParseCase{"screens", {"screens"}, {.kind = Kind::screens}}, ParseCase{"list", {"list"}, {.kind = Kind::list}},
         ParseCase{"show", {"show", "4"}, {.kind = Kind::show, .topic_number = 4}},
-        ParseCase{"add", {"add", "Lunch", "Soup", "Salad\nwith bread"},
-                  {.kind = Kind::add, .topic = {.text = "Lunch", .choices = {"Soup", "Salad\nwith bread"}, .creator = "Sysop"}}},
-        ParseCase{"add_options", {"add", "--allow-add", "Lunch", "--creator", "Ann Bell"},
+        ParseCase{"add",
+                  {"add", "Lunch", "Soup", "Salad\nwith bread"},
+                  {.kind = Kind::add,
+                   .topic = {.text = "Lunch", .choices = {"Soup", "Salad\nwith bread"}, .creator = "Sysop"}}},
+        ParseCase{"add_options",
+                  {"add", "--allow-add", "Lunch", "--creator", "Ann Bell"},
                   {.kind = Kind::add, .topic = {.text = "Lunch", .allow_add = true, .creator = "Ann Bell"}}},
-        ParseCase{"add_json", {"add", "--json", "in.json"},
+        ParseCase{"add_json",
+                  {"add", "--json", "in.json"},
                   {.kind = Kind::add, .topic = {.creator = "Sysop", .json_file = "in.json"}}},
         ParseCase{"json", {"export", "--format", "json"}, {.kind = Kind::export_json}},
         ParseCase{"csv_joined", {"export", "--format=csv"}, {.kind = Kind::export_csv}},
-        ParseCase{"check", {"check"}, {.kind = Kind::check}},
-        ParseCase{"repair", {"repair"}, {.kind = Kind::repair}},
+        ParseCase{"check", {"check"}, {.kind = Kind::check}}, ParseCase{"repair", {"repair"}, {.kind = Kind::repair}},
         ParseCase{"delete", {"delete", "3"}, {.kind = Kind::remove, .topic_number = 3}},
         // A number is a number: whether there is such a topic is the command's business.
         ParseCase{"delete_zero", {"delete", "0"}, {.kind = Kind::remove, .topic_number = 0}},
         ParseCase{"bulletin", {"bulletin"}, results_command(Kind::bulletin, {})},
-        ParseCase{"bulletin_every_option",
-                  {"bulletin", "--format", "text", "--charset=utf-8", "--width", "132", "--topics",
-                   "3,1", "-o", "b.asc"},
-                  results_command(Kind::bulletin, {Format::text, Charset::utf8, 132, {3, 1}}, {},
-                                  "b.asc")},
-        ParseCase{"bulletin_narrowest", {"bulletin", "--width", "40"},
+        ParseCase{
+            "bulletin_every_option",
+            {"bulletin", "--format", "text", "--charset=utf-8", "--width", "132", "--topics", "3,1", "-o", "b.asc"},
+            results_command(Kind::bulletin, {Format::text, Charset::utf8, 132, {3, 1}}, {}, "b.asc")},
+        ParseCase{"bulletin_narrowest",
+                  {"bulletin", "--width", "40"},
                   results_command(Kind::bulletin, {Format::ansi, Charset::cp437, 40, {}})},
         ParseCase{"html", {"html"}, results_command(Kind::html, {})},
-        ParseCase{"html_title_and_file", {"html", "--title", "The Board", "--output", "r.html"},
+        ParseCase{"html_title_and_file",
+                  {"html", "--title", "The Board", "--output", "r.html"},
                   results_command(Kind::html, {}, {"The Board"}, "r.html")}),
     testing::CaseName{});
 
@@ -91,32 +94,26 @@ TEST_P(RefusesUsage, WithExitCodeTwoAndAReason) {
     EXPECT_NE(err.str().find("--help"), std::string::npos) << err.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(AdminArgs, RefusesUsage,
-                         ::testing::Values(UsageCase{"nothing", {}}, UsageCase{"unknown_command", {"vacuum"}},
-                                           UsageCase{"unknown_option", {"check", "--fast"}},
-                                           UsageCase{"extra_word", {"list", "all"}},
-                                           UsageCase{"export_without_format", {"export"}},
-                                           UsageCase{"export_bad_format", {"export", "--format", "xml"}},
-                                           UsageCase{"format_without_value", {"export", "--format"}},
-                                           UsageCase{"delete_without_n", {"delete"}},
-                                           UsageCase{"delete_word", {"delete", "two"}},
-                                           UsageCase{"delete_two_numbers", {"delete", "1", "2"}},
-                                           UsageCase{"two_commands", {"check", "list"}},
-                                           UsageCase{"show_without_n", {"show"}},
-                                           UsageCase{"add_without_text", {"add"}},
-                                           UsageCase{"add_text_and_json", {"add", "T", "--json", "f"}},
-                                           UsageCase{"directory_without_value", {"-C"}},
-                                           UsageCase{"directory_without_command", {"-C", "board"}},
-                                           UsageCase{"bulletin_narrow", {"bulletin", "--width", "39"}},
-                                           UsageCase{"bulletin_wide", {"bulletin", "--width", "201"}},
-                                           UsageCase{"bulletin_format", {"bulletin", "--format", "rip"}},
-                                           UsageCase{"bulletin_charset", {"bulletin", "--charset", "latin1"}},
-                                           UsageCase{"bulletin_format_number", {"bulletin", "--format", "1"}},
-                                           UsageCase{"bulletin_topic_zero", {"bulletin", "--topics", "0"}},
-                                           UsageCase{"bulletin_topic_word", {"bulletin", "--topics", "1,x"}},
-                                           UsageCase{"bulletin_output_missing", {"bulletin", "-o"}},
-                                           UsageCase{"html_width", {"html", "--width", "80"}}),
-                         testing::CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    AdminArgs, RefusesUsage,
+    ::testing::Values(
+        UsageCase{"nothing", {}}, UsageCase{"unknown_command", {"vacuum"}},
+        UsageCase{"unknown_option", {"check", "--fast"}}, UsageCase{"extra_word", {"list", "all"}},
+        UsageCase{"export_without_format", {"export"}}, UsageCase{"export_bad_format", {"export", "--format", "xml"}},
+        UsageCase{"format_without_value", {"export", "--format"}}, UsageCase{"delete_without_n", {"delete"}},
+        UsageCase{"delete_word", {"delete", "two"}}, UsageCase{"delete_two_numbers", {"delete", "1", "2"}},
+        UsageCase{"two_commands", {"check", "list"}}, UsageCase{"show_without_n", {"show"}},
+        UsageCase{"add_without_text", {"add"}}, UsageCase{"add_text_and_json", {"add", "T", "--json", "f"}},
+        UsageCase{"directory_without_value", {"-C"}}, UsageCase{"directory_without_command", {"-C", "board"}},
+        UsageCase{"bulletin_narrow", {"bulletin", "--width", "39"}},
+        UsageCase{"bulletin_wide", {"bulletin", "--width", "201"}},
+        UsageCase{"bulletin_format", {"bulletin", "--format", "rip"}},
+        UsageCase{"bulletin_charset", {"bulletin", "--charset", "latin1"}},
+        UsageCase{"bulletin_format_number", {"bulletin", "--format", "1"}},
+        UsageCase{"bulletin_topic_zero", {"bulletin", "--topics", "0"}},
+        UsageCase{"bulletin_topic_word", {"bulletin", "--topics", "1,x"}},
+        UsageCase{"bulletin_output_missing", {"bulletin", "-o"}}, UsageCase{"html_width", {"html", "--width", "80"}}),
+    testing::CaseName{});
 
 struct HelpCase {
     const char* name;
@@ -156,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName{});
 
 TEST(AdminArgs, EveryHelpFitsAnEightyColumnTerminal) {
-    for (const char* command : {"", "init", "screens", "list", "show", "add", "export", "check", "repair", "delete",
-                                "bulletin", "html"}) {
+    for (const char* command :
+         {"", "init", "screens", "list", "show", "add", "export", "check", "repair", "delete", "bulletin", "html"}) {
         std::vector<std::string> args;
         if (*command != '\0') args.emplace_back(command);
         args.emplace_back("--help");
@@ -204,8 +201,8 @@ TEST(AdminArgs, AnUnknownCommandIsNamedInTheError) {
 }
 
 TEST(AdminArgs, DashCNamesTheDirectoryApartOrJoined) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"-C", "/bbs/board", "list"},
-                                                 std::vector<std::string>{"-C/bbs/board", "list"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-C", "/bbs/board", "list"}, std::vector<std::string>{"-C/bbs/board", "list"}}) {
         std::ostringstream out, err;
         const ParsedAdminArgs parsed = parse_admin_args(args, out, err);
         ASSERT_TRUE(parsed.command) << err.str();

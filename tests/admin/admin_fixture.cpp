@@ -8,8 +8,7 @@
 
 namespace plebix::testing {
 
-UserRecord caller(const std::string& first, const std::string& last,
-                  const std::map<int, int>& votes_by_slot) {
+UserRecord caller(const std::string& first, const std::string& last, const std::map<int, int>& votes_by_slot) {
     UserRecord user;
     user.first_name = first;
     user.last_name = last;
@@ -20,8 +19,8 @@ UserRecord caller(const std::string& first, const std::string& last,
 
 namespace {
 
-AdminRun run_in(const std::filesystem::path& directory, const std::vector<std::string>& args,
-                std::ostringstream& err, StorageHooks& hooks, const Clock& clock) {
+AdminRun run_in(const std::filesystem::path& directory, const std::vector<std::string>& args, std::ostringstream& err,
+                StorageHooks& hooks, const Clock& clock) {
     std::ostringstream out;
     AdminRun result;
     result.code = run_admin(args, {directory, hooks, out, err, clock});
@@ -70,16 +69,14 @@ std::string AdminFixture::file_bytes(const std::string& name) const {
 TopicRecord AdminFixture::topic_at(int slot) const {
     const std::string bytes = file_bytes("VOTES.DAT");
     TopicImage image{};
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(slot * kTopicRecordSize), kTopicRecordSize,
-                image.begin());
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(slot * kTopicRecordSize), kTopicRecordSize, image.begin());
     return decode_topic(image);
 }
 
 UserRecord AdminFixture::user_at(int index) const {
     const std::string bytes = file_bytes("USER_IDX.DAT");
     UserImage image{};
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(index * kUserRecordSize), kUserRecordSize,
-                image.begin());
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(index * kUserRecordSize), kUserRecordSize, image.begin());
     return decode_user(image);
 }
 

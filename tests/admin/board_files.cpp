@@ -51,8 +51,11 @@ TopicRecord all_choices_topic() {
 }
 
 TopicRecord hostile_topic() {
-    TopicRecord topic = topic_with("<script>alert('topic')</script> Caf\x82 \x1B[5;31mflash",
-                                   {{"\"><img src=x onerror=alert(1)>", 2}, {"\xDB\xDB \x9A" "ber & <b>bold</b>", 1}});
+    TopicRecord topic =
+        topic_with("<script>alert('topic')</script> Caf\x82 \x1B[5;31mflash", {{"\"><img src=x onerror=alert(1)>", 2},
+                                                                               {"\xDB\xDB \x9A"
+                                                                                "ber & <b>bold</b>",
+                                                                                1}});
     topic.choices[1].line2 = "</svg></table><a href='javascript:alert(2)'>link</a>";
     return topic;
 }
@@ -60,12 +63,13 @@ TopicRecord hostile_topic() {
 }  // namespace
 
 std::map<int, TopicRecord> results_board() {
-    return {{0, long_topic()},
-            {2, all_choices_topic()},
-            {3, topic_with("Is the new menu colour scheme easier on the eyes?", {{"Yes", 0}, {"No", 0}, {"Not sure", 0}})},
-            {5, topic_with("Keep the board open through the holidays?", {{"Yes", 7}, {"No", 0}})},
-            {8, topic_with("A topic still waiting for its choices", {})},
-            {9, hostile_topic()}};
+    return {
+        {0, long_topic()},
+        {2, all_choices_topic()},
+        {3, topic_with("Is the new menu colour scheme easier on the eyes?", {{"Yes", 0}, {"No", 0}, {"Not sure", 0}})},
+        {5, topic_with("Keep the board open through the holidays?", {{"Yes", 7}, {"No", 0}})},
+        {8, topic_with("A topic still waiting for its choices", {})},
+        {9, hostile_topic()}};
 }
 
 }  // namespace plebix::testing

@@ -198,9 +198,8 @@ TEST_P(ResultsView, RefusesATargetThatIsABoardFile) {
         std::filesystem::path target;
         const char* file;
     } cases[] = {
-        {board / "VOTES.DAT", "VOTES.DAT"},
-        {board / "web/../USER_IDX.DAT", "USER_IDX.DAT"},
-        {board / "votes.ext", "VOTES.EXT"},             // the name in another case
+        {board / "VOTES.DAT", "VOTES.DAT"},           {board / "web/../USER_IDX.DAT", "USER_IDX.DAT"},
+        {board / "votes.ext", "VOTES.EXT"},            // the name in another case
         {board / "web/results.html", "USER_IDX.DAT"},  // a symlink to it
         {board / "web/copy.ans", "VOTES.DAT"},         // a hard link to it
     };

@@ -20,8 +20,7 @@ protected:
         colour.choices[0].line2 = "like \x1B[31mfire";
         colour.creator = "Jos\x82 Smith";
         colour.allow_add = 0;
-        write_topics(
-            {{1, colour}, {3, topic_with("Empty", {})}, {6, topic_with("Fresh", {{"Yes", 0}, {"No", 0}})}});
+        write_topics({{1, colour}, {3, topic_with("Empty", {})}, {6, topic_with("Fresh", {{"Yes", 0}, {"No", 0}})}});
     }
 };
 
@@ -39,9 +38,8 @@ TEST_F(Export, JsonParsesBackToEveryTopicInUse) {
     EXPECT_EQ(colour.at("creator"), "Jos\u00E9 Smith");
     EXPECT_EQ(colour.at("allow_add"), false);
     EXPECT_EQ(colour.at("total_votes"), 3);
-    EXPECT_EQ(
-        colour.at("choices"),
-        nlohmann::json::parse(R"([{"number":1,"line1":"Red","line2":"like [31mfire","votes":2,"percent":66},
+    EXPECT_EQ(colour.at("choices"),
+              nlohmann::json::parse(R"([{"number":1,"line1":"Red","line2":"like [31mfire","votes":2,"percent":66},
                                         {"number":2,"line1":"Blue","line2":"","votes":1,"percent":33}])"));
     EXPECT_EQ(topics[1].at("choices"), nlohmann::json::array());
     // No one has voted: every share is 0.
@@ -52,13 +50,14 @@ TEST_F(Export, JsonParsesBackToEveryTopicInUse) {
 TEST_F(Export, CsvQuotesWhatNeedsQuoting) {
     const AdminRun result = run({"export", "--format", "csv"});
     ASSERT_EQ(result.code, 0) << result.err;
-    EXPECT_EQ(result.out,
-              kCsvHeader +
-                  "1,1,\"Colour, \"\"best\"\" one?\",Jos\u00E9 Smith,0,3,1,Red,like [31mfire,2,66,0,0,0,,always,0,0,1\r\n"
-                  "1,1,\"Colour, \"\"best\"\" one?\",Jos\u00E9 Smith,0,3,2,Blue,,1,33,0,0,0,,always,0,0,1\r\n"
-                  "2,3,Empty,Sysop,1,0,,,,,,0,0,0,,always,0,0,1\r\n"
-                  "3,6,Fresh,Sysop,1,0,1,Yes,,0,0,0,0,0,,always,0,0,1\r\n"
-                  "3,6,Fresh,Sysop,1,0,2,No,,0,0,0,0,0,,always,0,0,1\r\n");
+    EXPECT_EQ(
+        result.out,
+        kCsvHeader +
+            "1,1,\"Colour, \"\"best\"\" one?\",Jos\u00E9 Smith,0,3,1,Red,like [31mfire,2,66,0,0,0,,always,0,0,1\r\n"
+            "1,1,\"Colour, \"\"best\"\" one?\",Jos\u00E9 Smith,0,3,2,Blue,,1,33,0,0,0,,always,0,0,1\r\n"
+            "2,3,Empty,Sysop,1,0,,,,,,0,0,0,,always,0,0,1\r\n"
+            "3,6,Fresh,Sysop,1,0,1,Yes,,0,0,0,0,0,,always,0,0,1\r\n"
+            "3,6,Fresh,Sysop,1,0,2,No,,0,0,0,0,0,,always,0,0,1\r\n");
 }
 
 // The settings follow the choice's columns on every row of the topic, as the JSON export
@@ -82,9 +81,8 @@ TEST_F(Export, CsvCarriesEachTopicsSettings) {
     TopicSettings closes_ahead;
     closes_ahead.closes_at = kResultsMoment + 1;
     closes_ahead.results_rule = ResultsRule::after_vote;
-    scratch.write("VOTES.EXT", settings_file_bytes({{1, everything, all_set},
-                                                    {3, later, not_yet_open},
-                                                    {6, closing, closes_ahead}}));
+    scratch.write("VOTES.EXT", settings_file_bytes(
+                                   {{1, everything, all_set}, {3, later, not_yet_open}, {6, closing, closes_ahead}}));
 
     const AdminRun result = run({"export", "--format", "csv"});
     ASSERT_EQ(result.code, 0) << result.err;
@@ -116,11 +114,10 @@ TEST_F(Export, ShowsDamagedCountsAsTheResultsScreenDoes) {
     write_topics({{0, damaged}});
     const AdminRun result = run({"export", "--format", "csv"});
     ASSERT_EQ(result.code, 0) << result.err;
-    EXPECT_EQ(result.out,
-              kCsvHeader +
-                  "1,0,Damaged,Sysop,1,2,1,Over,,5,100,0,0,0,,always,0,0,1\r\n"
-                  "1,0,Damaged,Sysop,1,2,2,Under,,-3,0,0,0,0,,always,0,0,1\r\n"
-                  "1,0,Damaged,Sysop,1,2,3,Half,,1,50,0,0,0,,always,0,0,1\r\n");
+    EXPECT_EQ(result.out, kCsvHeader +
+                              "1,0,Damaged,Sysop,1,2,1,Over,,5,100,0,0,0,,always,0,0,1\r\n"
+                              "1,0,Damaged,Sysop,1,2,2,Under,,-3,0,0,0,0,,always,0,0,1\r\n"
+                              "1,0,Damaged,Sysop,1,2,3,Half,,1,50,0,0,0,,always,0,0,1\r\n");
 }
 
 }  // namespace

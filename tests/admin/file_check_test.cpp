@@ -79,9 +79,10 @@ TEST_P(CheckFinds, EachKindOfDamage) {
     for (const std::string& line : GetParam().problems) lines += line + "\n";
     // A board without USER_IDX.DAT also lacks what every node needs, which check says last.
     if (!files.user_file) {
-        lines += "USER_IDX.DAT is missing: the first caller's node would make it with that node's own user and "
-                 "mode, and other nodes could not write it; run: cd " +
-                 scratch.path().string() + " && plebix-admin init\n";
+        lines +=
+            "USER_IDX.DAT is missing: the first caller's node would make it with that node's own user and "
+            "mode, and other nodes could not write it; run: cd " +
+            scratch.path().string() + " && plebix-admin init\n";
     }
     EXPECT_EQ(result.out, lines);
 }
@@ -99,129 +100,128 @@ const std::string kMissing = "VOTES.DAT: missing (plebix-admin init creates it)"
 
 INSTANTIATE_TEST_SUITE_P(
     DamagedFiles, CheckFinds,
-    ::testing::Values(
-        DamageCase{"ten_records",
-                   [](BoardFiles& f) { f.records = 10; },
-                   {"VOTES.DAT: 10 records, not 50"},
-                   {"VOTES.DAT: 10 records, not 50"}},
-        DamageCase{"sixty_records",
-                   [](BoardFiles& f) { f.records = 60; },
-                   {"VOTES.DAT: 60 records, not 50 (plebix-admin repair puts those past the 50th aside)"},
-                   {}},
-        DamageCase{"topic_fragment",
-                   [](BoardFiles& f) { f.topic_tail = std::string(100, 'x'); },
-                   {"VOTES.DAT: 100 bytes after the last whole record (plebix-admin repair puts them aside)"},
-                   {}},
-        DamageCase{"user_fragment",
-                   [](BoardFiles& f) { f.user_tail = std::string(100, '\xFF'); },
-                   {"USER_IDX.DAT: 100 bytes after the last whole record"},
-                   {"USER_IDX.DAT: 100 bytes after the last whole record"}},
-        DamageCase{"choice_count_300",
-                   [](BoardFiles& f) { f.topics[0].choice_count = 300; },
-                   {"topic 1 (slot 0): choice count 300 is outside 0-25"},
-                   {}},
-        DamageCase{"choice_count_negative",
-                   [](BoardFiles& f) { f.topics[0].choice_count = -5; },
-                   {"topic 1 (slot 0): choice count -5 is outside 0-25",
-                    "topic 1 (slot 0): choice 1 is not defined but has a count of 2",
-                    "topic 1 (slot 0): choice 2 is not defined but has a count of 1",
-                    "topic 1 (slot 0): choice counts add up to 0, total_votes is 3",
-                    "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 0 callers",
-                    "USER_IDX.DAT record 1 (Ann A): vote 1 for slot 0: the topic has 0 choices",
-                    "USER_IDX.DAT record 2 (Bob B): vote 1 for slot 0: the topic has 0 choices",
-                    "USER_IDX.DAT record 3 (Cat C): vote 2 for slot 0: the topic has 0 choices"},
-                   {}},
-        DamageCase{"negative_count",
-                   [](BoardFiles& f) { f.topics[0].choices[1].votes = -5; },
-                   {"topic 1 (slot 0): choice 2 has a count of -5",
-                    "topic 1 (slot 0): choice counts add up to -3, total_votes is 3"},
-                   {}},
-        DamageCase{"counts_do_not_add_up",
-                   [](BoardFiles& f) { f.topics[0].total_votes = 4; },
-                   {"topic 1 (slot 0): choice counts add up to 3, total_votes is 4",
-                    "topic 1 (slot 0): total_votes is 4, USER_IDX.DAT has votes from 3 callers"},
-                   {}},
-        DamageCase{"count_differs_from_callers",
-                   [](BoardFiles& f) {
-                       f.topics[0].choices[0].votes = 3;
-                       f.topics[0].total_votes = 4;
-                   },
-                   {"topic 1 (slot 0): choice 1 has a count of 3, USER_IDX.DAT has 2 votes for it",
-                    "topic 1 (slot 0): total_votes is 4, USER_IDX.DAT has votes from 3 callers"},
-                   {}},
-        DamageCase{"count_for_undefined_choice",
-                   [](BoardFiles& f) {
-                       f.topics[1].choices[5].votes = 1;
-                       f.topics[1].total_votes = 2;
-                   },
-                   {"topic 2 (slot 1): choice 6 is not defined but has a count of 1",
-                    "topic 2 (slot 1): choice counts add up to 1, total_votes is 2",
-                    "topic 2 (slot 1): total_votes is 2, USER_IDX.DAT has votes from 1 caller"},
-                   {}},
-        DamageCase{"vote_above_choice_count",
-                   [](BoardFiles& f) { f.users[2].vote[1] = 3; },
-                   {"USER_IDX.DAT record 3 (Cat C): vote 3 for slot 1: the topic has 2 choices"},
-                   {}},
-        DamageCase{"vote_negative",
-                   [](BoardFiles& f) { f.users[1].vote[1] = -1; },
-                   {"USER_IDX.DAT record 2 (Bob B): vote -1 for slot 1: negative"},
-                   {}},
-        DamageCase{"vote_above_25",
-                   [](BoardFiles& f) { f.users[1].vote[1] = 26; },
-                   {"USER_IDX.DAT record 2 (Bob B): vote 26 for slot 1: above 25"},
-                   {}},
-        DamageCase{"vote_for_free_slot",
-                   [](BoardFiles& f) { f.users[1].vote[7] = 1; },
-                   {"USER_IDX.DAT record 2 (Bob B): vote 1 for slot 7: no topic in the slot"},
-                   {}},
-        DamageCase{"vote_past_a_short_file",
-                   [](BoardFiles& f) {
-                       f.records = 10;
-                       f.users[1].vote[12] = 1;
-                   },
-                   {"VOTES.DAT: 10 records, not 50",
-                    "USER_IDX.DAT record 2 (Bob B): vote 1 for slot 12: no topic in the slot"},
-                   {"VOTES.DAT: 10 records, not 50"}},
-        DamageCase{"vote_for_deleted_topic",
-                   [](BoardFiles& f) { f.topics[1].in_use = 0; },
-                   {"USER_IDX.DAT record 1 (Ann A): vote 1 for slot 1: no topic in the slot"},
-                   {}},
-        DamageCase{"duplicate_caller",
-                   [](BoardFiles& f) { f.users.push_back(caller("ANN", "a", {})); },
-                   {"USER_IDX.DAT record 4 (ANN a) is the same caller as record 1"},
-                   {"USER_IDX.DAT record 4 (ANN a) is the same caller as record 1"}},
-        DamageCase{"empty_first_line",
-                   [](BoardFiles& f) { f.topics[1].choices[1].line1.clear(); },
-                   {"topic 2 (slot 1): choice 2 has an empty first line"},
-                   {"topic 2 (slot 1): choice 2 has an empty first line"}},
-        DamageCase{"no_user_file",
-                   [](BoardFiles& f) { f.user_file = false; },
-                   {"topic 1 (slot 0): choice 1 has a count of 2, USER_IDX.DAT has 0 votes for it",
-                    "topic 1 (slot 0): choice 2 has a count of 1, USER_IDX.DAT has 0 votes for it",
-                    "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 0 callers",
-                    "topic 2 (slot 1): choice 1 has a count of 1, USER_IDX.DAT has 0 votes for it",
-                    "topic 2 (slot 1): total_votes is 1, USER_IDX.DAT has votes from 0 callers"},
-                   {"topic 1 (slot 0): choice 1 has a count of 2, USER_IDX.DAT has 0 votes for it",
-                    "topic 1 (slot 0): choice 2 has a count of 1, USER_IDX.DAT has 0 votes for it",
-                    "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 0 callers",
-                    "topic 2 (slot 1): choice 1 has a count of 1, USER_IDX.DAT has 0 votes for it",
-                    "topic 2 (slot 1): total_votes is 1, USER_IDX.DAT has votes from 0 callers"},
-                   1},
-        DamageCase{"empty_user_file",
-                   [](BoardFiles& f) { f.users.clear(); },
-                   {"topic 1 (slot 0): choice 1 has a count of 2, USER_IDX.DAT has 0 votes for it",
-                    "topic 1 (slot 0): choice 2 has a count of 1, USER_IDX.DAT has 0 votes for it",
-                    "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 0 callers",
-                    "topic 2 (slot 1): choice 1 has a count of 1, USER_IDX.DAT has 0 votes for it",
-                    "topic 2 (slot 1): total_votes is 1, USER_IDX.DAT has votes from 0 callers"},
-                   {}}),
+    ::testing::Values(DamageCase{"ten_records",
+                                 [](BoardFiles& f) { f.records = 10; },
+                                 {"VOTES.DAT: 10 records, not 50"},
+                                 {"VOTES.DAT: 10 records, not 50"}},
+                      DamageCase{"sixty_records",
+                                 [](BoardFiles& f) { f.records = 60; },
+                                 {"VOTES.DAT: 60 records, not 50 (plebix-admin repair puts those past the 50th aside)"},
+                                 {}},
+                      DamageCase{
+                          "topic_fragment",
+                          [](BoardFiles& f) { f.topic_tail = std::string(100, 'x'); },
+                          {"VOTES.DAT: 100 bytes after the last whole record (plebix-admin repair puts them aside)"},
+                          {}},
+                      DamageCase{"user_fragment",
+                                 [](BoardFiles& f) { f.user_tail = std::string(100, '\xFF'); },
+                                 {"USER_IDX.DAT: 100 bytes after the last whole record"},
+                                 {"USER_IDX.DAT: 100 bytes after the last whole record"}},
+                      DamageCase{"choice_count_300",
+                                 [](BoardFiles& f) { f.topics[0].choice_count = 300; },
+                                 {"topic 1 (slot 0): choice count 300 is outside 0-25"},
+                                 {}},
+                      DamageCase{"choice_count_negative",
+                                 [](BoardFiles& f) { f.topics[0].choice_count = -5; },
+                                 {"topic 1 (slot 0): choice count -5 is outside 0-25",
+                                  "topic 1 (slot 0): choice 1 is not defined but has a count of 2",
+                                  "topic 1 (slot 0): choice 2 is not defined but has a count of 1",
+                                  "topic 1 (slot 0): choice counts add up to 0, total_votes is 3",
+                                  "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 0 callers",
+                                  "USER_IDX.DAT record 1 (Ann A): vote 1 for slot 0: the topic has 0 choices",
+                                  "USER_IDX.DAT record 2 (Bob B): vote 1 for slot 0: the topic has 0 choices",
+                                  "USER_IDX.DAT record 3 (Cat C): vote 2 for slot 0: the topic has 0 choices"},
+                                 {}},
+                      DamageCase{"negative_count",
+                                 [](BoardFiles& f) { f.topics[0].choices[1].votes = -5; },
+                                 {"topic 1 (slot 0): choice 2 has a count of -5",
+                                  "topic 1 (slot 0): choice counts add up to -3, total_votes is 3"},
+                                 {}},
+                      DamageCase{"counts_do_not_add_up",
+                                 [](BoardFiles& f) { f.topics[0].total_votes = 4; },
+                                 {"topic 1 (slot 0): choice counts add up to 3, total_votes is 4",
+                                  "topic 1 (slot 0): total_votes is 4, USER_IDX.DAT has votes from 3 callers"},
+                                 {}},
+                      DamageCase{"count_differs_from_callers",
+                                 [](BoardFiles& f) {
+                                     f.topics[0].choices[0].votes = 3;
+                                     f.topics[0].total_votes = 4;
+                                 },
+                                 {"topic 1 (slot 0): choice 1 has a count of 3, USER_IDX.DAT has 2 votes for it",
+                                  "topic 1 (slot 0): total_votes is 4, USER_IDX.DAT has votes from 3 callers"},
+                                 {}},
+                      DamageCase{"count_for_undefined_choice",
+                                 [](BoardFiles& f) {
+                                     f.topics[1].choices[5].votes = 1;
+                                     f.topics[1].total_votes = 2;
+                                 },
+                                 {"topic 2 (slot 1): choice 6 is not defined but has a count of 1",
+                                  "topic 2 (slot 1): choice counts add up to 1, total_votes is 2",
+                                  "topic 2 (slot 1): total_votes is 2, USER_IDX.DAT has votes from 1 caller"},
+                                 {}},
+                      DamageCase{"vote_above_choice_count",
+                                 [](BoardFiles& f) { f.users[2].vote[1] = 3; },
+                                 {"USER_IDX.DAT record 3 (Cat C): vote 3 for slot 1: the topic has 2 choices"},
+                                 {}},
+                      DamageCase{"vote_negative",
+                                 [](BoardFiles& f) { f.users[1].vote[1] = -1; },
+                                 {"USER_IDX.DAT record 2 (Bob B): vote -1 for slot 1: negative"},
+                                 {}},
+                      DamageCase{"vote_above_25",
+                                 [](BoardFiles& f) { f.users[1].vote[1] = 26; },
+                                 {"USER_IDX.DAT record 2 (Bob B): vote 26 for slot 1: above 25"},
+                                 {}},
+                      DamageCase{"vote_for_free_slot",
+                                 [](BoardFiles& f) { f.users[1].vote[7] = 1; },
+                                 {"USER_IDX.DAT record 2 (Bob B): vote 1 for slot 7: no topic in the slot"},
+                                 {}},
+                      DamageCase{"vote_past_a_short_file",
+                                 [](BoardFiles& f) {
+                                     f.records = 10;
+                                     f.users[1].vote[12] = 1;
+                                 },
+                                 {"VOTES.DAT: 10 records, not 50",
+                                  "USER_IDX.DAT record 2 (Bob B): vote 1 for slot 12: no topic in the slot"},
+                                 {"VOTES.DAT: 10 records, not 50"}},
+                      DamageCase{"vote_for_deleted_topic",
+                                 [](BoardFiles& f) { f.topics[1].in_use = 0; },
+                                 {"USER_IDX.DAT record 1 (Ann A): vote 1 for slot 1: no topic in the slot"},
+                                 {}},
+                      DamageCase{"duplicate_caller",
+                                 [](BoardFiles& f) { f.users.push_back(caller("ANN", "a", {})); },
+                                 {"USER_IDX.DAT record 4 (ANN a) is the same caller as record 1"},
+                                 {"USER_IDX.DAT record 4 (ANN a) is the same caller as record 1"}},
+                      DamageCase{"empty_first_line",
+                                 [](BoardFiles& f) { f.topics[1].choices[1].line1.clear(); },
+                                 {"topic 2 (slot 1): choice 2 has an empty first line"},
+                                 {"topic 2 (slot 1): choice 2 has an empty first line"}},
+                      DamageCase{"no_user_file",
+                                 [](BoardFiles& f) { f.user_file = false; },
+                                 {"topic 1 (slot 0): choice 1 has a count of 2, USER_IDX.DAT has 0 votes for it",
+                                  "topic 1 (slot 0): choice 2 has a count of 1, USER_IDX.DAT has 0 votes for it",
+                                  "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 0 callers",
+                                  "topic 2 (slot 1): choice 1 has a count of 1, USER_IDX.DAT has 0 votes for it",
+                                  "topic 2 (slot 1): total_votes is 1, USER_IDX.DAT has votes from 0 callers"},
+                                 {"topic 1 (slot 0): choice 1 has a count of 2, USER_IDX.DAT has 0 votes for it",
+                                  "topic 1 (slot 0): choice 2 has a count of 1, USER_IDX.DAT has 0 votes for it",
+                                  "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 0 callers",
+                                  "topic 2 (slot 1): choice 1 has a count of 1, USER_IDX.DAT has 0 votes for it",
+                                  "topic 2 (slot 1): total_votes is 1, USER_IDX.DAT has votes from 0 callers"},
+                                 1},
+                      DamageCase{"empty_user_file",
+                                 [](BoardFiles& f) { f.users.clear(); },
+                                 {"topic 1 (slot 0): choice 1 has a count of 2, USER_IDX.DAT has 0 votes for it",
+                                  "topic 1 (slot 0): choice 2 has a count of 1, USER_IDX.DAT has 0 votes for it",
+                                  "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 0 callers",
+                                  "topic 2 (slot 1): choice 1 has a count of 1, USER_IDX.DAT has 0 votes for it",
+                                  "topic 2 (slot 1): total_votes is 1, USER_IDX.DAT has votes from 0 callers"},
+                                 {}}),
     CaseName{});
 
 TEST_F(CheckFinds, AMissingTopicFileAndEveryVoteThatHasNoTopic) {
     write_users({caller("Ann", "A", {{0, 1}})});
-    EXPECT_EQ(check(),
-              (std::vector<std::string>{
-                  kMissing, "USER_IDX.DAT record 1 (Ann A): vote 1 for slot 0: no topic in the slot"}));
+    EXPECT_EQ(check(), (std::vector<std::string>{
+                           kMissing, "USER_IDX.DAT record 1 (Ann A): vote 1 for slot 0: no topic in the slot"}));
 }
 
 TEST_F(CheckFinds, AnEmptyTopicFile) {
@@ -232,8 +232,8 @@ TEST_F(CheckFinds, AnEmptyTopicFile) {
 TEST_F(CheckFinds, ShowsNamesWithoutControlBytes) {
     write_topics({});
     write_users({caller("\x1B[2JEve", "E\r\n", {{4, 1}})});
-    EXPECT_EQ(check(), std::vector<std::string>{
-                           "USER_IDX.DAT record 1 ([2JEve E): vote 1 for slot 4: no topic in the slot"});
+    EXPECT_EQ(check(),
+              std::vector<std::string>{"USER_IDX.DAT record 1 ([2JEve E): vote 1 for slot 4: no topic in the slot"});
 }
 
 // Files no one would write on purpose: check must read them, say something and not crash;
@@ -247,8 +247,7 @@ TEST_F(CheckFinds, ProblemsInGarbageFilesThatRepairCanSettle) {
     // Three records of the same garbage name are one caller three times, which is the sysop's to settle.
     const std::vector<std::string> left = check();
     ASSERT_EQ(left.size(), 2u);
-    for (const std::string& line : left)
-        EXPECT_TRUE(line.ends_with("is the same caller as record 1")) << line;
+    for (const std::string& line : left) EXPECT_TRUE(line.ends_with("is the same caller as record 1")) << line;
 }
 
 // A file that says it is longer than it is, so that a read of its records fails part-way

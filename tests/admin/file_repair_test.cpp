@@ -19,8 +19,7 @@ protected:
     void SetUp() override {
         write_topics({{0, topic_with("Colour", {{"Red", 2}, {"Blue", 1}})},
                       {2, topic_with("Food", {{"Pizza", 1}, {"Soup", 0}})}});
-        write_users({caller("Ann", "A", {{0, 1}, {2, 1}}), caller("Bob", "B", {{0, 1}}),
-                     caller("Cat", "C", {{0, 2}})});
+        write_users({caller("Ann", "A", {{0, 1}, {2, 1}}), caller("Bob", "B", {{0, 1}}), caller("Cat", "C", {{0, 2}})});
     }
 };
 
@@ -88,8 +87,8 @@ TEST_F(Repair, GivesAnUntrustworthyChoiceCountTheChoicesThatHaveText) {
 }
 
 TEST_F(Repair, LeavesDuplicateCallersAndSaysSo) {
-    write_users({caller("Ann", "A", {{0, 1}, {2, 1}}), caller("Bob", "B", {{0, 1}}),
-                 caller("Cat", "C", {{0, 2}}), caller("bob", "b", {{0, 2}})});
+    write_users({caller("Ann", "A", {{0, 1}, {2, 1}}), caller("Bob", "B", {{0, 1}}), caller("Cat", "C", {{0, 2}}),
+                 caller("bob", "b", {{0, 2}})});
     const std::string users = file_bytes("USER_IDX.DAT");
     const AdminRun result = run({"repair"});
     EXPECT_EQ(result.code, 0);

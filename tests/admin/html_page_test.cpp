@@ -61,8 +61,9 @@ TEST_F(ResultsPage, MakesNoMarkupOfTheTexts) {
     for (const char* markup : {"<script", "<img", "<a ", "<b>", "</svg></table>"})
         EXPECT_FALSE(holds(html, markup)) << markup;
     EXPECT_TRUE(holds(html, "<title>&lt;b&gt;Board&lt;/b&gt; &amp; &quot;friends&quot;</title>"));
-    EXPECT_TRUE(holds(html, "<h2 id=\"topic-6\">6. &lt;script&gt;alert(&apos;topic&apos;)&lt;/script&gt; Caf\u00E9 "
-                            "[5;31mflash</h2>"));
+    EXPECT_TRUE(holds(html,
+                      "<h2 id=\"topic-6\">6. &lt;script&gt;alert(&apos;topic&apos;)&lt;/script&gt; Caf\u00E9 "
+                      "[5;31mflash</h2>"));
     EXPECT_TRUE(holds(html, "1. &quot;&gt;&lt;img src=x onerror=alert(1)&gt;"));
     // In an attribute, too.
     EXPECT_TRUE(holds(html, "aria-label=\"1. &quot;&gt;&lt;img src=x onerror=alert(1)&gt;: 2 votes, 66%\""));
@@ -77,7 +78,8 @@ TEST_F(ResultsPage, HoldsEveryTopicChoiceCountAndShare) {
     for (const ExportedTopic& topic : exported_topics(board)) {
         SCOPED_TRACE(topic.number);
         if (topic.number != 6) {
-            EXPECT_TRUE(holds(html, std::to_string(topic.number) + ". " + with_apostrophes_escaped(topic.text) + "</h2>"));
+            EXPECT_TRUE(
+                holds(html, std::to_string(topic.number) + ". " + with_apostrophes_escaped(topic.text) + "</h2>"));
         }
         for (const ExportedChoice& choice : topic.choices) {
             const std::string figures = "<td class=\"number\">" + std::to_string(choice.votes) +
@@ -126,15 +128,20 @@ class PageTitle : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(PageTitle, IsValidTextWithoutControls) { EXPECT_EQ(page_title(GetParam().typed), GetParam().title); }
 
-INSTANTIATE_TEST_SUITE_P(
-    ResultsPage, PageTitle,
-    ::testing::Values(TitleCase{"plain", "Polls on The Board", "Polls on The Board"},
-                      TitleCase{"utf8_kept", "Caf\u00E9 \u2603", "Caf\u00E9 \u2603"},
-                      TitleCase{"controls_go", "a\x1B[31mb\tc\u0085d\x7F", "a[31mbcd"},
-                      TitleCase{"stray_byte", "a\xFF" "b", "a\uFFFDb"},
-                      TitleCase{"cut_short_by_ascii", "a\xC3" "b", "a\uFFFDb"},
-                      TitleCase{"cut_short_at_end", "a\xE2\x98", "a\uFFFD"}),
-    CaseName{});
+INSTANTIATE_TEST_SUITE_P(ResultsPage, PageTitle,
+                         ::testing::Values(TitleCase{"plain", "Polls on The Board", "Polls on The Board"},
+                                           TitleCase{"utf8_kept", "Caf\u00E9 \u2603", "Caf\u00E9 \u2603"},
+                                           TitleCase{"controls_go", "a\x1B[31mb\tc\u0085d\x7F", "a[31mbcd"},
+                                           TitleCase{"stray_byte",
+                                                     "a\xFF"
+                                                     "b",
+                                                     "a\uFFFDb"},
+                                           TitleCase{"cut_short_by_ascii",
+                                                     "a\xC3"
+                                                     "b",
+                                                     "a\uFFFDb"},
+                                           TitleCase{"cut_short_at_end", "a\xE2\x98", "a\uFFFD"}),
+                         CaseName{});
 
 }  // namespace
 }  // namespace plebix::testing

@@ -39,12 +39,15 @@ TEST_F(Init, MakesTheThreeFilesGroupWritableWhateverTheUmask) {
     const Umask usual(022);
     const AdminRun result = run({"init"});
     EXPECT_EQ(result.code, 0) << result.err;
-    EXPECT_EQ(result.out, "Created VOTES.DAT with 50 free topic slots.\n"
-                          "Created USER_IDX.DAT, empty: each caller's record is added on the first call.\n"
-                          "Created VOTES.JNL, 128 KiB: every change is written to it before the data files.\n"
-                          "Made with mode 0664 and group " + group_name(::getegid()) +
-                              ": every node's user needs to be in that group.\n"
-                              "Next: cd " + scratch.path().string() + " && plebix-admin screens\n");
+    EXPECT_EQ(result.out,
+              "Created VOTES.DAT with 50 free topic slots.\n"
+              "Created USER_IDX.DAT, empty: each caller's record is added on the first call.\n"
+              "Created VOTES.JNL, 128 KiB: every change is written to it before the data files.\n"
+              "Made with mode 0664 and group " +
+                  group_name(::getegid()) +
+                  ": every node's user needs to be in that group.\n"
+                  "Next: cd " +
+                  scratch.path().string() + " && plebix-admin screens\n");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(file_bytes("VOTES.DAT"), std::string(170'450, '\0'));
     EXPECT_EQ(file_bytes("USER_IDX.DAT"), "");
@@ -75,10 +78,10 @@ TEST_F(Init, NextIsWhatTheBoardStillNeedsForItsNodes) {
     std::filesystem::permissions(scratch.path(), std::filesystem::perms(0775));
     const AdminRun result = run({"init"});
     EXPECT_EQ(result.code, 0) << result.err;
-    EXPECT_TRUE(result.out.ends_with("the board directory is group-writable but not setgid: a file made in it "
-                                     "later gets its maker's group, not " +
-                                     group_name(group_of(scratch.path())) + "\nNext: cd " + scratch.path().string() +
-                                     " && chmod g+s .\n"))
+    EXPECT_TRUE(result.out.ends_with(
+        "the board directory is group-writable but not setgid: a file made in it "
+        "later gets its maker's group, not " +
+        group_name(group_of(scratch.path())) + "\nNext: cd " + scratch.path().string() + " && chmod g+s .\n"))
         << result.out;
 }
 
@@ -92,10 +95,14 @@ TEST_F(Init, MakesOnlyWhatIsMissingAndKeepsTheRest) {
         std::vector<const char*> made;
     };
     const Case cases[] = {
-        {"a topic file", {"VOTES.DAT"}, "Kept VOTES.DAT as it is.\nCreated USER_IDX.DAT, empty",
+        {"a topic file",
+         {"VOTES.DAT"},
+         "Kept VOTES.DAT as it is.\nCreated USER_IDX.DAT, empty",
          {"USER_IDX.DAT", "VOTES.JNL"}},
-        {"both data files of a board from before the journal", {"VOTES.DAT", "USER_IDX.DAT"},
-         "Kept VOTES.DAT as it is.\nKept USER_IDX.DAT as it is.\nCreated VOTES.JNL, 128 KiB", {"VOTES.JNL"}},
+        {"both data files of a board from before the journal",
+         {"VOTES.DAT", "USER_IDX.DAT"},
+         "Kept VOTES.DAT as it is.\nKept USER_IDX.DAT as it is.\nCreated VOTES.JNL, 128 KiB",
+         {"VOTES.JNL"}},
     };
     for (const Case& c : cases) {
         const ScratchDirectory board;

@@ -52,10 +52,12 @@ TEST_F(Screens, InitWithScreensMakesAWholeBoard) {
               "Created VOTES.DAT with 50 free topic slots.\n"
               "Created USER_IDX.DAT, empty: each caller's record is added on the first call.\n"
               "Created VOTES.JNL, 128 KiB: every change is written to it before the data files.\n"
-              "Made with mode 0664 and group " + group_name(getegid()) +
+              "Made with mode 0664 and group " +
+                  group_name(getegid()) +
                   ": every node's user needs to be in that group.\n"
-              "Wrote SYSOP.MNU\nWrote USER.MNU\nWrote LIST.HDR\nWrote RESULT.HDR\n"
-              "Next: cd " + scratch.path().string() + " && plebix-admin add \"Your first topic?\" Yes No\n");
+                  "Wrote SYSOP.MNU\nWrote USER.MNU\nWrote LIST.HDR\nWrote RESULT.HDR\n"
+                  "Next: cd " +
+                  scratch.path().string() + " && plebix-admin add \"Your first topic?\" Yes No\n");
     EXPECT_EQ(file_bytes("VOTES.DAT").size(), kMaxTopics * kTopicRecordSize);
 }
 

@@ -9,11 +9,11 @@
 
 #include "store/records.hpp"
 #include "store/shared_file.hpp"
+#include "store/store_fixture.hpp"
 #include "support/case_name.hpp"
 #include "support/door_harness.hpp"
 #include "support/failing_file_calls.hpp"
 #include "support/fakes.hpp"
-#include "store/store_fixture.hpp"
 
 namespace plebix::testing {
 namespace {
@@ -129,8 +129,8 @@ TEST_F(StoreTest, APutAsideFileOfTheSameNameIsNeverOverwritten) {
     write(std::string(kAsideName) + "-2", "and another");
     OpenedShared opened = open_shared(dir.path(), "VOTES.DAT", Access::read_write, hooks);
     ASSERT_TRUE(opened.file);
-    const PutAside done = put_aside_topic_tail(*opened.file, topic_file_tail(*opened.file), dir.path(),
-                                               system_file_calls(), kNow);
+    const PutAside done =
+        put_aside_topic_tail(*opened.file, topic_file_tail(*opened.file), dir.path(), system_file_calls(), kNow);
     ASSERT_TRUE(done.status.ok()) << done.status.message();
     EXPECT_NE(done.line.find(std::string(kAsideName) + "-3;"), std::string::npos) << done.line;
     EXPECT_EQ(read(kAsideName), "an earlier cut");
@@ -147,8 +147,9 @@ TEST_F(StoreTest, ATailThatCannotBePutBackStaysInItsFileAndIsNamed) {
     OpenedShared opened = open_shared(dir.path(), "VOTES.DAT", Access::read_write, hooks, calls);
     ASSERT_TRUE(opened.file);
     const PutAside done = put_aside_topic_tail(*opened.file, topic_file_tail(*opened.file), dir.path(), calls, kNow);
-    EXPECT_EQ(done.status.message(), "VOTES.DAT could not be written to the disk: Input/output error; its cut-off "
-                                     "bytes are in VOTES.DAT.cut-20270101T171500Z");
+    EXPECT_EQ(done.status.message(),
+              "VOTES.DAT could not be written to the disk: Input/output error; its cut-off "
+              "bytes are in VOTES.DAT.cut-20270101T171500Z");
     EXPECT_EQ(read(kAsideName), tail);
 }
 

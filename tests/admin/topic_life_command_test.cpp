@@ -47,8 +47,8 @@ TEST(TimeArgument, TakesEachFormAndRefusesTheRest) {
              {"2027-01-15T18:00:30Z", k2027Jan15At18Utc + 30},
              {"2027-01-15T19:00+01:00", k2027Jan15At18Utc},
              {"2027-01-15T13:00-0500", k2027Jan15At18Utc},
-             {"2027-01-15T19:00", k2027Jan15At18Utc},       // local: CET in winter
-             {"2027-07-15T20:00", 1'815'674'400},           // local: CEST in summer
+             {"2027-01-15T19:00", k2027Jan15At18Utc},  // local: CET in winter
+             {"2027-07-15T20:00", 1'815'674'400},      // local: CEST in summer
              {"+3d", kNow + 3 * 86400},
              {"+12h", kNow + 12 * 3600},
              {"+30m", kNow + 1800},
@@ -182,8 +182,9 @@ TEST_F(TopicLife, CheckNamesWhatIsWrongInTheSettingsAndRepairMendsIt) {
     backwards.opens_at = kResultsMoment + 60;
     backwards.closes_at = kResultsMoment;
     scratch.write("VOTES.EXT", settings_file_bytes({{1, topic_at(1), backwards}}));
-    EXPECT_EQ(run({"check"}).out, "VOTES.EXT: topic 1 (slot 1): closes 2026-12-24T21:30+0000, not after it opens "
-                                  "2026-12-24T21:31+0000; it never opens\n");
+    EXPECT_EQ(run({"check"}).out,
+              "VOTES.EXT: topic 1 (slot 1): closes 2026-12-24T21:30+0000, not after it opens "
+              "2026-12-24T21:31+0000; it never opens\n");
 
     scratch.write("VOTES.EXT", "not a settings file");
     checked = run({"check"});

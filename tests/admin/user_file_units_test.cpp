@@ -110,34 +110,37 @@ TEST_F(UserFileUnits, ARunAfterAnotherNamelessCallerIsThatCallerAgain) {
     const std::string voted = image_bytes(caller("", "", {{0, 1}}));
     write_topics({{0, topic_with("Pets", {{"Cats", 2}, {"Dogs", 1}})}});
     scratch.write("USER_IDX.DAT", kAnnAndBob + voted + kNameless + kNameless + kNameless + voted);
-    EXPECT_EQ(check(), (std::vector<std::string>{
-                           "topic 1 (slot 0): choice 1 has a count of 2, USER_IDX.DAT has 3 votes for it",
-                           "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 4 callers",
-                           "USER_IDX.DAT records 4-6 (3 identical records with no name) are the same caller as record 3",
-                           "USER_IDX.DAT record 7 () is the same caller as record 3",
-                       }));
+    EXPECT_EQ(check(),
+              (std::vector<std::string>{
+                  "topic 1 (slot 0): choice 1 has a count of 2, USER_IDX.DAT has 3 votes for it",
+                  "topic 1 (slot 0): total_votes is 3, USER_IDX.DAT has votes from 4 callers",
+                  "USER_IDX.DAT records 4-6 (3 identical records with no name) are the same caller as record 3",
+                  "USER_IDX.DAT record 7 () is the same caller as record 3",
+              }));
 }
 
 TEST_F(UserFileUnits, AFaultyVoteInARunIsOneLineAndRepairClearsItInEveryRecord) {
     const UserRecord nameless = caller("", "", {{2, 30}});
     const std::string three = image_bytes(nameless) + image_bytes(nameless) + image_bytes(nameless);
     write_board(kAnnAndBob + three + kCat);
-    EXPECT_EQ(check(), (std::vector<std::string>{
-                           "USER_IDX.DAT records 3-5 (3 identical records with no name): vote 30 for slot 2: above 25",
-                           "USER_IDX.DAT records 4-5 (2 identical records with no name) are the same caller as record 3",
-                       }));
+    EXPECT_EQ(check(),
+              (std::vector<std::string>{
+                  "USER_IDX.DAT records 3-5 (3 identical records with no name): vote 30 for slot 2: above 25",
+                  "USER_IDX.DAT records 4-5 (2 identical records with no name) are the same caller as record 3",
+              }));
     const AdminRun repaired = run({"repair"});
     EXPECT_EQ(repaired.code, 0) << repaired.err;
-    EXPECT_EQ(repaired.out,
-              "USER_IDX.DAT records 4-5 (2 identical records with no name) are the same caller as record 3; left as it is\n"
-              "USER_IDX.DAT records 3-5 (3 identical records with no name): vote 30 for slot 2 cleared: above 25\n");
+    EXPECT_EQ(
+        repaired.out,
+        "USER_IDX.DAT records 4-5 (2 identical records with no name) are the same caller as record 3; left as it is\n"
+        "USER_IDX.DAT records 3-5 (3 identical records with no name): vote 30 for slot 2 cleared: above 25\n");
     EXPECT_EQ(file_bytes("USER_IDX.DAT"), kAnnAndBob + kNameless + kNameless + kNameless + kCat);
 }
 
 TEST_F(UserFileUnits, NamelessRecordsThatDifferAreNoRun) {
     write_topics({{0, topic_with("Pets", {{"Cats", 2}, {"Dogs", 2}})}});
-    scratch.write("USER_IDX.DAT", kAnnAndBob + image_bytes(caller("", "", {{0, 1}})) +
-                                      image_bytes(caller("", "", {{0, 2}})));
+    scratch.write("USER_IDX.DAT",
+                  kAnnAndBob + image_bytes(caller("", "", {{0, 1}})) + image_bytes(caller("", "", {{0, 2}})));
     EXPECT_EQ(check(), std::vector<std::string>{"USER_IDX.DAT record 4 () is the same caller as record 3"});
 }
 
@@ -153,7 +156,8 @@ class Alignment : public UserFileUnits, public ::testing::WithParamInterface<Ali
 std::string eight_callers() {
     std::string bytes;
     for (int i = 0; i < 8; ++i) {
-        bytes += image_bytes(caller("Caller" + std::to_string(i), "Family" + std::to_string(i), {{0, 1 + i % 2}, {49, 2}}));
+        bytes +=
+            image_bytes(caller("Caller" + std::to_string(i), "Family" + std::to_string(i), {{0, 1 + i % 2}, {49, 2}}));
     }
     return bytes;
 }
@@ -203,11 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
                           return b;
                       },
                       {}},
-        AlignmentCase{"one_record_overwritten_with_garbage",
-                      [](std::string b) { return b.replace(3 * kUserRecordSize, kUserRecordSize, kUserRecordSize, '\xEE'); },
-                      {}},
+        AlignmentCase{
+            "one_record_overwritten_with_garbage",
+            [](std::string b) { return b.replace(3 * kUserRecordSize, kUserRecordSize, kUserRecordSize, '\xEE'); },
+            {}},
         AlignmentCase{"the_last_two_records_garbage",
-                      [](std::string b) { return b.replace(6 * kUserRecordSize, 2 * kUserRecordSize, 2 * kUserRecordSize, '\xEE'); },
+                      [](std::string b) {
+                          return b.replace(6 * kUserRecordSize, 2 * kUserRecordSize, 2 * kUserRecordSize, '\xEE');
+                      },
                       {}}),
     CaseName{});
 
@@ -218,8 +225,9 @@ TEST_F(UserFileUnits, RepairIsRefusedWhereTheRecordsStopLiningUp) {
     std::string users = eight_callers();
     users.insert(2 * kUserRecordSize, 10, 'x');
     scratch.write("USER_IDX.DAT", users);
-    const std::string said = "USER_IDX.DAT: record 4 at offset 516 does not decode as a caller; the records line up "
-                             "again from offset 526";
+    const std::string said =
+        "USER_IDX.DAT: record 4 at offset 516 does not decode as a caller; the records line up "
+        "again from offset 526";
     const AdminRun repaired = run({"repair"});
     EXPECT_EQ(repaired.code, 1);
     EXPECT_EQ(repaired.err, said + "; nothing repaired\n");

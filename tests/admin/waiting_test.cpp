@@ -73,7 +73,9 @@ TEST_P(WaitsForAHeldFile, ThenDoesItsWork) {
 INSTANTIATE_TEST_SUITE_P(AdminLocks, WaitsForAHeldFile,
                          ::testing::Values(WaitCase{"topic_file", "VOTES.DAT", {"check"}, "No problems found.\n"},
                                            WaitCase{"user_file", "USER_IDX.DAT", {"check"}, "No problems found.\n"},
-                                           WaitCase{"bulletin", "VOTES.DAT", {"bulletin", "--format=text"},
+                                           WaitCase{"bulletin",
+                                                    "VOTES.DAT",
+                                                    {"bulletin", "--format=text"},
                                                     "Voting results as of 2026-12-24 21:30 UTC\r\n\r\nTopic 1: Colour"},
                                            WaitCase{"html", "VOTES.DAT", {"html"}, "<!DOCTYPE html>"}),
                          CaseName{});

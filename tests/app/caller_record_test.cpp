@@ -46,10 +46,10 @@ TEST(CallerRecord, AFileThatCanBeNeitherReadNorWrittenEndsTheRunWithTheReason) {
     door.device.type(" ");
     EXPECT_THROW(read_user_idx(door.context), EndOfRun);
     const std::string sent = door.line.take();
-    EXPECT_EQ(sent.rfind("\n\rError creatings USER_IDX.DAT in read_user_idx function.\n\rUSER_IDX.DAT", 0), 0U)
-        << sent;
-    EXPECT_NE(sent.find("\n\rPlease alert the author of this problem.\n\rPress any key to continue...\n\rExiting...\n\r"),
-              std::string::npos)
+    EXPECT_EQ(sent.rfind("\n\rError creatings USER_IDX.DAT in read_user_idx function.\n\rUSER_IDX.DAT", 0), 0U) << sent;
+    EXPECT_NE(
+        sent.find("\n\rPlease alert the author of this problem.\n\rPress any key to continue...\n\rExiting...\n\r"),
+        std::string::npos)
         << sent;
 }
 

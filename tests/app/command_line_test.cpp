@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Values, CommandLineNumbers,
                          ::testing::Values(NumberCase{"3", "1", 3, 1}, NumberCase{"4", "abc", 4, 0},
                                            NumberCase{" 12x", "11", 12, 0}, NumberCase{"0", "-1", 0, 0},
                                            NumberCase{"2", "5", 2, 5}, NumberCase{"+7", "10", 7, 10},
-                                           NumberCase{"70000", "2", 4464, 2},
-                                           NumberCase{"1", "32", 1, 32}, NumberCase{"1", "31", 1, 0}));
+                                           NumberCase{"70000", "2", 4464, 2}, NumberCase{"1", "32", 1, 32},
+                                           NumberCase{"1", "31", 1, 0}));
 
 struct ModeCase {
     const char* argument;

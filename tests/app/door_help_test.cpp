@@ -21,8 +21,8 @@ TEST(DoorHelp, HelpShowsTheUsageLineFirstAndEveryArgument) {
     EXPECT_TRUE(text.starts_with("Usage: plebix [--SETTING=VALUE]... NODE DROPFILE-TYPE DROPFILE-DIRECTORY /P|/S\n"))
         << text;
     for (const char* mention : {"0 DORINFOn.DEF, 1 DOOR.SYS, 2 CHAIN.TXT, 32 DOOR32.SYS", "10 local mode",
-                                "status mode", "--version", "--line=", "PLEBIX_CONSOLE", "--telnet=",
-                                "--charset=", "--idle-minutes=", "--log=", "PLEBIX_LOG", "plebix-admin(8)"}) {
+                                "status mode", "--version", "--line=", "PLEBIX_CONSOLE", "--telnet=", "--charset=",
+                                "--idle-minutes=", "--log=", "PLEBIX_LOG", "plebix-admin(8)"}) {
         EXPECT_NE(text.find(mention), std::string::npos) << mention;
     }
     EXPECT_EQ(text.find("PLEBIX.EXE"), std::string::npos);

@@ -62,8 +62,9 @@ TEST_F(VotingModeTest, HashGivesTheHintAndWaitsForAKey) {
     door.device.type("#\r x\rQ\r");
     EXPECT_EQ(run_voting_mode(door.context), 0);
     const std::string menu = "\x1B[2J\x1B[H[sysop menu]" + kPrompt;
-    EXPECT_EQ(door.line.take(), menu + "#\n\r\n\rEnter the number of the topic to vote on.\n\rPress any key to continue..." +
-                                    menu + "x\n\r" + menu + "Q\n\r");
+    EXPECT_EQ(door.line.take(),
+              menu + "#\n\r\n\rEnter the number of the topic to vote on.\n\rPress any key to continue..." + menu +
+                  "x\n\r" + menu + "Q\n\r");
 }
 
 TEST_F(VotingModeTest, NumberWithNoSuchTopicIsInvalid) {
@@ -117,18 +118,18 @@ TEST_P(MenuDispatchTest, CommandOpensItsDialogue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, MenuDispatchTest,
-    ::testing::Values(DispatchCase{"list", "l\r ", true, "Cats or dogs?"},
-                      DispatchCase{"results_at_once", "r2\r \r", true, "Dogs"},
-                      DispatchCase{"results_prompt", "R\r\r", true, "Results of which topic ("},
-                      DispatchCase{"delete_local", "d\r\r", true, "Delete which topic ("},
-                      DispatchCase{"delete_remote_does_nothing", "d", false, nullptr},
-                      DispatchCase{"add", "a\rTopic\rn", true, "Plebix voting addition"},
-                      DispatchCase{"vote_by_number", "2\r0\rn", true, "Cats or dogs?"},
-                      DispatchCase{"vote_by_bang", "!1\r0\rn", true, "Pizza or pasta?"},
-                      DispatchCase{"vote_unvoted", "v\r0\rn0\rn ", true, "No more questions left."}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Commands, MenuDispatchTest,
+                         ::testing::Values(DispatchCase{"list", "l\r ", true, "Cats or dogs?"},
+                                           DispatchCase{"results_at_once", "r2\r \r", true, "Dogs"},
+                                           DispatchCase{"results_prompt", "R\r\r", true, "Results of which topic ("},
+                                           DispatchCase{"delete_local", "d\r\r", true, "Delete which topic ("},
+                                           DispatchCase{"delete_remote_does_nothing", "d", false, nullptr},
+                                           DispatchCase{"add", "a\rTopic\rn", true, "Plebix voting addition"},
+                                           DispatchCase{"vote_by_number", "2\r0\rn", true, "Cats or dogs?"},
+                                           DispatchCase{"vote_by_bang", "!1\r0\rn", true, "Pizza or pasta?"},
+                                           DispatchCase{"vote_unvoted", "v\r0\rn0\rn ", true,
+                                                        "No more questions left."}),
+                         testing::CaseName());
 
 TEST_F(VotingModeTest, EmptyLineAndUnknownCommandsRedrawTheMenu) {
     door.device.type("\rz\rQ\r");

@@ -56,8 +56,7 @@ TEST_F(PlebixMainTest, AWrongCommandLineAlsoGoesToStandardErrorWhenTheConsoleIsN
         ::testing::internal::CaptureStderr();
         const std::vector<const char*> arguments = {"1"};
         EXPECT_EQ(plebix_main(arguments, usage_platform, clock), 1);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  terminal ? "" : std::string(kUsageErrorLine) + "\n")
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), terminal ? "" : std::string(kUsageErrorLine) + "\n")
             << "terminal " << terminal;
     }
 }
@@ -153,9 +152,9 @@ TEST_F(PlebixMainTest, MissingDropFileEndsTheRunBeforeTheDoorStarts) {
     } catch (const EndOfRun& end) {
         EXPECT_EQ(end.exit_code, 1);
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Cannot open input file.\nplebix: drop file " + (scratch.path() / "missing/DOOR.SYS").string() +
-                  ": No such file or directory\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\nplebix: drop file " +
+                                                            (scratch.path() / "missing/DOOR.SYS").string() +
+                                                            ": No such file or directory\n");
     EXPECT_TRUE(device.sleeps.empty());
     EXPECT_TRUE(platform.console_requests.empty());
     EXPECT_EQ(platform.line_openings, 0);

@@ -91,8 +91,8 @@ TEST_F(ResultsTest, ListWithoutItsHeaderFileSaysSoAndGoesOn) {
 
 std::string result_row(const std::string& votes, const std::string& percent, const std::string& number,
                        const std::string& line1, const std::string& line2 = "") {
-    std::string row = kLightGreen + votes + "   " + percent + kWhite + "  " + number + "." + kGreen + " " +
-                      line1 + "\n\r" + kGreen;
+    std::string row =
+        kLightGreen + votes + "   " + percent + kWhite + "  " + number + "." + kGreen + " " + line1 + "\n\r" + kGreen;
     if (!line2.empty()) row += "              " + line2 + "\n\r";
     return row;
 }
@@ -117,8 +117,8 @@ TEST_F(ResultsTest, PercentagesComeFromTheTotalFieldNotTheSumOfCounts) {
     door.device.type("x");
     show_results(door.context, record);
     EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
-                                    result_row("  1", " 12", " 1", "Cat") +
-                                    result_row("  3", " 37", " 2", "Dog") + kClosingPause);
+                                    result_row("  1", " 12", " 1", "Cat") + result_row("  3", " 37", " 2", "Dog") +
+                                    kClosingPause);
 }
 
 TEST_F(ResultsTest, CountsTooWideOrDamagedStayWithinTheirFields) {
@@ -127,8 +127,7 @@ TEST_F(ResultsTest, CountsTooWideOrDamagedStayWithinTheirFields) {
     door.device.type("x");
     show_results(door.context, record);
     EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]" +
-                                    result_row("150", " 50", " 1", "Cat") +
-                                    result_row(" -5", "  0", " 2", "Dog") +
+                                    result_row("150", " 50", " 1", "Cat") + result_row(" -5", "  0", " 2", "Dog") +
                                     result_row("327", "100", " 3", "Fish") + kClosingPause);
 }
 
@@ -178,8 +177,8 @@ TEST_P(PageBreakTest, PausesWhenThePagePassesTwentyLines) {
     std::string expected = "\x1B[2J\x1B[H" + kWhite + "\x1B[1;30HBest pet?  -Ann Lee\n\r[result]";
     for (int number = 1; number <= c.shown; ++number) {
         const std::string two_digits = (number < 10 ? " " : "") + std::to_string(number);
-        expected += result_row("  0", "  0", two_digits, "First " + std::to_string(number),
-                               c.two_lines ? "Second" : "");
+        expected +=
+            result_row("  0", "  0", two_digits, "First " + std::to_string(number), c.two_lines ? "Second" : "");
         if (std::find(c.pauses.begin(), c.pauses.end(), number) != c.pauses.end()) {
             expected += kGreen + kResultsPause + "\n\r";
         }
@@ -206,8 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Choices, PageBreakTest,
 // ---- the R command ----
 
 std::string results_prompt(const std::string& count) {
-    return kGreen + "\n\rResults of which topic (" + kWhite + "1" + kGreen + "-" + kWhite + count + kGreen +
-           "," + kWhite + "?" + kGreen + "=List) : ";
+    return kGreen + "\n\rResults of which topic (" + kWhite + "1" + kGreen + "-" + kWhite + count + kGreen + "," +
+           kWhite + "?" + kGreen + "=List) : ";
 }
 
 // The results of one of the three topics below: one choice, no votes.
@@ -229,9 +228,8 @@ struct CommandCase {
 class ResultsCommandTest : public ResultsTest, public ::testing::WithParamInterface<CommandCase> {};
 
 TEST_P(ResultsCommandTest, ShowsTheTopicAskedFor) {
-    use_topics({{0, topic("Alpha", {{"Yes", 0}})},
-                {4, topic("Beta", {{"Yes", 0}})},
-                {7, topic("Gamma", {{"Yes", 0}})}});
+    use_topics(
+        {{0, topic("Alpha", {{"Yes", 0}})}, {4, topic("Beta", {{"Yes", 0}})}, {7, topic("Gamma", {{"Yes", 0}})}});
     door.device.type(GetParam().keys);
     results_command(door.context, GetParam().number);
     EXPECT_EQ(door.line.take(), GetParam().shown);
@@ -246,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"number_with_the_command", 3, "x", results_of("Gamma")},
         CommandCase{"first_topic_with_the_command", 1, "x", results_of("Alpha")},
         CommandCase{"no_number_then_typed", 0, "2\rx", results_prompt("3") + "2\n\r" + results_of("Beta")},
-        CommandCase{"bang_number_at_the_prompt", 0, "!3\rx",
-                    results_prompt("3") + "!3\n\r" + results_of("Gamma")},
+        CommandCase{"bang_number_at_the_prompt", 0, "!3\rx", results_prompt("3") + "!3\n\r" + results_of("Gamma")},
         CommandCase{"number_out_of_range_prompts", 4, "\r", results_prompt("3") + "\n\r"},
         CommandCase{"negative_number_prompts", -1, "\r", results_prompt("3") + "\n\r"},
         CommandCase{"empty_line_returns", 0, "\r", results_prompt("3") + "\n\r"},
@@ -266,8 +263,7 @@ TEST_F(ResultsTest, NoTopicsMeansNoMoreQuestions) {
     use_topics({});
     door.device.type("x");
     results_command(door.context, 1);
-    EXPECT_EQ(door.line.take(),
-              kWhite + "\n\r\n\r            No more questions left.  Press any key to continue...");
+    EXPECT_EQ(door.line.take(), kWhite + "\n\r\n\r            No more questions left.  Press any key to continue...");
     EXPECT_FALSE(door.runtime.in.key_waiting());
 }
 
@@ -334,7 +330,8 @@ TEST_F(TopicStateTest, ListRowsShowEachTopicsStateAndHideWhatIsSealedOrNotYetOpe
     TopicSettings later;
     later.opens_at = now() + 1;
     use_topics({{0, kPets}, {1, kTea}, {2, kLater}, {3, kVote}});
-    scratch.write("VOTES.EXT", testing::settings_file_bytes({{0, kPets, closed}, {1, kTea, closing}, {2, kLater, later}}));
+    scratch.write("VOTES.EXT",
+                  testing::settings_file_bytes({{0, kPets, closed}, {1, kTea, closing}, {2, kLater, later}}));
     door.device.type("x");
     list_topics(door.context);
     EXPECT_EQ(door.line.take(), "\x1B[2J\x1B[H[list]" + list_row("  1", "  3", "Best pet?") + kCyan +
@@ -386,20 +383,21 @@ TEST_F(TopicStateTest, TheSysopSeesSealedCountsAndATopicForTheSysopOnlyIsSealedT
 TEST_F(TopicStateTest, FullResultsDrawBarsMarkTheCallersChoiceAndCountTheTurnout) {
     use_topics({{0, kPets}, {1, topic("Long", {{"A choice whose first line is longer than thirty", 0}})}});
     scratch.write("VOTES.EXT", empty_settings_file(BoardSettings{ResultsStyle::full, 0}));
-    scratch.write("USER_IDX.DAT", testing::user_bytes({testing::user("A", "", {{0, 1}}), testing::user("B", "", {{0, 1}}),
-                                                       testing::user("C", "", {{0, 2}}), testing::user("D", "")}));
+    scratch.write("USER_IDX.DAT",
+                  testing::user_bytes({testing::user("A", "", {{0, 1}}), testing::user("B", "", {{0, 1}}),
+                                       testing::user("C", "", {{0, 2}}), testing::user("D", "")}));
     door.context.current_user = testing::user("C", "", {{0, 2}});
     const std::string kYellow = "\x1B[1;33m\x1B[40m";
     const std::string kDarkGrey = "\x1B[1;30m\x1B[40m";
     door.device.type("x");
     results_command(door.context, 1);
     const std::string shown = door.line.take();
-    const std::string rows =
-        "\n\r" + kWhite + "  1. " + kGreen + "Cat" + std::string(27, ' ') + " " + kLightGreen + std::string(13, '\xDB') +
-        kDarkGrey + std::string(7, '\xB0') + kLightGreen + "    2  66%\n\r" + kWhite + "  2. " + kYellow + "Dog" +
-        std::string(27, ' ') + " " + kLightGreen + std::string(7, '\xDB') + kDarkGrey + std::string(13, '\xB0') +
-        kLightGreen + "    1  33%" + kYellow + " \xAE yours\n\r" + kWhite + "\n\r3 of 4 callers have voted (75%)\n\r" +
-        kGreen + "\n\r" + kResultsPause + "\n\r";
+    const std::string rows = "\n\r" + kWhite + "  1. " + kGreen + "Cat" + std::string(27, ' ') + " " + kLightGreen +
+                             std::string(13, '\xDB') + kDarkGrey + std::string(7, '\xB0') + kLightGreen +
+                             "    2  66%\n\r" + kWhite + "  2. " + kYellow + "Dog" + std::string(27, ' ') + " " +
+                             kLightGreen + std::string(7, '\xDB') + kDarkGrey + std::string(13, '\xB0') + kLightGreen +
+                             "    1  33%" + kYellow + " \xAE yours\n\r" + kWhite +
+                             "\n\r3 of 4 callers have voted (75%)\n\r" + kGreen + "\n\r" + kResultsPause + "\n\r";
     ASSERT_NE(shown.find("-Ann Lee\n\r"), std::string::npos) << shown;
     EXPECT_EQ(shown.substr(shown.find("-Ann Lee\n\r") + 10), rows);
 

@@ -44,8 +44,8 @@ TEST(StatusMode, BannerIsThreeRowsOf78BoxCharactersAndText) {
 
 struct StatusCase {
     const char* name;
-    int topics_in_use;      // slots 0 .. n-1 of a 50-record VOTES.DAT; -1: no VOTES.DAT
-    int voted;              // how many of them the caller (local mode: "Sysop") voted on
+    int topics_in_use;  // slots 0 .. n-1 of a 50-record VOTES.DAT; -1: no VOTES.DAT
+    int voted;          // how many of them the caller (local mode: "Sysop") voted on
     const char* line;
     int exit_code;
 };
@@ -72,12 +72,12 @@ TEST_P(StatusReportTest, TellsTheCountAndExitsForTheLogonScript) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, StatusReportTest,
-    ::testing::Values(
-        StatusCase{"no_topic_file", -1, 0, "\x1B[4;16HYou have voted on all the available questions.\n\r", 0},
-        StatusCase{"no_topics", 0, 0, "\x1B[4;16HYou have voted on all the available questions.\n\r", 0},
-        StatusCase{"all_voted", 3, 3, "\x1B[4;16HYou have voted on all the available questions.\n\r", 0},
-        StatusCase{"one_left", 3, 2, "\x1B[4;21HYou have not voted on 1 question(s).\n\r", 1},
-        StatusCase{"twelve_left", 12, 0, "\x1B[4;21HYou have not voted on 12 question(s).\n\r", 1}),
+    ::testing::Values(StatusCase{"no_topic_file", -1, 0, "\x1B[4;16HYou have voted on all the available questions.\n\r",
+                                 0},
+                      StatusCase{"no_topics", 0, 0, "\x1B[4;16HYou have voted on all the available questions.\n\r", 0},
+                      StatusCase{"all_voted", 3, 3, "\x1B[4;16HYou have voted on all the available questions.\n\r", 0},
+                      StatusCase{"one_left", 3, 2, "\x1B[4;21HYou have not voted on 1 question(s).\n\r", 1},
+                      StatusCase{"twelve_left", 12, 0, "\x1B[4;21HYou have not voted on 12 question(s).\n\r", 1}),
     testing::CaseName());
 
 TEST(StatusMode, FirstRunAddsTheCallersRecord) {

@@ -20,8 +20,8 @@
 namespace plebix {
 namespace {
 
-using testing::CountingHooks;
 using testing::color;
+using testing::CountingHooks;
 using testing::DoorHarness;
 using testing::ScratchDirectory;
 using testing::topic;
@@ -118,12 +118,18 @@ protected:
 };
 
 TEST_F(AddTopicTest, ThreeChoicesGoIntoTheLowestFreeSlotAndTheIndexFollows) {
-    door.device.type("Best pet?\ryn" "Cats\r\r" "Dogs\rbig ones\r" "Fish\r\r" "\r" "Y");
+    door.device.type(
+        "Best pet?\ryn"
+        "Cats\r\r"
+        "Dogs\rbig ones\r"
+        "Fish\r\r"
+        "\r"
+        "Y");
     add_topic(door.context);
 
     EXPECT_EQ(door.line.take(), opening("Best pet?", "No") + choice_echo(1, "Cats", "") +
-                                    choice_echo(2, "Dogs", "big ones") + choice_echo(3, "Fish", "") +
-                                    choice_prompt(4) + "\n\r" + add_question(true));
+                                    choice_echo(2, "Dogs", "big ones") + choice_echo(3, "Fish", "") + choice_prompt(4) +
+                                    "\n\r" + add_question(true));
     board[2] = topic("Best pet?", {{"Cats", 0}, {"Dogs", 0}, {"Fish", 0}}, "Ann Lee");
     board[2].choices[1].line2 = "big ones";
     EXPECT_EQ(votes_file(), topic_bytes(board));
@@ -167,7 +173,10 @@ TEST_F(AddTopicTest, AnEmptyFirstChoiceLineAtOnceStoresATopicWithNoChoices) {
 // never reaches another caller's screen.
 TEST_F(AddTopicTest, TypedTextsAreCutAtTheirLimitsAndStoredWithoutControlBytes) {
     const std::string typed_topic = "\x1B[5mVote\x1B[0m" + std::string(60, 'x');
-    const std::string typed_line1 = "\x07" "Bell" + std::string(70, 'c');
+    const std::string typed_line1 =
+        "\x07"
+        "Bell" +
+        std::string(70, 'c');
     const std::string typed_line2(70, 'd');
     door.device.type(typed_topic + "\ryn" + typed_line1 + "\r" + typed_line2 + "\r\ry");
     add_topic(door.context);
@@ -198,14 +207,18 @@ TEST_P(CreatorNameTest, IsFirstSpaceLastCutTo34Characters) {
     EXPECT_EQ(stored->creator, GetParam().creator);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, CreatorNameTest,
-    ::testing::Values(CreatorCase{"both_names", "Ann", "Lee", "Ann Lee"},
-                      CreatorCase{"no_last_name", "Sysop", "", "Sysop "},
-                      CreatorCase{"long_names", std::string(30, 'F'), std::string(10, 'L'),
-                                  std::string(30, 'F') + " LLL"},
-                      CreatorCase{"control_bytes", "A\x1B" "nn", "L\x7F" "ee", "Ann Lee"}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Names, CreatorNameTest,
+                         ::testing::Values(CreatorCase{"both_names", "Ann", "Lee", "Ann Lee"},
+                                           CreatorCase{"no_last_name", "Sysop", "", "Sysop "},
+                                           CreatorCase{"long_names", std::string(30, 'F'), std::string(10, 'L'),
+                                                       std::string(30, 'F') + " LLL"},
+                                           CreatorCase{"control_bytes",
+                                                       "A\x1B"
+                                                       "nn",
+                                                       "L\x7F"
+                                                       "ee",
+                                                       "Ann Lee"}),
+                         testing::CaseName());
 
 struct DeclineCase {
     const char* name;
@@ -227,17 +240,15 @@ TEST_P(DeclinedTopicTest, StoresNothing) {
 const std::string kTopicAsked =
     "\x1B[2J\x1B[H" + kWhite + "Plebix voting addition\n\r\n\r" + kGreen + "Topic: " + kWhite + "T\n\r";
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, DeclinedTopicTest,
-    ::testing::Values(
-        DeclineCase{"n_to_are_you_sure", "T\rn",
-                    kTopicAsked + kGreen + "\n\rAre you sure? " + kWhite + "No\n\r"},
-        DeclineCase{"other_key_to_are_you_sure", "T\rx",
-                    kTopicAsked + kGreen + "\n\rAre you sure? " + kWhite + "No\n\r"},
-        DeclineCase{"n_to_add_this_topic", "T\ryyA\r\r\rN",
-                    opening("T", "Yes") + choice_echo(1, "A", "") + choice_prompt(2) + "\n\r" +
-                        add_question(false)}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Answers, DeclinedTopicTest,
+                         ::testing::Values(DeclineCase{"n_to_are_you_sure", "T\rn",
+                                                       kTopicAsked + kGreen + "\n\rAre you sure? " + kWhite + "No\n\r"},
+                                           DeclineCase{"other_key_to_are_you_sure", "T\rx",
+                                                       kTopicAsked + kGreen + "\n\rAre you sure? " + kWhite + "No\n\r"},
+                                           DeclineCase{"n_to_add_this_topic", "T\ryyA\r\r\rN",
+                                                       opening("T", "Yes") + choice_echo(1, "A", "") +
+                                                           choice_prompt(2) + "\n\r" + add_question(false)}),
+                         testing::CaseName());
 
 struct FullBoardCase {
     const char* name;
@@ -281,8 +292,8 @@ TEST_F(AddTopicTest, LastSlotTakenByAnotherNodeMeanwhileGetsTheLimitMessage) {
     door.device.type("Mine?\ryn\r");
     add_topic(door.context);
 
-    EXPECT_EQ(door.line.take(), opening("Mine?", "No") + choice_prompt(1) + "\n\r" + add_question(true) +
-                                    kLimitLines + "Press any key to continue.");
+    EXPECT_EQ(door.line.take(), opening("Mine?", "No") + choice_prompt(1) + "\n\r" + add_question(true) + kLimitLines +
+                                    "Press any key to continue.");
     board[49] = theirs;
     EXPECT_EQ(votes_file(), topic_bytes(board));
     ASSERT_EQ(door.context.active_idx.size(), 50U);
@@ -306,8 +317,8 @@ TEST_F(AddTopicTest, AFailedWriteIsReportedAndNothingIsStored) {
 // ---- delete_topic ----
 
 std::string delete_prompt(int count) {
-    return kGreen + "\n\rDelete which topic (" + kWhite + "1" + kGreen + "-" + kWhite +
-           std::to_string(count) + kGreen + "," + kWhite + "?" + kGreen + "=List) : ";
+    return kGreen + "\n\rDelete which topic (" + kWhite + "1" + kGreen + "-" + kWhite + std::to_string(count) + kGreen +
+           "," + kWhite + "?" + kGreen + "=List) : ";
 }
 
 const std::string kWorking = kWhite + "\n\rWorking...";
@@ -404,10 +415,8 @@ TEST_P(NothingDeletedTest, LeavesBothFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, NothingDeletedTest,
-                         ::testing::Values(KeptCase{"zero", "0\r", true},
-                                           KeptCase{"past_the_count", "4\r", true},
-                                           KeptCase{"bang_alone", "!\r", true},
-                                           KeptCase{"empty_line", "\r", false},
+                         ::testing::Values(KeptCase{"zero", "0\r", true}, KeptCase{"past_the_count", "4\r", true},
+                                           KeptCase{"bang_alone", "!\r", true}, KeptCase{"empty_line", "\r", false},
                                            KeptCase{"other_letter", "x\r", false},
                                            KeptCase{"letter_with_number", "d2\r", false}),
                          testing::CaseName());
@@ -417,8 +426,7 @@ TEST(DeleteTopic, WithNoTopicsSaysSoAndWaitsForAKey) {
     DoorHarness door;
     door.device.type("x");
     delete_topic(door.context);
-    EXPECT_EQ(door.line.take(),
-              kWhite + "\n\r\n\r            No more questions left.  Press any key to continue...");
+    EXPECT_EQ(door.line.take(), kWhite + "\n\r\n\r            No more questions left.  Press any key to continue...");
 }
 
 TEST_F(DeleteTopicTest, ATopicReplacedMeanwhileIsNotDeleted) {
@@ -427,8 +435,8 @@ TEST_F(DeleteTopicTest, ATopicReplacedMeanwhileIsNotDeleted) {
     door.device.type("2\rk");
     delete_topic(door.context);
 
-    EXPECT_EQ(door.line.take(), delete_prompt(3) + "2\n\r" + kWorking +
-                                    unstored_line("This topic was changed or deleted meanwhile"));
+    EXPECT_EQ(door.line.take(),
+              delete_prompt(3) + "2\n\r" + kWorking + unstored_line("This topic was changed or deleted meanwhile"));
     EXPECT_EQ(scratch.read("VOTES.DAT"), topic_bytes(board));
     EXPECT_EQ(scratch.read("USER_IDX.DAT"), user_bytes(callers));
     ASSERT_EQ(door.context.active_idx.size(), 3U);
@@ -437,8 +445,8 @@ TEST_F(DeleteTopicTest, ATopicReplacedMeanwhileIsNotDeleted) {
 
 // The votes cleared before the topic's write failed are put back too.
 TEST_F(DeleteTopicTest, AFailedWriteIsReportedAndTheTopicStays) {
-    const std::string expected = delete_prompt(3) + "2\n\r" + kWorking +
-                                 unstored_line(FileStatus("VOTES.DAT", "written", EFBIG).message());
+    const std::string expected =
+        delete_prompt(3) + "2\n\r" + kWorking + unstored_line(FileStatus("VOTES.DAT", "written", EFBIG).message());
     // USER_IDX.DAT and the journal's record lie below the limit, slot 4 of VOTES.DAT past it.
     testing::make_journal(scratch.path());
     EXPECT_TRUE(testing::with_write_limit(2000, [&] {

@@ -23,8 +23,8 @@
 namespace plebix {
 namespace {
 
-using testing::CountingHooks;
 using testing::color;
+using testing::CountingHooks;
 using testing::DoorHarness;
 using testing::ScratchDirectory;
 using testing::topic;
@@ -46,8 +46,7 @@ std::string two_columns(int number) { return (number < 10 ? " " : "") + std::to_
 
 // The voting screen as the caller must see it: a pause after each choice number in
 // pauses_after, the add line for add_number when it is not 0.
-std::string screen(const TopicRecord& shown, int present, const std::set<int>& pauses_after = {},
-                   int add_number = 0) {
+std::string screen(const TopicRecord& shown, int present, const std::set<int>& pauses_after = {}, int add_number = 0) {
     std::string bytes = "\x1B[2J\x1B[H" + color(white) + "Plebix voting\n\r\n\r" + color(green) + shown.topic_text +
                         "\n\r" + color(white) + "     -" + shown.creator + "\n\r\n\r";
     for (int number = 1; number <= shown.choice_count; ++number) {
@@ -179,8 +178,8 @@ TEST_F(VotingTest, SeeResultsShowsTheTopicWithTheVoteJustStored) {
     door.device.type("3\ryx");
     vote_on_topic(door.context, kNumber);
     const TopicRecord stored = counted(kEditors, 0, 3);
-    EXPECT_EQ(door.line.take(), kWorking + screen(kEditors, 0) + kYourChoice + "3\n\r" + kWorking +
-                                    kResultsYes + results_of(stored));
+    EXPECT_EQ(door.line.take(),
+              kWorking + screen(kEditors, 0) + kYourChoice + "3\n\r" + kWorking + kResultsYes + results_of(stored));
 }
 
 TEST_F(VotingTest, TextsFromTheFileAreShownWithoutControlBytes) {
@@ -250,8 +249,7 @@ TEST_P(VotingPageBreakTest, PausesOnceAPageOfLinesIsFull) {
     start(editors);
     door.device.type(std::string(c.pauses_after.size(), ' ') + "\rn");
     vote_on_topic(door.context, kNumber);
-    EXPECT_EQ(door.line.take(), kWorking +
-                                    screen(editors, 0, c.pauses_after, c.allow_add ? c.choices + 1 : 0) +
+    EXPECT_EQ(door.line.take(), kWorking + screen(editors, 0, c.pauses_after, c.allow_add ? c.choices + 1 : 0) +
                                     kYourChoice + "\n\r" + kResultsNo);
 }
 
@@ -262,8 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, VotingPageBreakTest,
                                            PageCase{"twenty_two", 22, false, false, {14}},
                                            PageCase{"twenty_five", 25, false, false, {14}},
                                            PageCase{"seven_of_two_lines", 7, true, false, {7}},
-                                           PageCase{
-                                               "twenty_five_of_two_lines", 25, true, false, {7, 16, 25}}),
+                                           PageCase{"twenty_five_of_two_lines", 25, true, false, {7, 16, 25}}),
                          testing::CaseName());
 
 struct ChangeCase {
@@ -282,24 +279,24 @@ TEST_P(VotingChangeTest, MovesOneCountAndLeavesTheTotal) {
     start(kEditors, 2);
     door.device.type(c.keys);
     vote_on_topic(door.context, kNumber);
-    EXPECT_EQ(door.line.take(), kWorking + screen(kEditors, 2) + kChangeVote + c.after_question +
-                                    (c.results_offered ? kResultsNo : ""));
+    EXPECT_EQ(door.line.take(),
+              kWorking + screen(kEditors, 2) + kChangeVote + c.after_question + (c.results_offered ? kResultsNo : ""));
     expect_files(c.final_vote != 2 ? counted(kEditors, 2, c.final_vote) : kEditors, c.final_vote);
     EXPECT_EQ(door.context.current_user.vote[kSlot], c.final_vote);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, VotingChangeTest,
-    ::testing::Values(ChangeCase{"to_another", "y3\rn", 3, true, kChangeYes + "3\n\r"},
-                      ChangeCase{"upper_case_yes", "Y1\rn", 1, true, kChangeYes + "1\n\r"},
-                      ChangeCase{"same_choice_again", "y2\rn", 2, true, kChangeYes + "2\n\r"},
-                      ChangeCase{"no_number", "y\rn", 2, true, kChangeYes + "\n\r"},
-                      ChangeCase{"out_of_range", "y5\rn", 2, true, kChangeYes + "5\n\r"},
-                      ChangeCase{"n_returns_at_once", "n", 2, false, ""},
-                      ChangeCase{"any_other_key_returns_at_once", "\r", 2, false, ""},
-                      ChangeCase{"escape_returns_at_once", "\x1B", 2, false, ""},
-                      ChangeCase{"escape_at_see_results_is_no", "y3\r\x1B", 3, true, kChangeYes + "3\n\r"}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Answers, VotingChangeTest,
+                         ::testing::Values(ChangeCase{"to_another", "y3\rn", 3, true, kChangeYes + "3\n\r"},
+                                           ChangeCase{"upper_case_yes", "Y1\rn", 1, true, kChangeYes + "1\n\r"},
+                                           ChangeCase{"same_choice_again", "y2\rn", 2, true, kChangeYes + "2\n\r"},
+                                           ChangeCase{"no_number", "y\rn", 2, true, kChangeYes + "\n\r"},
+                                           ChangeCase{"out_of_range", "y5\rn", 2, true, kChangeYes + "5\n\r"},
+                                           ChangeCase{"n_returns_at_once", "n", 2, false, ""},
+                                           ChangeCase{"any_other_key_returns_at_once", "\r", 2, false, ""},
+                                           ChangeCase{"escape_returns_at_once", "\x1B", 2, false, ""},
+                                           ChangeCase{"escape_at_see_results_is_no", "y3\r\x1B", 3, true,
+                                                      kChangeYes + "3\n\r"}),
+                         testing::CaseName());
 
 // The caller's lone Escape is a key once its wait is over, and then it is No.
 struct CallerEscapeCase {
@@ -323,11 +320,11 @@ TEST_P(VotingCallerEscapeTest, IsNo) {
                  c.final_vote);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, VotingCallerEscapeTest,
-    ::testing::Values(CallerEscapeCase{"at_change_your_vote", 2, "\x1B", 2, kChangeVote},
-                      CallerEscapeCase{"at_see_results", 0, "3\r\x1B", 3, kYourChoice + "3\n\r" + kWorking + kResultsNo}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Answers, VotingCallerEscapeTest,
+                         ::testing::Values(CallerEscapeCase{"at_change_your_vote", 2, "\x1B", 2, kChangeVote},
+                                           CallerEscapeCase{"at_see_results", 0, "3\r\x1B", 3,
+                                                            kYourChoice + "3\n\r" + kWorking + kResultsNo}),
+                         testing::CaseName());
 
 struct NewChoiceCase {
     const char* name;
@@ -350,8 +347,7 @@ TEST_P(VotingNewChoiceTest, AddsTheCallersChoiceAfterTheLastAndVotesForIt) {
     vote_on_topic(door.context, kNumber);
     EXPECT_EQ(door.line.take(), kWorking + screen(editors, c.present, {}, 5) +
                                     (c.present == 0 ? kYourChoice : kChangeVote) + c.after_question +
-                                    (c.line1 != nullptr ? kWorking : "") +
-                                    (c.results_offered ? kResultsNo : ""));
+                                    (c.line1 != nullptr ? kWorking : "") + (c.results_offered ? kResultsNo : ""));
     if (c.line1 == nullptr) {
         expect_files(editors, c.present);
         return;
@@ -366,22 +362,20 @@ const std::string kAddPrompt = "5\n\r" + new_choice_prompt(5);
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogues, VotingNewChoiceTest,
-    ::testing::Values(NewChoiceCase{"one_line", 0, "5\rMaybe\r\rn", "Maybe", "", true,
-                                    kAddPrompt + "Maybe\n\r" + kSecondLinePrompt + "\n\r"},
-                      NewChoiceCase{"two_lines", 0, "5\rMaybe\rnext year\rn", "Maybe", "next year", true,
-                                    kAddPrompt + "Maybe\n\r" + kSecondLinePrompt + "next year\n\r"},
-                      NewChoiceCase{"empty_first_line_returns_at_once", 0, "5\r\r", nullptr, nullptr, false,
-                                    kAddPrompt + "\n\r"},
-                      NewChoiceCase{"control_bytes_alone_are_an_empty_line", 0, "5\r\x1B\x07\r", nullptr,
-                                    nullptr, false, kAddPrompt + "\n\r"},
-                      NewChoiceCase{
-                          "escape_sequences_stored_without_control_bytes", 0,
-                          "5\r\x1B[31mRed\r\x1B[2Jx\x7F\x7F\rn", "[31mRed", "[2", true,
-                          kAddPrompt + "[31mRed\n\r" + kSecondLinePrompt + "[2Jx\b \b\b \b\n\r"},
-                      NewChoiceCase{"changed_vote_moves_to_it", 2, "y5\rMaybe\r\rn", "Maybe", "", true,
-                                    kChangeYes + kAddPrompt + "Maybe\n\r" + kSecondLinePrompt + "\n\r"},
-                      NewChoiceCase{"changed_vote_with_empty_first_line_offers_results", 2, "y5\r\rn",
-                                    nullptr, nullptr, true, kChangeYes + kAddPrompt + "\n\r"}),
+    ::testing::Values(
+        NewChoiceCase{"one_line", 0, "5\rMaybe\r\rn", "Maybe", "", true,
+                      kAddPrompt + "Maybe\n\r" + kSecondLinePrompt + "\n\r"},
+        NewChoiceCase{"two_lines", 0, "5\rMaybe\rnext year\rn", "Maybe", "next year", true,
+                      kAddPrompt + "Maybe\n\r" + kSecondLinePrompt + "next year\n\r"},
+        NewChoiceCase{"empty_first_line_returns_at_once", 0, "5\r\r", nullptr, nullptr, false, kAddPrompt + "\n\r"},
+        NewChoiceCase{"control_bytes_alone_are_an_empty_line", 0, "5\r\x1B\x07\r", nullptr, nullptr, false,
+                      kAddPrompt + "\n\r"},
+        NewChoiceCase{"escape_sequences_stored_without_control_bytes", 0, "5\r\x1B[31mRed\r\x1B[2Jx\x7F\x7F\rn",
+                      "[31mRed", "[2", true, kAddPrompt + "[31mRed\n\r" + kSecondLinePrompt + "[2Jx\b \b\b \b\n\r"},
+        NewChoiceCase{"changed_vote_moves_to_it", 2, "y5\rMaybe\r\rn", "Maybe", "", true,
+                      kChangeYes + kAddPrompt + "Maybe\n\r" + kSecondLinePrompt + "\n\r"},
+        NewChoiceCase{"changed_vote_with_empty_first_line_offers_results", 2, "y5\r\rn", nullptr, nullptr, true,
+                      kChangeYes + kAddPrompt + "\n\r"}),
     testing::CaseName());
 
 // Another node's changes between the screen opening and the vote.
@@ -436,8 +430,7 @@ TEST_F(VotingMeanwhileTest, VoteFromAnotherNodeMeanwhileCountsBesideThisOne) {
         ASSERT_EQ(store.store_vote(kSlot, kEditors, kBob, 3).result, ChangeResult::stored);
     });
     const TopicRecord both = counted(counted(kEditors, 0, 3), 0, 2);
-    EXPECT_EQ(sent, kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + kResultsYes +
-                        results_of(both));
+    EXPECT_EQ(sent, kWorking + screen(kEditors, 0) + kYourChoice + "2\n\r" + kWorking + kResultsYes + results_of(both));
     std::vector<TopicRecord> expected = topics;
     expected[kSlot] = both;
     EXPECT_EQ(scratch.read("VOTES.DAT"), topic_bytes(expected));
@@ -579,13 +572,11 @@ TEST_P(VotingGoneTest, SaysSoAndNeverShowsAFreeRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Files, VotingGoneTest,
     ::testing::Values(
-        GoneCase{
-            "slot_freed",
-            [](const ScratchDirectory& dir) {
-                dir.write("VOTES.DAT", topic_bytes({kTabs, testing::free_topic(), testing::free_topic()}));
-            }},
-        GoneCase{"file_cut_short",
-                 [](const ScratchDirectory& dir) { dir.write("VOTES.DAT", topic_bytes({kTabs})); }},
+        GoneCase{"slot_freed",
+                 [](const ScratchDirectory& dir) {
+                     dir.write("VOTES.DAT", topic_bytes({kTabs, testing::free_topic(), testing::free_topic()}));
+                 }},
+        GoneCase{"file_cut_short", [](const ScratchDirectory& dir) { dir.write("VOTES.DAT", topic_bytes({kTabs})); }},
         GoneCase{"file_removed",
                  [](const ScratchDirectory& dir) { std::filesystem::remove(dir.path() / "VOTES.DAT"); }}),
     testing::CaseName());
@@ -613,8 +604,7 @@ TEST_F(VoteAllUnvotedTest, WalksTheUnvotedOnesInOrderAndPassesOverOneLeftUnvoted
     door.device.type("0\rn4\rnx");
     vote_all_unvoted(door.context);
     EXPECT_EQ(door.line.take(), kWorking + screen(kTabs, 0) + kYourChoice + "0\n\r" + kResultsNo + kWorking +
-                                    screen(kEditors, 0) + kYourChoice + "4\n\r" + kWorking + kResultsNo +
-                                    kNoMore);
+                                    screen(kEditors, 0) + kYourChoice + "4\n\r" + kWorking + kResultsNo + kNoMore);
     expect_files(counted(kEditors, 0, 4), 4);
 }
 
@@ -622,8 +612,7 @@ TEST_F(VoteAllUnvotedTest, PassesOverAVotedTopic) {
     start(kEditors, 3);
     door.device.type("1\rnx");
     vote_all_unvoted(door.context);
-    EXPECT_EQ(door.line.take(),
-              kWorking + screen(kTabs, 0) + kYourChoice + "1\n\r" + kWorking + kResultsNo + kNoMore);
+    EXPECT_EQ(door.line.take(), kWorking + screen(kTabs, 0) + kYourChoice + "1\n\r" + kWorking + kResultsNo + kNoMore);
 }
 
 TEST_F(VoteAllUnvotedTest, ATopicGoneSinceTheIndexWasBuiltIsNotOffered) {
@@ -648,16 +637,14 @@ TEST_F(VoteAllUnvotedTest, ATopicAddedByAnotherNodeDuringTheWalkIsWalkedToo) {
     const TopicRecord tea = topic("Tea or coffee?", {{"Tea", 0}, {"Coffee", 0}}, "Bob Hale");
     // Tea goes into slot 2 while Tabs is on the screen; the vote on Tabs rebuilds the
     // index, so tea becomes a third topic and the walk reaches it.
-    MeanwhileLine line("1\rn2\rnx",
-                       [&] { ASSERT_EQ(other.store_new_topic(tea).result, ChangeResult::stored); });
+    MeanwhileLine line("1\rn2\rnx", [&] { ASSERT_EQ(other.store_new_topic(tea).result, ChangeResult::stored); });
     door.runtime.out.attach_line(&line);
     door.runtime.in.attach_line(&line);
     vote_all_unvoted(door.context);
     door.runtime.out.attach_line(nullptr);
     door.runtime.in.attach_line(nullptr);
-    EXPECT_EQ(line.sent, kWorking + screen(kTabs, 0) + kYourChoice + "1\n\r" + kWorking + kResultsNo +
-                             kWorking + screen(tea, 0) + kYourChoice + "2\n\r" + kWorking + kResultsNo +
-                             kNoMore);
+    EXPECT_EQ(line.sent, kWorking + screen(kTabs, 0) + kYourChoice + "1\n\r" + kWorking + kResultsNo + kWorking +
+                             screen(tea, 0) + kYourChoice + "2\n\r" + kWorking + kResultsNo + kNoMore);
     EXPECT_EQ(scratch.read("VOTES.DAT"), topic_bytes({counted(kTabs, 0, 1), kEditors, counted(tea, 0, 2)}));
     EXPECT_EQ(scratch.read("USER_IDX.DAT"), user_bytes({kBob, user("Sysop", "", {{0, 1}, {1, 3}, {2, 2}})}));
 }
@@ -762,9 +749,8 @@ TEST_F(TopicLifeTest, SealedResultsOpenWithTheCallersOwnVote) {
 
     door.device.type("1\ryx");
     vote_on_topic(door.context, kNumber);
-    EXPECT_EQ(door.line.take(),
-              kWorking + screen(kEditors, 0) + kYourChoice + "1\n\r" + kWorking + kResultsYes +
-                  results_of(counted(kEditors, 0, 1)));
+    EXPECT_EQ(door.line.take(), kWorking + screen(kEditors, 0) + kYourChoice + "1\n\r" + kWorking + kResultsYes +
+                                    results_of(counted(kEditors, 0, 1)));
 }
 
 TEST_F(TopicLifeTest, ACallerBelowTheBoardsTopicLevelMayNotAddATopic) {
@@ -783,7 +769,8 @@ TEST_F(TopicLifeTest, TheWalkPassesOverClosedTopicsAndThoseTheCallerMayNotVoteOn
     start(kEditors);
     TopicSettings levelled;
     levelled.vote_level = 11;
-    scratch.write("VOTES.EXT", testing::settings_file_bytes({{0, kTabs, closed_at(now())}, {kSlot, kEditors, levelled}}));
+    scratch.write("VOTES.EXT",
+                  testing::settings_file_bytes({{0, kTabs, closed_at(now())}, {kSlot, kEditors, levelled}}));
     door.device.type("x");
     vote_all_unvoted(door.context);
     EXPECT_EQ(door.line.take(), kNoMore);

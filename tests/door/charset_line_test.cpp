@@ -37,8 +37,7 @@ std::string sent_through(CallerCharset charset, const std::string& bytes) {
 const std::string kCp437Art = "\xc9\xcd\x1b[1;33m\xb0 A\xff\r\n";
 
 TEST(CharsetLineOutput, AUtf8CallerGetsTheGlyphsAsUtf8AndEverythingBelow0x80AsItIs) {
-    EXPECT_EQ(sent_through(CallerCharset::utf8, kCp437Art),
-              "\u2554\u2550\x1b[1;33m\u2591 A\u00a0\r\n");
+    EXPECT_EQ(sent_through(CallerCharset::utf8, kCp437Art), "\u2554\u2550\x1b[1;33m\u2591 A\u00a0\r\n");
 }
 
 TEST(CharsetLineOutput, Cp437AndUtf8InputCallersGetTheBytesAsTheyAre) {
@@ -91,15 +90,19 @@ TEST_P(CharsetLineInput, UTF8TypingComesUpAsCp437WhereverTheReadsSplitIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Typed, CharsetLineInput,
-    ::testing::Values(Typing{"Latin", "Caf\u00e9 \u00bd \u00fcn\u00ef", "Caf\x82 \xab \x81n\x8b"},
-                      Typing{"NotInCp437", "5\u20ac \u4e2d", "5? ?"},
-                      Typing{"GlyphsOfControlBytesAreNoControls", "\u263a\u25d8\u2302", "???"},
-                      Typing{"ControlsAndEscapeSequencesPass", "\x1b[A\x08\x7f\r", "\x1b[A\x08\x7f\r"},
-                      Typing{"BrokenUtf8IsDropped", "a\xff\x80" "b\xc3" "c", "abc"},
-                      Typing{"BoxDrawing", "\u2554\u2591", "\xc9\xb0"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Typed, CharsetLineInput,
+                         ::testing::Values(Typing{"Latin", "Caf\u00e9 \u00bd \u00fcn\u00ef", "Caf\x82 \xab \x81n\x8b"},
+                                           Typing{"NotInCp437", "5\u20ac \u4e2d", "5? ?"},
+                                           Typing{"GlyphsOfControlBytesAreNoControls", "\u263a\u25d8\u2302", "???"},
+                                           Typing{"ControlsAndEscapeSequencesPass", "\x1b[A\x08\x7f\r",
+                                                  "\x1b[A\x08\x7f\r"},
+                                           Typing{"BrokenUtf8IsDropped",
+                                                  "a\xff\x80"
+                                                  "b\xc3"
+                                                  "c",
+                                                  "abc"},
+                                           Typing{"BoxDrawing", "\u2554\u2591", "\xc9\xb0"}),
+                         CaseName());
 
 TEST(CharsetLineInput, ACp437CallersBytesPassAsTheyAre) {
     FakeCallerLine below;

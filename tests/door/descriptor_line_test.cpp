@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "door/signal_watch.hpp"
-#include "util/same_terminal.hpp"
 #include "support/case_name.hpp"
+#include "util/same_terminal.hpp"
 
 namespace plebix {
 namespace {
@@ -92,8 +92,7 @@ std::string receive_from(DescriptorLine& line, std::size_t count) {
     std::string bytes;
     const auto deadline = Clock::now() + kWaitLimit;
     for (;;) {
-        while (bytes.size() < count && line.byte_waiting())
-            bytes.push_back(static_cast<char>(line.receive()));
+        while (bytes.size() < count && line.byte_waiting()) bytes.push_back(static_cast<char>(line.receive()));
         if (bytes.size() == count || line.input_fd() < 0 || milliseconds_left(deadline) == 0) return bytes;
         pollfd look{line.input_fd(), POLLIN, 0};
         ::poll(&look, 1, milliseconds_left(deadline));
@@ -131,9 +130,9 @@ enum class LineKind { kPty, kPipes, kSocket };
 
 std::string kind_name(const ::testing::TestParamInfo<LineKind>& info) {
     switch (info.param) {
-        case LineKind::kPty: return "Pty";
-        case LineKind::kPipes: return "Pipes";
-        case LineKind::kSocket: return "Socket";
+    case LineKind::kPty: return "Pty";
+    case LineKind::kPipes: return "Pipes";
+    case LineKind::kSocket: return "Socket";
     }
     return "Unknown";
 }
@@ -149,32 +148,32 @@ class LineEnds {
 public:
     explicit LineEnds(LineKind kind) : kind_(kind) {
         switch (kind) {
-            case LineKind::kPty: {
-                int master = -1;
-                int slave = -1;
-                check(openpty(&master, &slave, nullptr, nullptr, nullptr), "openpty");
-                line_in_ = line_out_ = slave;
-                far_read_ = far_write_ = master;
-                break;
-            }
-            case LineKind::kPipes: {
-                int to_line[2];
-                int from_line[2];
-                check(pipe2(to_line, O_CLOEXEC), "pipe");
-                check(pipe2(from_line, O_CLOEXEC), "pipe");
-                line_in_ = to_line[0];
-                far_write_ = to_line[1];
-                line_out_ = from_line[1];
-                far_read_ = from_line[0];
-                break;
-            }
-            case LineKind::kSocket: {
-                int pair[2];
-                check(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), "socketpair");
-                line_in_ = line_out_ = pair[0];
-                far_read_ = far_write_ = pair[1];
-                break;
-            }
+        case LineKind::kPty: {
+            int master = -1;
+            int slave = -1;
+            check(openpty(&master, &slave, nullptr, nullptr, nullptr), "openpty");
+            line_in_ = line_out_ = slave;
+            far_read_ = far_write_ = master;
+            break;
+        }
+        case LineKind::kPipes: {
+            int to_line[2];
+            int from_line[2];
+            check(pipe2(to_line, O_CLOEXEC), "pipe");
+            check(pipe2(from_line, O_CLOEXEC), "pipe");
+            line_in_ = to_line[0];
+            far_write_ = to_line[1];
+            line_out_ = from_line[1];
+            far_read_ = from_line[0];
+            break;
+        }
+        case LineKind::kSocket: {
+            int pair[2];
+            check(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), "socketpair");
+            line_in_ = line_out_ = pair[0];
+            far_read_ = far_write_ = pair[1];
+            break;
+        }
         }
     }
     ~LineEnds() {
@@ -484,8 +483,7 @@ TEST_P(DescriptorLineBlockTest, AScreenFileTakesFewWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DescriptorLinePackets, DescriptorLineBlockTest,
-                         ::testing::Values(PacketLine{"DirectPipe", false},
-                                           PacketLine{"SeqpacketSocket", true}),
+                         ::testing::Values(PacketLine{"DirectPipe", false}, PacketLine{"SeqpacketSocket", true}),
                          testing::CaseName{});
 
 // ---- Hang-up ----
@@ -733,8 +731,8 @@ TEST_P(DescriptorLineFlowControlTest, MapsTheModeOntoTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(DescriptorLineModes, DescriptorLineFlowControlTest,
                          ::testing::Values(FlowCase{"XonXoff", 0, IXON, 0},
-                                           FlowCase{"XonXoffAndRtsCts", 1, IXON, CRTSCTS},
-                                           FlowCase{"None", 2, 0, 0}, FlowCase{"NoneForNegative", -1, 0, 0}),
+                                           FlowCase{"XonXoffAndRtsCts", 1, IXON, CRTSCTS}, FlowCase{"None", 2, 0, 0},
+                                           FlowCase{"NoneForNegative", -1, 0, 0}),
                          testing::CaseName{});
 
 TEST(DescriptorLineOperationsTest, BreakCheckSeesCtrlCOrCtrlKOnlyWhileWatchedAndDeliversThem) {
@@ -746,7 +744,9 @@ TEST(DescriptorLineOperationsTest, BreakCheckSeesCtrlCOrCtrlKOnlyWhileWatchedAnd
     };
     arrive("\x03");
     EXPECT_EQ(line.fossil_break_check(1), 0) << "not watched when it came";
-    arrive("a\x03" "b");
+    arrive(
+        "a\x03"
+        "b");
     EXPECT_EQ(line.fossil_break_check(1), 1);
     EXPECT_EQ(line.fossil_break_check(1), 0) << "told once";
     arrive("\x0B");
@@ -778,10 +778,10 @@ TEST(DescriptorLineOperationsTest, DriverInfoTellsWhatTheLineKnowsInTheFossilLay
     std::array<std::uint8_t, 19> info{};
     EXPECT_EQ(line.fossil_driver_info(info), 19u);
     const std::array<std::uint8_t, 19> expected = {
-        19, 0, 5, 0, 0, 0, 0, 0,  // size, version, revision, no identification
-        0x00, 0x10, 5, 0,         // input buffer 4096, 5 bytes in it
-        0xFF, 0xFF, 0xFF, 0xFF,   // output queue and its room, past what a word holds
-        80, 25, 0xA3,             // the screen, the line parameters
+        19,   0,    5,    0,    0, 0, 0, 0,  // size, version, revision, no identification
+        0x00, 0x10, 5,    0,                 // input buffer 4096, 5 bytes in it
+        0xFF, 0xFF, 0xFF, 0xFF,              // output queue and its room, past what a word holds
+        80,   25,   0xA3,                    // the screen, the line parameters
     };
     EXPECT_EQ(info, expected);
     std::array<std::uint8_t, 4> part{};

@@ -36,10 +36,13 @@ TEST(DoorSettings, DefaultsWithNothingSet) {
 }
 
 TEST(DoorSettings, EveryVariableHasItsOptionAndTheOptionWins) {
-    const SettingsReading from_environment =
-        read({{{"PLEBIX_LINE", "/dev/ttyS0"}, {"PLEBIX_CONSOLE", "/dev/pts/3"}, {"PLEBIX_TELNET", "1"},
-               {"PLEBIX_CHARSET", "UTF-8"}, {"PLEBIX_IDLE_MINUTES", "0"}, {"PLEBIX_LOG", "none"}},
-              {"1", "32", ".", "/P"}});
+    const SettingsReading from_environment = read({{{"PLEBIX_LINE", "/dev/ttyS0"},
+                                                    {"PLEBIX_CONSOLE", "/dev/pts/3"},
+                                                    {"PLEBIX_TELNET", "1"},
+                                                    {"PLEBIX_CHARSET", "UTF-8"},
+                                                    {"PLEBIX_IDLE_MINUTES", "0"},
+                                                    {"PLEBIX_LOG", "none"}},
+                                                   {"1", "32", ".", "/P"}});
     EXPECT_EQ(from_environment.error, "");
     EXPECT_EQ(from_environment.settings.line, "/dev/ttyS0");
     EXPECT_EQ(from_environment.settings.console, "/dev/pts/3");
@@ -48,11 +51,14 @@ TEST(DoorSettings, EveryVariableHasItsOptionAndTheOptionWins) {
     EXPECT_EQ(from_environment.settings.idle_minutes, 0);
     EXPECT_EQ(from_environment.settings.log, "none");
 
-    const SettingsReading both = read({{{"PLEBIX_LINE", "/dev/ttyS0"}, {"PLEBIX_CHARSET", "utf-8"},
-                                        {"PLEBIX_TELNET", "1"}, {"PLEBIX_IDLE_MINUTES", "5"}, {"PLEBIX_LOG", "none"}},
-                                       {"--line=tcp:127.0.0.1:4711", "--console=/dev/pts/9", "--telnet=0",
-                                        "--charset=utf-8-input", "--idle-minutes=30", "--log=/var/log/plebix.log", "1",
-                                        "32", ".", "/P"}});
+    const SettingsReading both =
+        read({{{"PLEBIX_LINE", "/dev/ttyS0"},
+               {"PLEBIX_CHARSET", "utf-8"},
+               {"PLEBIX_TELNET", "1"},
+               {"PLEBIX_IDLE_MINUTES", "5"},
+               {"PLEBIX_LOG", "none"}},
+              {"--line=tcp:127.0.0.1:4711", "--console=/dev/pts/9", "--telnet=0", "--charset=utf-8-input",
+               "--idle-minutes=30", "--log=/var/log/plebix.log", "1", "32", ".", "/P"}});
     EXPECT_EQ(both.error, "");
     EXPECT_EQ(both.options, 6u);
     EXPECT_EQ(both.settings.log, "/var/log/plebix.log");
@@ -76,7 +82,8 @@ TEST(DoorSettings, AnUnknownOptionOrAValueASettingCannotTakeIsAnError) {
     };
     const Case cases[] = {
         {{{}, {"--colour=red", "1", "1", ".", "/P"}}, "plebix: unknown option --colour"},
-        {{{}, {"--charset=latin1"}}, "plebix: --charset cannot be \"latin1\": it takes cp437, utf-8, utf-8-input or auto"},
+        {{{}, {"--charset=latin1"}},
+         "plebix: --charset cannot be \"latin1\": it takes cp437, utf-8, utf-8-input or auto"},
         {{{{"PLEBIX_CHARSET", "utf8x"}}, {}},
          "plebix: PLEBIX_CHARSET cannot be \"utf8x\": it takes cp437, utf-8, utf-8-input or auto"},
         {{{}, {"--idle-minutes=ten"}}, "plebix: --idle-minutes cannot be \"ten\": it takes minutes from 0 to 1440"},

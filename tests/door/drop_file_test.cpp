@@ -70,8 +70,8 @@ DropFileLines sample_chain_txt() {
 }
 
 DropFileLines sample_door32_sys(const std::string& comm_type = "2", const std::string& handle = "-1") {
-    return DropFileLines({comm_type, handle, "115200", "Plebix Test BBS", "17", "John Q Public", "JQP", "100",
-                          "45", "1", "7"});
+    return DropFileLines(
+        {comm_type, handle, "115200", "Plebix Test BBS", "17", "John Q Public", "JQP", "100", "45", "1", "7"});
 }
 
 class DropFileTest : public ::testing::Test {
@@ -250,10 +250,14 @@ TEST_F(DropFileTest, DorinfoForNodesFromTenOnByALetterOrAsTheOnlyDorinfoOfTheDir
         std::string file_name;
     };
     const Case cases[] = {
-        {10, "DORINFOA.DEF"}, {11, "dorinfob.def"}, {35, "DORINFOZ.DEF"},
+        {10, "DORINFOA.DEF"},
+        {11, "dorinfob.def"},
+        {35, "DORINFOZ.DEF"},
         // Packages that write DORINFO0.DEF for node 10 and DORINFOa.DEF for node 11; any
         // node reads the one DORINFO*.DEF there is.
-        {10, "DORINFO0.DEF"}, {11, "DORINFOa.DEF"}, {36, "dorinfoa.def"},
+        {10, "DORINFO0.DEF"},
+        {11, "DORINFOa.DEF"},
+        {36, "dorinfoa.def"},
     };
     for (const Case& c : cases) {
         testing::ScratchDirectory own;
@@ -331,11 +335,8 @@ TEST_F(DropFileTest, DoorSysGraphicsFromLine39) {
         std::int16_t graphics;
     };
     const Case cases[] = {
-        {sample_door_sys().set(39, "Y"), 1},
-        {sample_door_sys().set(39, "yes"), 1},
-        {sample_door_sys().set(39, "N"), 0},
-        {sample_door_sys().set(39, ""), 0},
-        {sample_door_sys().first(38), 0},
+        {sample_door_sys().set(39, "Y"), 1}, {sample_door_sys().set(39, "yes"), 1}, {sample_door_sys().set(39, "N"), 0},
+        {sample_door_sys().set(39, ""), 0},  {sample_door_sys().first(38), 0},
     };
     for (const Case& c : cases) {
         info.graphics = 5;
@@ -391,8 +392,7 @@ TEST_F(DropFileTest, ChainTxtSecondsBecomeWholeMinutes) {
         std::int16_t minutes;
     };
     const Case cases[] = {
-        {"119", 1},        {"59", 0},          {"-119", -1},           {"100000", 1666},
-        {"4000000", 32767}, {"-4000000", -32768}, {"", 0},
+        {"119", 1}, {"59", 0}, {"-119", -1}, {"100000", 1666}, {"4000000", 32767}, {"-4000000", -32768}, {"", 0},
     };
     for (const Case& c : cases) {
         chain_txt(sample_chain_txt().set(16, c.line));
@@ -410,11 +410,8 @@ TEST_F(DropFileTest, ChainTxtSpeedZeroOrPortZeroMeansLocalMode) {
         std::uint16_t stored_speed;
     };
     const Case cases[] = {
-        {"0", "2", true, 1, 0},
-        {"9600", "0", true, 0, 9600},
-        {"0", "0", true, 0, 0},
-        {"9600", "2", false, 1, 9600},
-        {"57600", "1", false, 0, 38400},
+        {"0", "2", true, 1, 0},        {"9600", "0", true, 0, 9600},    {"0", "0", true, 0, 0},
+        {"9600", "2", false, 1, 9600}, {"57600", "1", false, 0, 38400},
     };
     for (const Case& c : cases) {
         info = DoorInfo{};
@@ -521,9 +518,9 @@ TEST_F(DropFileTest, Door32SysRefusesAHandleThatIsNoLine) {
         scratch.write("DOOR32.SYS", sample_door32_sys(c.comm_type, c.handle).text());
         ::testing::internal::CaptureStderr();
         EXPECT_THROW(read_door32_sys(info, directory(), clock), EndOfRun) << c.what;
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "Cannot open input file.\nplebix: drop file " + directory() + "DOOR32.SYS: comm handle " + c.handle +
-                      " " + c.what + "\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\nplebix: drop file " +
+                                                                directory() + "DOOR32.SYS: comm handle " + c.handle +
+                                                                " " + c.what + "\n");
     }
     EXPECT_EQ(scratch.read("door.log"), "the BBS's own log\n");
 }
@@ -567,25 +564,30 @@ TEST_F(DropFileTest, Door32SysCases) {
     };
     const Case cases[] = {
         {.name = "comm type 0 is local", .file = sample_door32_sys("0", inherited), .local_mode = true},
-        {.name = "comm type 1 with its port", .file = sample_door32_sys("1", std::to_string(port.fd())),
+        {.name = "comm type 1 with its port",
+         .file = sample_door32_sys("1", std::to_string(port.fd())),
          .inherited_line = port.fd()},
-        {.name = "comm type 2 with its socket", .file = sample_door32_sys("2", inherited),
-         .inherited_line = socket.door_end(), .telnet_line = true},
+        {.name = "comm type 2 with its socket",
+         .file = sample_door32_sys("2", inherited),
+         .inherited_line = socket.door_end(),
+         .telnet_line = true},
         {.name = "handle -1 is standard I/O", .file = sample_door32_sys("2", "-1")},
         {.name = "a handle not open", .file = sample_door32_sys("2", "999")},
         {.name = "a handle of the door's own", .file = sample_door32_sys("2", own)},
         {.name = "handle 1 is standard I/O, no telnet", .file = sample_door32_sys("2", "1")},
-        {.name = "empty real name: the handle", .file = sample_door32_sys().set(6, ""), .first_name = "JQP",
+        {.name = "empty real name: the handle",
+         .file = sample_door32_sys().set(6, ""),
+         .first_name = "JQP",
          .last_name = ""},
         {.name = "a long name kept whole",
          .file = sample_door32_sys().set(6, "Bartholomew Theodore Featherstonehaugh-Cholmondeley"),
-         .first_name = "Bartholomew", .last_name = "TheodoreFeatherstonehaugh-Cholmondeley"},
+         .first_name = "Bartholomew",
+         .last_name = "TheodoreFeatherstonehaugh-Cholmondeley"},
         {.name = "node 123", .file = sample_door32_sys().set(11, "123"), .node = 123},
         {.name = "minutes 0", .file = sample_door32_sys().set(9, "0"), .minutes = 0},
         {.name = "lower-case file name", .file = sample_door32_sys(), .file_name = "door32.sys"},
         {.name = "LF line ends", .file = sample_door32_sys(), .line_end = "\n"},
-        {.name = "a short file keeps the node given", .file = sample_door32_sys().first(6), .node = 3,
-         .minutes = 0},
+        {.name = "a short file keeps the node given", .file = sample_door32_sys().first(6), .node = 3, .minutes = 0},
     };
     for (const Case& c : cases) {
         testing::ScratchDirectory own_directory;
@@ -668,21 +670,27 @@ TEST_F(DropFileTest, WhatTheReaderNeededAndDidNotFindIsNoted) {
         Problems problems;
     };
     const Case cases[] = {
-        {"an empty DOOR.SYS", [this] { return door_sys(DropFileLines({})); },
+        {"an empty DOOR.SYS",
+         [this] { return door_sys(DropFileLines({})); },
          {"DOOR.SYS line 1 (port) is missing", "DOOR.SYS line 4 (node) is missing",
           "DOOR.SYS line 10 (caller's name) is missing", "DOOR.SYS line 19 (minutes left) is missing",
           "DOOR.SYS gives the caller 0 minutes: the run ends at once"}},
-        {"DOOR.SYS cut short after line 12", [this] { return door_sys(sample_door_sys().first(12)); },
+        {"DOOR.SYS cut short after line 12",
+         [this] { return door_sys(sample_door_sys().first(12)); },
          {"DOOR.SYS line 19 (minutes left) is missing", "DOOR.SYS gives the caller 0 minutes: the run ends at once"}},
         {"DOOR.SYS with words for numbers",
          [this] { return door_sys(sample_door_sys().set(4, "three").set(19, "sixty")); },
-         {"DOOR.SYS line 4 (node) is not a number: \"three\"", "DOOR.SYS line 19 (minutes left) is not a number: \"sixty\"",
+         {"DOOR.SYS line 4 (node) is not a number: \"three\"",
+          "DOOR.SYS line 19 (minutes left) is not a number: \"sixty\"",
           "DOOR.SYS gives the caller 0 minutes: the run ends at once"}},
-        {"DORINFO of zero minutes", [this] { return dorinfo(sample_dorinfo().set(12, "0")); },
+        {"DORINFO of zero minutes",
+         [this] { return dorinfo(sample_dorinfo().set(12, "0")); },
          {"DORINFO1.DEF gives the caller 0 minutes: the run ends at once"}},
-        {"DORINFO without a name", [this] { return dorinfo(sample_dorinfo().set(7, "")); },
+        {"DORINFO without a name",
+         [this] { return dorinfo(sample_dorinfo().set(7, "")); },
          {"DORINFO1.DEF line 7 (caller's first name) is empty"}},
-        {"CHAIN.TXT of 30 seconds", [this] { return chain_txt(sample_chain_txt().set(16, "30")); },
+        {"CHAIN.TXT of 30 seconds",
+         [this] { return chain_txt(sample_chain_txt().set(16, "30")); },
          {"CHAIN.TXT gives the caller 0 minutes: the run ends at once"}},
         {"DOOR32.SYS without a name",
          [this] { return door32_sys(sample_door32_sys().set(6, "").set(7, "")); },
@@ -722,7 +730,8 @@ TEST_F(DropFileTest, ADoor32SysWhoseCommTypeOrNodeIsNoNumberCannotBeRead) {
             EXPECT_EQ(end.exit_code, 1) << c.name;
             EXPECT_EQ(end.reason, "drop file " + c.why) << c.name;
         }
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Cannot open input file.\nplebix: drop file " + c.why + "\n")
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Cannot open input file.\nplebix: drop file " + c.why + "\n")
             << c.name;
     }
 }

@@ -59,7 +59,9 @@ TEST(DropLines, NumbersLinesFromOneAndFillsMissingOnesWithEmptyLines) {
 }
 
 TEST(DropLines, AnEmptyLineIsPresentALineAfterTheEndIsNot) {
-    const DropLines lines(DropFileText{"FIRST\r\n\r\nTHIRD\x1a" "FOURTH\r\n"}, 5);
+    const DropLines lines(DropFileText{"FIRST\r\n\r\nTHIRD\x1a"
+                                       "FOURTH\r\n"},
+                          5);
     EXPECT_TRUE(lines.present(1));
     EXPECT_TRUE(lines.present(2));
     EXPECT_TRUE(lines.present(3));

@@ -13,8 +13,7 @@ TEST(NumberValue, ReadsTheLeadingNumberClampedToSixteenBits) {
         std::int16_t value;
     };
     const Case cases[] = {
-        {"45", 45},  {"  12 minutes", 12}, {"-5", -5},          {"", 0},
-        {"none", 0}, {"40000", 32767},     {"-40000", -32768},
+        {"45", 45}, {"  12 minutes", 12}, {"-5", -5}, {"", 0}, {"none", 0}, {"40000", 32767}, {"-40000", -32768},
     };
     for (const Case& c : cases) EXPECT_EQ(number_value(c.line), c.value) << '"' << c.line << '"';
 }
@@ -25,18 +24,9 @@ TEST(SpeedValue, ReadsTheDigitsUpToTheFirstOtherCharacterAtMost38400) {
         std::uint16_t speed;
     };
     const Case cases[] = {
-        {"2400", 2400},
-        {"2400 BPS", 2400},
-        {"19200,N,8,1", 19200},
-        {"38400", 38400},
-        {"38401", 38400},
-        {"57600", 38400},
-        {"115200", 38400},
-        {"99999999999999999999999", 38400},
-        {" 9600", 0},
-        {"-2400", 0},
-        {"+2400", 0},
-        {"", 0},
+        {"2400", 2400},   {"2400 BPS", 2400}, {"19200,N,8,1", 19200}, {"38400", 38400},
+        {"38401", 38400}, {"57600", 38400},   {"115200", 38400},      {"99999999999999999999999", 38400},
+        {" 9600", 0},     {"-2400", 0},       {"+2400", 0},           {"", 0},
         {"0", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(speed_value(c.line), c.speed) << '"' << c.line << '"';
@@ -60,17 +50,10 @@ TEST(ApplyComPort, PortZeroIsLocalModeAndAnyOtherIsTheLineToThatPort) {
     };
     constexpr std::int16_t kUntouched = 7;
     const Case cases[] = {
-        {"COM0", true, kUntouched},
-        {"COM0:", true, kUntouched},
-        {"COM1", false, 0},
-        {"COM1:", false, 0},
-        {"COM2", false, 1},
-        {"COM12:", false, 11},
-        {"XYZ3", false, 2},
-        {"COM", true, kUntouched},
-        {"", true, kUntouched},
-        {"COMx", true, kUntouched},
-        {"COM-32768", false, -32768},
+        {"COM0", true, kUntouched}, {"COM0:", true, kUntouched},  {"COM1", false, 0},
+        {"COM1:", false, 0},        {"COM2", false, 1},           {"COM12:", false, 11},
+        {"XYZ3", false, 2},         {"COM", true, kUntouched},    {"", true, kUntouched},
+        {"COMx", true, kUntouched}, {"COM-32768", false, -32768},
     };
     for (const Case& c : cases) {
         for (const bool was_local : {false, true}) {
@@ -91,12 +74,9 @@ TEST(SplitName, DropsEverySpaceAndSplitsAtTheFirst) {
         std::string last;
     };
     const Case cases[] = {
-        {"John Smith", "John", "Smith"},
-        {"Mary Ann Smith", "Mary", "AnnSmith"},
-        {" Smith", "", "Smith"},
-        {"Single", "Single", ""},
-        {"Jo  Doe ", "Jo", "Doe"},
-        {"", "", ""},
+        {"John Smith", "John", "Smith"}, {"Mary Ann Smith", "Mary", "AnnSmith"},
+        {" Smith", "", "Smith"},         {"Single", "Single", ""},
+        {"Jo  Doe ", "Jo", "Doe"},       {"", "", ""},
     };
     for (const Case& c : cases) {
         std::string first = "old first";

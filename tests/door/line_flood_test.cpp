@@ -104,15 +104,17 @@ TEST_P(LineFlood, ATerminationSignalInTheMiddleEndsTheRunWithinAPass) {
     EXPECT_LE(platform.line.read, platform.line.signal_after + kMostReadPerPass);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layers, LineFlood,
-    ::testing::Values(Flood{"TelnetNop", "\xff\xf1", true, CallerCharset::cp437},
-                      Flood{"TelnetDoOption", "\xff\xfd\x05", true, CallerCharset::cp437},
-                      Flood{"TelnetSubnegotiation", "\xff\xfa\x18\x01" "abc", true, CallerCharset::cp437},
-                      Flood{"InvalidUtf8", "\x80\xbf\xfe", false, CallerCharset::utf8},
-                      Flood{"InvalidUtf8UnderTelnet", "\xc3\xc3", true, CallerCharset::utf8_input},
-                      Flood{"PlainKeys", "a", false, CallerCharset::cp437}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layers, LineFlood,
+                         ::testing::Values(Flood{"TelnetNop", "\xff\xf1", true, CallerCharset::cp437},
+                                           Flood{"TelnetDoOption", "\xff\xfd\x05", true, CallerCharset::cp437},
+                                           Flood{"TelnetSubnegotiation",
+                                                 "\xff\xfa\x18\x01"
+                                                 "abc",
+                                                 true, CallerCharset::cp437},
+                                           Flood{"InvalidUtf8", "\x80\xbf\xfe", false, CallerCharset::utf8},
+                                           Flood{"InvalidUtf8UnderTelnet", "\xc3\xc3", true, CallerCharset::utf8_input},
+                                           Flood{"PlainKeys", "a", false, CallerCharset::cp437}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LineFloodStages, EachStageGivesUpAfterItsBudget) {
     FloodLine nops("\xff\xf1");

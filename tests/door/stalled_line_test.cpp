@@ -12,8 +12,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -22,8 +22,8 @@
 #include <system_error>
 #include <thread>
 
-#include "door/door_runtime.hpp"
 #include "door/descriptor_line.hpp"
+#include "door/door_runtime.hpp"
 #include "door/signal_watch.hpp"
 #include "store/forked_children.hpp"
 #include "support/fakes.hpp"
@@ -237,7 +237,7 @@ TEST_F(UnreopenableTerminalTest, IsWrittenAndItsFlagsPutBack) {
     const std::string said = as_nobody([&](const ReportPipe& report) {
         DescriptorLine line(near, near, -1);
         report.line((fcntl(near, F_GETFL) & O_NONBLOCK) != 0 && line.writes_shared_description() ? "non-blocking"
-                                                                                                : "blocking");
+                                                                                                 : "blocking");
         line.send('x');
         report.line(line.flush_within(100) ? "flushed" : "stalled");
         report.line(line.carrier_detect() ? "carrier" : "no carrier");

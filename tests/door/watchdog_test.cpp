@@ -86,8 +86,7 @@ TEST_F(RemoteRun, TheTimeIsUpWhenTheClockReachesTheEndExactly) {
     clock.advance(1);
     line().take();
     EXPECT_EQ(exit_code_of([&] { runtime.check_time(); }), 0);
-    EXPECT_EQ(line().take(),
-              "\x1B[0;37m\x1B[2J\x1B[H\x1B[1;33m\x1B[13;30HSorry Your Time is Up!\x1B[1;37m");
+    EXPECT_EQ(line().take(), "\x1B[0;37m\x1B[2J\x1B[H\x1B[1;33m\x1B[13;30HSorry Your Time is Up!\x1B[1;37m");
     EXPECT_TRUE(line().deinitialised);
     EXPECT_FALSE(runtime.info.time_check);
     EXPECT_EQ(runtime.console.row_text(13), std::string(80, ' '));  // the door's end cleared it
@@ -264,8 +263,7 @@ TEST_F(RemoteRun, NoKeyForTheIdleLimitEndsTheRunWithItsOwnNotice) {
     line().take();  // the warning a minute before
     clock.advance(1);
     EXPECT_EQ(exit_code_of([&] { runtime.in.get_key(); }), 0);
-    EXPECT_EQ(line().take(),
-              "\x1B[0;37m\x1B[2J\x1B[H\x1B[1;33m\x1B[13;30HNo key for 10 minutes - Goodbye!\x1B[1;37m");
+    EXPECT_EQ(line().take(), "\x1B[0;37m\x1B[2J\x1B[H\x1B[1;33m\x1B[13;30HNo key for 10 minutes - Goodbye!\x1B[1;37m");
     EXPECT_TRUE(line().deinitialised);
 }
 
@@ -313,8 +311,10 @@ TEST_F(RemoteRun, AnIdleLimitOf0NeverEndsTheRun) {
 class Com0Run : public ::testing::Test {
 protected:
     void start(int minutes) {
-        scratch.write("DORINFO1.DEF", "Test BBS\r\nJane\r\nOperator\r\nCOM0\r\n0 BAUD\r\n0\r\nJOHN\r\nDOE\r\n"
-                                      "Springfield\r\n1\r\n50\r\n" + std::to_string(minutes) + "\r\n");
+        scratch.write("DORINFO1.DEF",
+                      "Test BBS\r\nJane\r\nOperator\r\nCOM0\r\n0 BAUD\r\n0\r\nJOHN\r\nDOE\r\n"
+                      "Springfield\r\n1\r\n50\r\n" +
+                          std::to_string(minutes) + "\r\n");
         runtime.info.title = "Plebix - V1.0";
         load_dropfile(runtime.info, 0, 1, scratch.path().string(), clock);
         door_init(runtime, platform);

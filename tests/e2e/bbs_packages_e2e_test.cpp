@@ -76,7 +76,9 @@ int accept_from(const LoopbackListener& listener, PtySession& session) {
 // --- DOOR32.SYS with the caller's telnet socket --------------------------------------
 
 TEST_F(LunchBoard, AWholeVoteThroughADoor32SocketAsATelnetClientPlaysIt) {
-    board.write_file("USER.MNU", "Before\xff" "After\n\r");
+    board.write_file("USER.MNU",
+                     "Before\xff"
+                     "After\n\r");
     RemoteCaller caller;
     caller.drop.full_name = "Rob Remote";
     caller.drop_file = DropKind::door32;
@@ -89,7 +91,10 @@ TEST_F(LunchBoard, AWholeVoteThroughADoor32SocketAsATelnetClientPlaysIt) {
 
     await_prompt(door, kMenuPrompt);
     EXPECT_TRUE(client.raw_output().starts_with(kDoorRequests)) << door.describe();
-    EXPECT_NE(client.raw_output().find("Before\xff\xff" "After"), std::string::npos) << "0xFF doubled";
+    EXPECT_NE(client.raw_output().find("Before\xff\xff"
+                                       "After"),
+              std::string::npos)
+        << "0xFF doubled";
     // The client agrees and asks for window size and terminal type, and sends its window
     // size over three writes.
     door.send("\xff\xfd\x01\xff\xfd\x03\xff\xfb\x03\xff\xfd" + kNul + "\xff\xfb" + kNul);
@@ -107,7 +112,10 @@ TEST_F(LunchBoard, AWholeVoteThroughADoor32SocketAsATelnetClientPlaysIt) {
     expect_rows(door, {"  1    50   1. Soup", "  1    50   2. Salad"});
     EXPECT_NE(client.raw_output().find("\xff\xfe\x1f\xff\xfe\x18"), std::string::npos)
         << "the window size and terminal type are refused";
-    EXPECT_NE(client.raw_output().find("\xff\xff" "2"), std::string::npos) << "IAC IAC read as 0xFF and echoed";
+    EXPECT_NE(client.raw_output().find("\xff\xff"
+                                       "2"),
+              std::string::npos)
+        << "IAC IAC read as 0xFF and echoed";
     answer(door, "Press any key to continue...", " ");
     await_prompt(door, kMenuPrompt);
 
@@ -192,8 +200,8 @@ public:
     PtyOptions client(std::string command) const {
         PtyOptions options;
         options.binary = "/usr/bin/tmux";
-        options.arguments = {"-L", socket_name_, "-f", config_.string(), "new-session", "-x", "80", "-y", "25",
-                             std::move(command)};
+        options.arguments = {"-L", socket_name_, "-f", config_.string(),  "new-session", "-x",
+                             "80", "-y",         "25", std::move(command)};
         options.working_directory = config_.parent_path();
         return options;
     }
@@ -205,7 +213,8 @@ public:
         if (capture == nullptr) return rows;
         std::string text;
         char buffer[4096];
-        for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) text.append(buffer, count);
+        for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, capture)) > 0;)
+            text.append(buffer, count);
         ::pclose(capture);
         for (std::size_t start = 0; start < text.size();) {
             const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -243,13 +252,15 @@ TEST_F(LunchBoard, TmuxSetToUtf8ShowsTheCallerEveryScreenAsTheConsoleModelHoldsI
     const auto expect_same = [&](const char* where) {
         std::string rows;
         for (const std::string& row : shown) rows += "  |" + row + "\n";
-        EXPECT_TRUE(client.wait_for(same_as_console, kScreenTimeout))
-            << where << ": tmux shows\n" << rows << "the console:\n" << console.screen().dump();
+        EXPECT_TRUE(client.wait_for(same_as_console, kScreenTimeout)) << where << ": tmux shows\n"
+                                                                      << rows << "the console:\n"
+                                                                      << console.screen().dump();
     };
     const auto at_prompt = [&](std::string_view prompt) {
-        return client.wait_until(console, [prompt](const ScreenReader& screen) {
-            return screen.row_text(screen.cursor_row()).ends_with(prompt);
-        }, kScreenTimeout);
+        return client.wait_until(
+            console,
+            [prompt](const ScreenReader& screen) { return screen.row_text(screen.cursor_row()).ends_with(prompt); },
+            kScreenTimeout);
     };
 
     ASSERT_TRUE(at_prompt(kMenuPrompt)) << client.describe();
@@ -288,8 +299,8 @@ TEST(Utf8Typing, IsStoredAsCp437AndExportedAsTheSameText) {
 
         EXPECT_EQ(fresh.files().topic_text(0), "Caf\x82 \xab \x81n\x8b ?") << setting;
         const AdminRun exported = fresh.admin({"export", "--format", "csv"});
-        EXPECT_NE(exported.output.find(",Caf\u00e9 \u00bd \u00fcn\u00ef ?,"), std::string::npos)
-            << setting << "\n" << exported.output;
+        EXPECT_NE(exported.output.find(",Caf\u00e9 \u00bd \u00fcn\u00ef ?,"), std::string::npos) << setting << "\n"
+                                                                                                 << exported.output;
     }
 }
 
@@ -313,8 +324,8 @@ TEST_P(AutoCharset, PicksWhatTheTerminalShowsAndLeavesNothingOfTheQuestion) {
     RemoteRun run(board, caller);
     PtySession& door = run.door();
     FarEnd& terminal = run.caller_end();
-    ASSERT_TRUE(door.wait_for([&] { return terminal.raw_output().find("\x1b[6n") != std::string::npos; },
-                              kScreenTimeout))
+    ASSERT_TRUE(
+        door.wait_for([&] { return terminal.raw_output().find("\x1b[6n") != std::string::npos; }, kScreenTimeout))
         << door.describe();
     if (c.answers) {
         // As a terminal answers: where its cursor stands after what it was shown.

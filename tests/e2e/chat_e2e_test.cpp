@@ -26,7 +26,9 @@ using namespace std::chrono_literals;
 
 // The sysop's keys as an xterm sends them: Alt-C is ESC c, Backspace is DEL. A lone ESC
 // is Escape once nothing follows it for a moment.
-constexpr std::string_view kAltC = "\x1b" "c";
+constexpr std::string_view kAltC =
+    "\x1b"
+    "c";
 constexpr std::string_view kEscape = "\x1b";
 constexpr std::string_view kConsoleBackspace = "\x7f";
 
@@ -35,7 +37,6 @@ constexpr std::string_view kConsoleBackspace = "\x7f";
 constexpr int kPictureRows = 24;
 constexpr int kStatusRow = 25;
 constexpr int kAnsiLightGrey = 7;
-
 
 std::string repeated(std::string_view glyph, std::size_t count) {
     std::string text;
@@ -293,8 +294,7 @@ TEST_P(ChatCarrierLoss, EndsTheRunWithCode1WithinASecondShowingNoCarrier) {
     EXPECT_EQ(console.find_row("Are you"), 0) << "the chat is gone; " << door.describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(ChatLineDrops, ChatCarrierLoss,
-                         ::testing::ValuesIn(kLineDrops),
+INSTANTIATE_TEST_SUITE_P(ChatLineDrops, ChatCarrierLoss, ::testing::ValuesIn(kLineDrops),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

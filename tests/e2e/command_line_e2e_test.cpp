@@ -116,12 +116,20 @@ INSTANTIATE_TEST_SUITE_P(
         PipedCase{"DoorWithoutArguments", PLEBIX_BINARY, {}, 1, "", kUsageLine},
         PipedCase{"DoorWithThreeArguments", PLEBIX_BINARY, {"1", "1", "."}, 1, "", kUsageLine},
         // getaddrinfo would have connected to port 99999 modulo 65536.
-        PipedCase{"DoorTcpPortOutOfRange", PLEBIX_BINARY, {"--line=tcp:127.0.0.1:99999", "1", "1", ".", "/P"}, 2, "",
+        PipedCase{"DoorTcpPortOutOfRange",
+                  PLEBIX_BINARY,
+                  {"--line=tcp:127.0.0.1:99999", "1", "1", ".", "/P"},
+                  2,
+                  "",
                   "plebix: --line cannot be \"tcp:127.0.0.1:99999\": it takes a device or tcp:HOST:PORT (PORT "
                   "1-65535)\n"},
         PipedCase{"AdminHelp", PLEBIX_ADMIN_BINARY, {"--help"}, 0, "Usage: plebix-admin [OPTIONS] SUBCOMMAND\n", ""},
         PipedCase{"AdminVersion", PLEBIX_ADMIN_BINARY, {"--version"}, 0, "plebix-admin (Plebix) 1.0.0\n", ""},
-        PipedCase{"AdminUnknownCommand", PLEBIX_ADMIN_BINARY, {"frob"}, 2, "",
+        PipedCase{"AdminUnknownCommand",
+                  PLEBIX_ADMIN_BINARY,
+                  {"frob"},
+                  2,
+                  "",
                   "plebix-admin: unknown command 'frob'; plebix-admin --help lists the commands\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -133,7 +141,11 @@ TEST(LocalRunWithoutATerminal, IsRefusedInOneLineOnStandardError) {
     board.write_file("DOOR32.SYS", "0\r\n-1\r\n38400\r\nBBS\r\n1\r\nJane Caller\r\nJC\r\n10\r\n30\r\n1\r\n1\r\n");
     std::string door_sys;
     for (int line = 1; line <= 20; ++line) {
-        door_sys += (line == 1 ? "COM0:" : line == 4 ? "1" : line == 10 ? "Jane Caller" : line == 19 ? "30" : "") +
+        door_sys += (line == 1    ? "COM0:"
+                     : line == 4  ? "1"
+                     : line == 10 ? "Jane Caller"
+                     : line == 19 ? "30"
+                                  : "") +
                     std::string("\r\n");
     }
     board.write_file("DOOR.SYS", door_sys);
@@ -155,8 +167,8 @@ TEST(AdminOutput, DevStdoutReachesThePipe) {
     const TempBoard board;
     ASSERT_EQ(run_piped(PLEBIX_ADMIN_BINARY, {"init"}, board.path()).exit_code, 0);
     const PipedRun plain = run_piped(PLEBIX_ADMIN_BINARY, {"bulletin", "--format", "text"}, board.path());
-    const PipedRun run = run_piped(PLEBIX_ADMIN_BINARY, {"bulletin", "--format", "text", "-o", "/dev/stdout"},
-                                   board.path());
+    const PipedRun run =
+        run_piped(PLEBIX_ADMIN_BINARY, {"bulletin", "--format", "text", "-o", "/dev/stdout"}, board.path());
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, plain.out);

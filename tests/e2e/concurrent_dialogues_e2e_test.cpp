@@ -108,8 +108,7 @@ TEST_P(TopicDeletedMeanwhile, TheVoteIsToldInOneLineAndNotStored) {
     EXPECT_EQ(files.vote(0, 0), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Deleters, TopicDeletedMeanwhile,
-                         ::testing::Values(Deleter::admin_tool, Deleter::sysop_door),
+INSTANTIATE_TEST_SUITE_P(Deleters, TopicDeletedMeanwhile, ::testing::Values(Deleter::admin_tool, Deleter::sysop_door),
                          [](const auto& test) {
                              return std::string(test.param == Deleter::admin_tool ? "AdminTool" : "SysopDoor");
                          });
@@ -215,9 +214,7 @@ TEST(TwoNodes, OwnChoicesAddedAtTheSameMomentEachKeepTheirCallersText) {
 constexpr const char* kFullBoardLine = "There is a maximum of 50 voting questions at one time.  Please";
 
 // Types the whole A dialogue of a one-choice topic ahead, without waiting for its prompts.
-void type_ahead_topic(PtySession& door, const std::string& text) {
-    door.send("A\r" + text + "\rYNOnly\r\r\rY");
-}
+void type_ahead_topic(PtySession& door, const std::string& text) { door.send("A\r" + text + "\rYNOnly\r\r\rY"); }
 
 void answer_up_to_adding(PtySession& door, const std::string& text) {
     answer(door, kMenuPrompt, "A\r");

@@ -38,16 +38,8 @@ int foreground_of(const PtySession& door, const std::string& text) {
 }
 
 const std::vector<std::string> kBestEditorScreen = {
-    "Plebix voting",
-    "",
-    "Best editor",
-    "     -Sysop",
-    "",
-    "  1.Vim",
-    "  2.Emacs",
-    "    the OS",
-    "  3.Nano",
-    "  4.< Choose this one to add a new choice. >",
+    "Plebix voting", "",          "Best editor", "     -Sysop", "",
+    "  1.Vim",       "  2.Emacs", "    the OS",  "  3.Nano",    "  4.< Choose this one to add a new choice. >",
 };
 
 TEST(DialoguesAtTheConsole, ANewBoardFromFirstTopicToDeletion) {

@@ -81,7 +81,8 @@ TEST_F(DoorLogTest, AHangUpAndASignalAreToldApart) {
     await_prompt(run.door(), kMenuPrompt);
     run.door().send_signal(SIGTERM);
     EXPECT_EQ(run.door().wait_exit(kExitTimeout), 1) << run.door().describe();
-    EXPECT_EQ(log_events(log_path()), (std::vector<std::string>{kJaneStarts, "node 3: end: exit code 1, signal SIGTERM"}));
+    EXPECT_EQ(log_events(log_path()),
+              (std::vector<std::string>{kJaneStarts, "node 3: end: exit code 1, signal SIGTERM"}));
 }
 
 TEST_F(DoorLogTest, ADropFileOfNoMinutesSaysWhyTheRunEndsAtOnce) {
@@ -93,7 +94,8 @@ TEST_F(DoorLogTest, ADropFileOfNoMinutesSaysWhyTheRunEndsAtOnce) {
               std::string::npos)
         << run.door().describe();
     EXPECT_EQ(log_events(log_path()),
-              (std::vector<std::string>{kJaneStarts, "node 3: drop file: DOOR.SYS gives the caller 0 minutes: the run ends at once",
+              (std::vector<std::string>{kJaneStarts,
+                                        "node 3: drop file: DOOR.SYS gives the caller 0 minutes: the run ends at once",
                                         "node 3: end: exit code 0, time up"}));
 }
 
@@ -107,12 +109,22 @@ TEST_F(DoorLogTest, RunsThatNeverStartSayWhy) {
     };
     const std::string missing = (board.path() / "node9").string();
     const Case cases[] = {
-        {"a missing drop file", {"9", "1", missing, "/P"}, {}, 1,
+        {"a missing drop file",
+         {"9", "1", missing, "/P"},
+         {},
+         1,
          {"node 9: end: exit code 1, drop file " + missing + "/DOOR.SYS: No such file or directory"}},
-        {"a wrong node", {"x", "1", ".", "/P"}, {}, 1,
+        {"a wrong node",
+         {"x", "1", ".", "/P"},
+         {},
+         1,
          {"end: exit code 1, usage: the node \"x\" is not a number of 0 or more"}},
-        {"a bad setting", {"1", "10", ".", "/P"}, {"PLEBIX_TELNET=yes"}, 2,
-         {"plebix: PLEBIX_TELNET cannot be \"yes\": it takes 1 or 0", "end: exit code 2, a setting the door cannot use"}},
+        {"a bad setting",
+         {"1", "10", ".", "/P"},
+         {"PLEBIX_TELNET=yes"},
+         2,
+         {"plebix: PLEBIX_TELNET cannot be \"yes\": it takes 1 or 0",
+          "end: exit code 2, a setting the door cannot use"}},
     };
     for (const Case& c : cases) {
         fs::remove(log_path());
@@ -153,8 +165,9 @@ TEST_F(DoorLogTest, AVoteANodeUserCannotStoreNamesTheFileItsOwnerAndTheUser) {
     fs::permissions(board.path() / directory / "DOOR.SYS", fs::perms(0644));
     // The node's user owns its terminal, as a BBS gives each node's pty to its user.
     PtyOptions options = board.door_options(
-        {"-c", "chown 65534 \"$(tty)\" && exec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" 3 1 " +
-                   directory + " /P",
+        {"-c",
+         "chown 65534 \"$(tty)\" && exec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups \"$0\" 3 1 " +
+             directory + " /P",
          PLEBIX_BINARY});
     options.binary = "/bin/sh";
     options.environment.push_back(log_setting());
@@ -164,9 +177,10 @@ TEST_F(DoorLogTest, AVoteANodeUserCannotStoreNamesTheFileItsOwnerAndTheUser) {
     answer(door, "Your choice :", "2\r");
     await_text(door, "VOTES.DAT could not be opened: Permission denied; nothing was stored.");
     const std::vector<std::string> events = log_events(log_path());
-    const std::string refused = "node 3: change not stored: VOTES.DAT could not be opened: Permission denied; nothing "
-                                "was stored. (VOTES.DAT: owner root, group root, mode 0644; the door runs as nobody "
-                                "(groups nogroup))";
+    const std::string refused =
+        "node 3: change not stored: VOTES.DAT could not be opened: Permission denied; nothing "
+        "was stored. (VOTES.DAT: owner root, group root, mode 0644; the door runs as nobody "
+        "(groups nogroup))";
     EXPECT_NE(std::find(events.begin(), events.end(), refused), events.end()) << door.describe();
     door.send_signal(SIGTERM);
     door.wait_exit(kExitTimeout);

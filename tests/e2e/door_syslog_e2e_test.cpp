@@ -135,8 +135,7 @@ public:
             const std::string message = (refusal.empty() ? "ready" : refusal) + "\n";
             [[maybe_unused]] const ssize_t written = ::write(report[1], message.data(), message.size());
             char ignored;
-            while (refusal.empty() && ::read(release[0], &ignored, 1) > 0) {
-            }
+            while (refusal.empty() && ::read(release[0], &ignored, 1) > 0) {}
             ::_exit(0);
         }
         ::close(report[1]);

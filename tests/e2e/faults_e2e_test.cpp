@@ -140,7 +140,8 @@ TEST(StalledCallerLine, NeverHoldsAFileWhileItDoesNotDrain) {
     run.caller_terminal().fill_output_buffer();
     ASSERT_EQ(run.caller_end().write_some("1\r"), 2u);
     const auto waiting_limit = Clock::now() + kScreenTimeout;
-    while (!held_elsewhere(board.path() / "VOTES.DAT") && Clock::now() < waiting_limit) std::this_thread::sleep_for(5ms);
+    while (!held_elsewhere(board.path() / "VOTES.DAT") && Clock::now() < waiting_limit)
+        std::this_thread::sleep_for(5ms);
     ASSERT_TRUE(held_elsewhere(board.path() / "VOTES.DAT")) << "the door never came to store the vote";
 
     const auto released = Clock::now();
@@ -176,7 +177,8 @@ TEST_P(HugeScreenFile, IsSentInAFewMegabytesAndAHangUpWhileItIsSentEndsTheRunWit
     caller.console_rows = 26;
     RemoteRun run(board, caller);
     PtySession& door = run.door();
-    const bool sending = door.wait_for([&] { return run.caller_end().raw_output().size() > 256 * 1024; }, kScreenTimeout);
+    const bool sending =
+        door.wait_for([&] { return run.caller_end().raw_output().size() > 256 * 1024; }, kScreenTimeout);
     ASSERT_TRUE(sending) << door.describe();
     EXPECT_LT(resident_kb(door.pid()), kMostResidentKb) << "kB resident while the file is sent";
 

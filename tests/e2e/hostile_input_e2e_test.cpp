@@ -24,8 +24,7 @@ constexpr char kEscape = '\x1b';
 // door takes the Escape itself as a key, and the bytes after it as text.
 void type_raw(PtySession& door, const std::string& bytes) {
     std::size_t from = 0;
-    for (std::size_t escape = bytes.find(kEscape); escape != std::string::npos;
-         escape = bytes.find(kEscape, from)) {
+    for (std::size_t escape = bytes.find(kEscape); escape != std::string::npos; escape = bytes.find(kEscape, from)) {
         door.send_and_await_read(std::string_view(bytes).substr(from, escape + 1 - from), kScreenTimeout);
         std::this_thread::sleep_for(250ms);
         from = escape + 1;
@@ -148,9 +147,7 @@ TEST_P(RandomFlood, LeavesTheDoorAnsweringAndTheFilesSound) {
     VotingBoard board;
     PtySession door = board.start_sysop();
     switch (GetParam().start) {
-    case FloodStart::menu:
-        await_prompt(door, kMenuPrompt);
-        break;
+    case FloodStart::menu: await_prompt(door, kMenuPrompt); break;
     case FloodStart::topic_text:
         answer(door, kMenuPrompt, "A\r");
         await_prompt(door, "Topic:");
@@ -184,15 +181,14 @@ TEST_P(RandomFlood, LeavesTheDoorAnsweringAndTheFilesSound) {
     EXPECT_EQ(check.output, "No problems found.\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Prompts, RandomFlood,
-                         ::testing::Values(
-                             FloodCase{FloodStart::menu, FloodKind::uniform, 1, "AtTheMenu"},
-                             FloodCase{FloodStart::topic_text, FloodKind::uniform, 2, "AtTopic"},
-                             FloodCase{FloodStart::choice_number, FloodKind::uniform, 3, "AtYourChoice"},
-                             FloodCase{FloodStart::menu, FloodKind::dialogue_keys, 4, "DialogueKeysAtTheMenu"},
-                             FloodCase{FloodStart::choice_number, FloodKind::dialogue_keys, 5,
-                                       "DialogueKeysAtYourChoice"}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, RandomFlood,
+    ::testing::Values(FloodCase{FloodStart::menu, FloodKind::uniform, 1, "AtTheMenu"},
+                      FloodCase{FloodStart::topic_text, FloodKind::uniform, 2, "AtTopic"},
+                      FloodCase{FloodStart::choice_number, FloodKind::uniform, 3, "AtYourChoice"},
+                      FloodCase{FloodStart::menu, FloodKind::dialogue_keys, 4, "DialogueKeysAtTheMenu"},
+                      FloodCase{FloodStart::choice_number, FloodKind::dialogue_keys, 5, "DialogueKeysAtYourChoice"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace plebix

@@ -32,22 +32,22 @@ constexpr auto kPastEscapeWait = 700ms;
 // The key sequences of real terminals that are no characters (Left and Delete erase, so
 // they are not here), and the text typed around them.
 const std::vector<std::string> kCallerSequences = {
-    "\x1b[A",   "\x1b[B",   "\x1b[C",   "\x1b[H",   "\x1b[F",                  // xterm cursor keys
-    "\x1bOA",   "\x1bOB",   "\x1bOC",   "\x1bOH",   "\x1bOF",                  // application mode
-    "\x1b[1~",  "\x1b[2~",  "\x1b[4~",  "\x1b[5~",  "\x1b[6~",                 // VT220 editing keys
-    "\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",                              // F1-F4, xterm and VT100
-    "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~",    // F5-F10
+    "\x1b[A",   "\x1b[B",   "\x1b[C",     "\x1b[H",   "\x1b[F",                // xterm cursor keys
+    "\x1bOA",   "\x1bOB",   "\x1bOC",     "\x1bOH",   "\x1bOF",                // application mode
+    "\x1b[1~",  "\x1b[2~",  "\x1b[4~",    "\x1b[5~",  "\x1b[6~",               // VT220 editing keys
+    "\x1bOP",   "\x1bOQ",   "\x1bOR",     "\x1bOS",                            // F1-F4, xterm and VT100
+    "\x1b[15~", "\x1b[17~", "\x1b[18~",   "\x1b[19~", "\x1b[20~", "\x1b[21~",  // F5-F10
     "\x1b[23~", "\x1b[24~",                                                    // F11, F12
-    "\x1b[11~", "\x1b[12~", "\x1b[13~", "\x1b[14~",                            // PuTTY's F1-F4
-    "\x1b[K",   "\x1b[V",   "\x1b[U",   "\x1b[@",                              // SyncTERM's editing keys
+    "\x1b[11~", "\x1b[12~", "\x1b[13~",   "\x1b[14~",                          // PuTTY's F1-F4
+    "\x1b[K",   "\x1b[V",   "\x1b[U",     "\x1b[@",                            // SyncTERM's editing keys
     "\x1bx",    "\x1bR",    "\x1b\x1b[A",                                      // Alt as an ESC prefix
 };
 
 // The design's extended keys as the sysop's xterm sends them: F1-F12, the cursor keys but
 // Left, Home, End, PgUp, PgDn, Insert, and Alt with keys that are no sysop command.
 const std::vector<std::string> kConsoleSequences = {
-    "\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~",
-    "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~", "\x1b[A",   "\x1b[B",   "\x1b[C",   "\x1b[H",
+    "\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~", "\x1b[17~",  "\x1b[18~",  "\x1b[19~",
+    "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~", "\x1b[A",   "\x1b[B",    "\x1b[C",    "\x1b[H",
     "\x1b[F",   "\x1b[5~",  "\x1b[6~",  "\x1b[2~",  "\x1bq",    "\x1b[1;3P", "\x1b[1;5A",
 };
 

@@ -32,7 +32,9 @@ TEST_P(LineEnds, TheByteAfterTheCarriageReturnIsNoKeyForThePauseThatFollows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondBytes, LineEnds, ::testing::Values(std::string(1, '\0'), std::string("\n")),
-                         [](const auto& test) { return test.param == "\n" ? std::string("LineFeed") : std::string("Nul"); });
+                         [](const auto& test) {
+                             return test.param == "\n" ? std::string("LineFeed") : std::string("Nul");
+                         });
 
 }  // namespace
 }  // namespace plebix

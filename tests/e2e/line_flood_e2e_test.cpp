@@ -64,13 +64,12 @@ TEST_P(FloodedLine, SigtermEndsTheRunWhileTheFloodGoesOn) {
     EXPECT_EQ(exit_code, 1) << "the door did not end at SIGTERM while flooded";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layers, FloodedLine,
-    ::testing::Values(FloodCase{"TelnetNop", "\xff\xf1", {"PLEBIX_TELNET=1"}},
-                      FloodCase{"TelnetDoOption", "\xff\xfd\x05", {"PLEBIX_TELNET=1"}},
-                      FloodCase{"InvalidUtf8", "\x80\xfe", {"PLEBIX_CHARSET=utf-8"}},
-                      FloodCase{"PlainKeys", "a", {}}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layers, FloodedLine,
+                         ::testing::Values(FloodCase{"TelnetNop", "\xff\xf1", {"PLEBIX_TELNET=1"}},
+                                           FloodCase{"TelnetDoOption", "\xff\xfd\x05", {"PLEBIX_TELNET=1"}},
+                                           FloodCase{"InvalidUtf8", "\x80\xfe", {"PLEBIX_CHARSET=utf-8"}},
+                                           FloodCase{"PlainKeys", "a", {}}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace plebix

@@ -150,8 +150,7 @@ bool PtySession::wait_for_text(const FarEnd& end, std::string_view text, std::ch
     return wait_until(end, shown, timeout);
 }
 
-bool PtySession::wait_until(const FarEnd& end, const ScreenCondition& condition,
-                            std::chrono::milliseconds timeout) {
+bool PtySession::wait_until(const FarEnd& end, const ScreenCondition& condition, std::chrono::milliseconds timeout) {
     return wait_for([&] { return condition(end.screen()); }, timeout);
 }
 
@@ -170,8 +169,8 @@ int PtySession::wait_exit(std::chrono::milliseconds timeout) {
     while (!exited_) {
         if (Clock::now() >= deadline) {
             kill_child();
-            throw std::runtime_error("pty session: the program did not end within " +
-                                     std::to_string(timeout.count()) + " ms; killed it.\n" + describe());
+            throw std::runtime_error("pty session: the program did not end within " + std::to_string(timeout.count()) +
+                                     " ms; killed it.\n" + describe());
         }
         pump(deadline);
     }
@@ -183,7 +182,8 @@ std::string PtySession::describe() const {
     out << (exited_ ? "the program ended with exit code " + std::to_string(exit_code_) : "the program runs");
     for (std::size_t i = 0; i < ends_.size(); ++i) {
         const FarEnd& end = *ends_[i];
-        out << "\n" << (i == 0 ? "its own terminal" : "connection " + std::to_string(i))
+        out << "\n"
+            << (i == 0 ? "its own terminal" : "connection " + std::to_string(i))
             << (&end == &user_ ? " (the user's)" : "") << (end.hung_up() ? ", hung up" : "") << ": "
             << end.raw_output().size() << " bytes of output; the screen:\n"
             << end.screen().dump();
@@ -235,8 +235,7 @@ void PtySession::reap() {
 void PtySession::kill_child() noexcept {
     kill(child_, SIGKILL);
     int status = 0;
-    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {}
     ended_at_ = Clock::now();
     exited_ = true;
     exit_code_ = 128 + SIGKILL;

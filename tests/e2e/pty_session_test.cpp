@@ -83,8 +83,7 @@ TEST(PtySession, SeesTerminalModesThatWereNotRestored) {
 // The door's console and a line it opens by name are ptys of their own, read along.
 TEST(PtySession, ReadsTheProgramsOtherTerminalsAndWaitsOnEach) {
     TerminalPty side(ScreenEncoding::cp437);
-    PtyOptions options =
-        shell("printf 'side \\311\\315\\273' > " + side.device_path() + "; echo own; read x");
+    PtyOptions options = shell("printf 'side \\311\\315\\273' > " + side.device_path() + "; echo own; read x");
     options.other_ends = {&side};
     PtySession session(options);
     EXPECT_TRUE(session.wait_for_text(side, "side ╔═╗", 5s)) << session.describe();
@@ -96,8 +95,7 @@ TEST(PtySession, ReadsTheProgramsOtherTerminalsAndWaitsOnEach) {
 
 TEST(PtySession, ASocketAsStandardIoIsTheUsersEndAndHangingUpIsEndOfInput) {
     SocketLine line;
-    PtyOptions options =
-        shell("read a; echo \"got $a\"; echo on-the-terminal >&2; if read b; then exit 0; fi; exit 7");
+    PtyOptions options = shell("read a; echo \"got $a\"; echo on-the-terminal >&2; if read b; then exit 0; fi; exit 7");
     options.standard_io = line.program_end();
     options.other_ends = {&line};
     options.user_end = &line;

@@ -27,7 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-
 constexpr int kStatusRow = 25;
 constexpr int kAnsiLightGrey = 7;
 
@@ -65,8 +64,7 @@ TEST_P(CallerBytes, ScreenFilesAndLineEndsArriveExactlyAsSent) {
     EXPECT_NE(received.find(menu), std::string::npos) << door.describe();
     // The console draws the same bytes as the glyphs they stand for.
     EXPECT_TRUE(door.wait_for_text(run.console(), "ÇüéâäàåçêëèïîìÄÅ", kScreenTimeout)) << door.describe();
-    EXPECT_EQ(run.console().screen().find_row(kMenuPrompt), door.screen().find_row(kMenuPrompt))
-        << door.describe();
+    EXPECT_EQ(run.console().screen().find_row(kMenuPrompt), door.screen().find_row(kMenuPrompt)) << door.describe();
 
     door.send("#\r");
     await_text(door, "Press any key to continue...");
@@ -129,11 +127,11 @@ TEST_P(StatusLine, ShowsNameTitleAndNodeWithAClockThatCountsDown) {
     quit(door);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DropFiles, StatusLine,
-    ::testing::Values(StatusCase{"DoorSysNode3", false, 3, 60, "Plebix - V1.0 - Node 3", 29},
-                      StatusCase{"DorinfoNode123TenHours", true, 123, 600, "Plebix - V1.0 - Node 123", 28}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(DropFiles, StatusLine,
+                         ::testing::Values(StatusCase{"DoorSysNode3", false, 3, 60, "Plebix - V1.0 - Node 3", 29},
+                                           StatusCase{"DorinfoNode123TenHours", true, 123, 600,
+                                                      "Plebix - V1.0 - Node 123", 28}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // --- The sysop's time keys and the end of the caller's time --------------------------
 
@@ -222,8 +220,7 @@ const OpenPrompt kOpenPrompts[] = {
      }},
 };
 
-class CarrierLoss : public LunchBoard,
-                    public ::testing::WithParamInterface<std::tuple<OpenPrompt, LineDrop>> {};
+class CarrierLoss : public LunchBoard, public ::testing::WithParamInterface<std::tuple<OpenPrompt, LineDrop>> {};
 
 TEST_P(CarrierLoss, EndsWithCode1WithinASecondShowingNoCarrierAndWritesNothing) {
     const auto& [prompt, drop] = GetParam();
@@ -269,10 +266,9 @@ TEST_P(UnopenableLine, SaysTheDriverIsNotLoadedAndEndsWithCode1BeforeReadingAnyF
     expect_same_bytes(before, board.files());
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, UnopenableLine, ::testing::Values("/no/such/device", "/"),
-                         [](const auto& test) {
-                             return std::string(test.param) == "/" ? "ADirectory" : "NoSuchDevice";
-                         });
+INSTANTIATE_TEST_SUITE_P(Devices, UnopenableLine, ::testing::Values("/no/such/device", "/"), [](const auto& test) {
+    return std::string(test.param) == "/" ? "ADirectory" : "NoSuchDevice";
+});
 
 class LineModes : public LunchBoard, public ::testing::WithParamInterface<LineKind> {};
 

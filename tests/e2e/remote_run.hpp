@@ -61,8 +61,8 @@ struct RemoteCaller {
 
 // One remote run of the door on a board: the drop file written, the caller's line and
 // the sysop's console set up as asked, the door started in voting mode. The caller's
-// screen is read as the caller's encoding (CP437 unless asked), the console's as UTF-8; the session's user is the caller, so
-// send(), screen() and the helpers of voting_board.hpp act on the caller's side.
+// screen is read as the caller's encoding (CP437 unless asked), the console's as UTF-8; the session's user is the
+// caller, so send(), screen() and the helpers of voting_board.hpp act on the caller's side.
 class RemoteRun {
 public:
     RemoteRun(const VotingBoard& board, const RemoteCaller& caller) {
@@ -76,8 +76,7 @@ public:
             type = "1";
             break;
         case DropKind::dorinfo:
-            directory =
-                board.write_drop_file(caller.drop.node, "DORINFO" + node + ".DEF", dorinfo_text(caller.drop));
+            directory = board.write_drop_file(caller.drop.node, "DORINFO" + node + ".DEF", dorinfo_text(caller.drop));
             type = "0";
             break;
         case DropKind::door32:

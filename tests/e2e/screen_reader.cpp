@@ -59,8 +59,10 @@ std::string cp437_as_utf8(std::string_view bytes) {
     std::string utf8;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) utf8 += c;
-        else append_utf8(utf8, kCp437HighGlyphs[byte - 0x80]);
+        if (byte < 0x80)
+            utf8 += c;
+        else
+            append_utf8(utf8, kCp437HighGlyphs[byte - 0x80]);
     }
     return utf8;
 }

@@ -40,30 +40,46 @@ const std::string k80x(80, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ScreenReaderText,
-    ::testing::Values(
-        TextCase{"CrLf", "ab\r\ncd", {"ab", "cd"}, 3, 2},
-        TextCase{"LineFeedKeepsTheColumn", "ab\ncd", {"ab", "  cd"}, 5, 2},
-        TextCase{"PositionWithParameters", "\x1b[3;5HX", {"", "", "    X"}, 6, 3},
-        TextCase{"PositionWithoutParametersIsHome", "abc\x1b[HZ", {"Zbc"}, 2, 1},
-        TextCase{"PositionOutsideIsClamped", "\x1b[99;99HQ", {}, 80, 25},
-        TextCase{"EraseDisplayFromCursor", "line1\r\nline2\x1b[1;3H\x1b[J", {"li", ""}, 3, 1},
-        TextCase{"EraseWholeDisplayKeepsCursor", "line1\r\nline2\x1b[2J", {"", ""}, 6, 2},
-        TextCase{"EraseLineFromCursor", "abcdef\x1b[1;3H\x1b[K", {"ab"}, 3, 1},
-        TextCase{"EraseWholeLine", "abcdef\x1b[2K", {""}, 7, 1},
-        TextCase{"BackspaceOverwrites", "ab\bX", {"aX"}, 3, 1},
-        TextCase{"BackspaceStopsAtTheLeftEdge", "\b\bA", {"A"}, 2, 1},
-        TextCase{"TabToTheNextStop", "a\tb", {"a       b"}, 10, 1},
-        TextCase{"CursorMoves", "\x1b[5;5H\x1b[2A\x1b[3C\x1b[BX\x1b[4DY", {"", "", "", "    Y  X"}, 6, 4},
-        TextCase{"Utf8BoxDrawing", "\xe2\x95\x94\xe2\x95\x90\xe2\x94\x80", {"╔═─"}, 4, 1},
-        TextCase{"InvalidUtf8IsReplaced", "a\xff" "b", {"a\xef\xbf\xbd" "b"}, 4, 1},
-        TextCase{"TruncatedUtf8IsReplaced", "\xe2\x94" "A", {"\xef\xbf\xbd" "A"}, 3, 1},
-        TextCase{"FullRowWrapsOnlyWhenMoreTextComes", k80x + "y", {k80x, "y"}, 2, 2},
-        TextCase{"FullRowThenCrLfLeavesNoBlankRow", k80x + "\r\ny", {k80x, "y"}, 2, 2},
-        TextCase{"BellDrawsNothing", "a\a\ab", {"ab"}, 3, 1},
-        TextCase{"SgrIsNotText", "\x1b[0;1;32;40mgreen\x1b[0m", {"green"}, 6, 1},
-        TextCase{"PrivateModesAreNotText", "\x1b[?25l\x1b[?25hok", {"ok"}, 3, 1},
-        TextCase{"TitleStringIsNotText", "\x1b]0;window title\aok\x1b]2;t\x1b\\!", {"ok!"}, 4, 1},
-        TextCase{"UnknownSequenceIsSkippedWhole", "\x1b[5iA\x1b" "ZB", {"AB"}, 3, 1}),
+    ::testing::Values(TextCase{"CrLf", "ab\r\ncd", {"ab", "cd"}, 3, 2},
+                      TextCase{"LineFeedKeepsTheColumn", "ab\ncd", {"ab", "  cd"}, 5, 2},
+                      TextCase{"PositionWithParameters", "\x1b[3;5HX", {"", "", "    X"}, 6, 3},
+                      TextCase{"PositionWithoutParametersIsHome", "abc\x1b[HZ", {"Zbc"}, 2, 1},
+                      TextCase{"PositionOutsideIsClamped", "\x1b[99;99HQ", {}, 80, 25},
+                      TextCase{"EraseDisplayFromCursor", "line1\r\nline2\x1b[1;3H\x1b[J", {"li", ""}, 3, 1},
+                      TextCase{"EraseWholeDisplayKeepsCursor", "line1\r\nline2\x1b[2J", {"", ""}, 6, 2},
+                      TextCase{"EraseLineFromCursor", "abcdef\x1b[1;3H\x1b[K", {"ab"}, 3, 1},
+                      TextCase{"EraseWholeLine", "abcdef\x1b[2K", {""}, 7, 1},
+                      TextCase{"BackspaceOverwrites", "ab\bX", {"aX"}, 3, 1},
+                      TextCase{"BackspaceStopsAtTheLeftEdge", "\b\bA", {"A"}, 2, 1},
+                      TextCase{"TabToTheNextStop", "a\tb", {"a       b"}, 10, 1},
+                      TextCase{"CursorMoves", "\x1b[5;5H\x1b[2A\x1b[3C\x1b[BX\x1b[4DY", {"", "", "", "    Y  X"}, 6, 4},
+                      TextCase{"Utf8BoxDrawing", "\xe2\x95\x94\xe2\x95\x90\xe2\x94\x80", {"╔═─"}, 4, 1},
+                      TextCase{"InvalidUtf8IsReplaced",
+                               "a\xff"
+                               "b",
+                               {"a\xef\xbf\xbd"
+                                "b"},
+                               4,
+                               1},
+                      TextCase{"TruncatedUtf8IsReplaced",
+                               "\xe2\x94"
+                               "A",
+                               {"\xef\xbf\xbd"
+                                "A"},
+                               3,
+                               1},
+                      TextCase{"FullRowWrapsOnlyWhenMoreTextComes", k80x + "y", {k80x, "y"}, 2, 2},
+                      TextCase{"FullRowThenCrLfLeavesNoBlankRow", k80x + "\r\ny", {k80x, "y"}, 2, 2},
+                      TextCase{"BellDrawsNothing", "a\a\ab", {"ab"}, 3, 1},
+                      TextCase{"SgrIsNotText", "\x1b[0;1;32;40mgreen\x1b[0m", {"green"}, 6, 1},
+                      TextCase{"PrivateModesAreNotText", "\x1b[?25l\x1b[?25hok", {"ok"}, 3, 1},
+                      TextCase{"TitleStringIsNotText", "\x1b]0;window title\aok\x1b]2;t\x1b\\!", {"ok!"}, 4, 1},
+                      TextCase{"UnknownSequenceIsSkippedWhole",
+                               "\x1b[5iA\x1b"
+                               "ZB",
+                               {"AB"},
+                               3,
+                               1}),
     [](const ::testing::TestParamInfo<TextCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(ScreenReader, EraseKeepsTheCursorWhereItWas) {
@@ -90,7 +106,9 @@ TEST(ScreenReader, PiecesSplitInsideSequencesAndCharactersJoinUp) {
 // Wherever a feed ends, even inside a character that follows other text, the row shows
 // what the bytes in one piece would.
 TEST(ScreenReader, ACharacterCutByTheEndOfAFeedIsStillOneCharacter) {
-    const std::string bytes = "ab\xe2\x95\x91\xf0\x9f\x82\xa1" "cd\xc3\xa9";  // "ab║🂡cdé"
+    const std::string bytes =
+        "ab\xe2\x95\x91\xf0\x9f\x82\xa1"
+        "cd\xc3\xa9";  // "ab║🂡cdé"
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
         ScreenReader screen;
         screen.feed(bytes.substr(0, cut));
@@ -128,7 +146,9 @@ TEST(ScreenReader, KeepsTheColoursOfEachCell) {
 
 TEST(ScreenReader, ReadAsCp437KeepsTheColoursAndBoldOfEachGlyph) {
     ScreenReader screen(80, 25, ScreenEncoding::cp437);
-    screen.feed("\x1b[1;33m\x1b[44m\xC4\xB2" "a\x1b[0;32mb");
+    screen.feed(
+        "\x1b[1;33m\x1b[44m\xC4\xB2"
+        "a\x1b[0;32mb");
     EXPECT_EQ(screen.row_text(1), "─▓ab");
     const ScreenCell first = screen.cell(1, 1);
     EXPECT_EQ(first.foreground, 3);
@@ -167,7 +187,6 @@ TEST(ScreenReader, LeavingTheAlternateScreenBringsBackTheMainOne) {
     EXPECT_EQ(screen.cursor_column(), 5);
 }
 
-
 TEST(ScreenReader, CountsBells) {
     ScreenReader screen;
     screen.feed("a\a\a");
@@ -194,7 +213,9 @@ TEST(ScreenReader, AMovedReaderGoesOnWhereItStood) {
 // A wide character takes two cells, the second empty, so that columns stay cells.
 TEST(ScreenReader, AWideCharacterTakesTwoCells) {
     ScreenReader screen;
-    screen.feed("a\xe6\x97\xa5" "b");  // "a日b"
+    screen.feed(
+        "a\xe6\x97\xa5"
+        "b");  // "a日b"
     EXPECT_EQ(screen.cell(2, 1).text, "日");
     EXPECT_EQ(screen.cell(3, 1).text, "");
     EXPECT_EQ(screen.row_text(1), "a日b");

@@ -36,9 +36,7 @@ std::string repeated(const std::string& glyph, int count) {
 
 class Startup : public ::testing::Test {
 protected:
-    PtySession start(std::vector<std::string> arguments) const {
-        return PtySession(options_for(std::move(arguments)));
-    }
+    PtySession start(std::vector<std::string> arguments) const { return PtySession(options_for(std::move(arguments))); }
 
     PtyOptions options_for(std::vector<std::string> arguments) const {
         PtyOptions options;

@@ -79,11 +79,11 @@ TEST_P(StoppedHolderWait, EndsTheRunWithinASecond) {
     EXPECT_LT(door.ended_at() - signalled, kCarrierLossLimit);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locks, StoppedHolderWait,
-    ::testing::Values(Ending{"CallerPtyClosed", false, kLineDrops[0]}, Ending{"Sighup", false, kLineDrops[3]},
-                      Ending{"Sigterm", true, kLineDrops[0]}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Locks, StoppedHolderWait,
+                         ::testing::Values(Ending{"CallerPtyClosed", false, kLineDrops[0]},
+                                           Ending{"Sighup", false, kLineDrops[3]},
+                                           Ending{"Sigterm", true, kLineDrops[0]}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace plebix

@@ -31,9 +31,7 @@ inline constexpr std::size_t kLine1 = 0;
 inline constexpr std::size_t kLine2 = 65;
 inline constexpr std::size_t kLineField = 65;
 inline constexpr std::size_t kChoiceVotes = 130;
-inline constexpr std::size_t choice_entry(int choice) {
-    return 109 + 132 * static_cast<std::size_t>(choice - 1);
-}
+inline constexpr std::size_t choice_entry(int choice) { return 109 + 132 * static_cast<std::size_t>(choice - 1); }
 
 inline constexpr std::size_t kCallerRecordSize = 172;
 inline constexpr std::size_t kFirstName = 0;
@@ -79,9 +77,7 @@ public:
     std::string first_name(int record) const {
         return text_at(callers_, caller(record) + stored_layout::kFirstName, stored_layout::kNameField);
     }
-    int vote(int record, int slot) const {
-        return int16_at(callers_, caller(record) + stored_layout::vote_of(slot));
-    }
+    int vote(int record, int slot) const { return int16_at(callers_, caller(record) + stored_layout::vote_of(slot)); }
 
     // The files' bytes as they are, for comparing whole files.
     const std::string& topic_bytes() const { return topics_; }
@@ -125,8 +121,7 @@ public:
     }
     // The text and its NUL, then `left_over` (what an older, longer text left behind, as
     // other programs' records hold) as far as the field reaches. REQUIRES the text to fit.
-    RecordBytes& text(std::size_t offset, std::size_t field, std::string_view text,
-                      std::string_view left_over = {}) {
+    RecordBytes& text(std::size_t offset, std::size_t field, std::string_view text, std::string_view left_over = {}) {
         std::string value = std::string(text) + '\0' + std::string(left_over);
         value.resize(std::min(value.size(), field));
         bytes_.replace(offset, value.size(), value);

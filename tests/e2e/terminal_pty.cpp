@@ -72,8 +72,7 @@ void TerminalPty::fill_output_buffer() {
     const std::string filler(1024, 'f');
     // Full means full even after the kernel has moved what it can to the reading side.
     do {
-        while (write(writer, filler.data(), filler.size()) > 0) {
-        }
+        while (write(writer, filler.data(), filler.size()) > 0) {}
         usleep(50'000);
     } while (write(writer, filler.data(), 1) > 0);
     close(writer);

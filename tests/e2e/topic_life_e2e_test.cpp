@@ -59,8 +59,7 @@ TEST_F(TopicLife, AClosedTopicIsListedAsClosedAndTakesNoVote) {
 TEST_F(TopicLife, ATopicNotYetOpenIsNotListedNumberedOrCountedInStatusMode) {
     sysop({"add", "--opens=+1d", "Later", "Yes", "No"});
     // Jane voted on Lunch: with Later not yet open, nothing waits for her.
-    const std::string directory =
-        board.write_drop_file(4, "DOOR.SYS", door_sys_text({4, "Jane Caller", 60, 1}));
+    const std::string directory = board.write_drop_file(4, "DOOR.SYS", door_sys_text({4, "Jane Caller", 60, 1}));
     PtySession status(board.door_options({"4", "1", directory, "/S"}));
     await_text(status, "You have voted on all the available questions.");
     status.send(" ");
@@ -125,10 +124,12 @@ TEST_F(TopicLife, FullResultsShowBarsTheCallersMarkAndTheTurnout) {
     answer(door, "Your choice :", "2\r");
     answer(door, "See results?", "Y");
     // Soup and Salad at one vote each: ten of the twenty cells filled.
-    await_text(door, "  1. Soup                           \u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
-                     "\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591    1  50%");
-    await_text(door, "  2. Salad                          \u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
-                     "\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591    1  50% \u00ab yours");
+    await_text(door,
+               "  1. Soup                           \u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
+               "\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591    1  50%");
+    await_text(door,
+               "  2. Salad                          \u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"
+               "\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591    1  50% \u00ab yours");
     await_text(door, "2 of 2 callers have voted (100%)");
     answer(door, "Press any key to continue...", " ");
     quit(door);

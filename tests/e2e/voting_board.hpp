@@ -75,8 +75,8 @@ inline std::string dorinfo_text(const DropFileCaller& caller) {
     const std::size_t space = caller.full_name.find(' ');
     const std::string first = caller.full_name.substr(0, space);
     const std::string last = space == std::string::npos ? "" : caller.full_name.substr(space + 1);
-    return drop_file_text({"Test BBS", "Sam", "Sysop", "COM" + std::to_string(caller.port), "38400 BAUD,N,8,1",
-                           "0", first, last, "Testville", "1", "10", std::to_string(caller.minutes)});
+    return drop_file_text({"Test BBS", "Sam", "Sysop", "COM" + std::to_string(caller.port), "38400 BAUD,N,8,1", "0",
+                           first, last, "Testville", "1", "10", std::to_string(caller.minutes)});
 }
 
 struct AdminRun {
@@ -117,8 +117,7 @@ public:
     // A caller with this full name on this node, at the local console: a DOOR.SYS whose
     // port is COM0: names the caller and keeps the door in local mode.
     PtySession start_caller(int node, std::string_view full_name) const {
-        const std::string directory =
-            write_drop_file(node, "DOOR.SYS", door_sys_text({node, std::string(full_name)}));
+        const std::string directory = write_drop_file(node, "DOOR.SYS", door_sys_text({node, std::string(full_name)}));
         return PtySession(door_options({std::to_string(node), "1", directory, "/P"}));
     }
 
@@ -195,8 +194,8 @@ inline void add_topic_by_menu(PtySession& session, const TypedTopic& topic) {
     answer(session, "Allow other users to add choices?", topic.allow_add ? "Y" : "N");
     for (std::size_t i = 0; i <= topic.choices.size(); ++i) {
         const std::string number = std::to_string(i + 1);
-        const std::string prompt = "Choice " + std::string(2 - std::min<std::size_t>(2, number.size()), ' ') +
-                                   number + ":";
+        const std::string prompt =
+            "Choice " + std::string(2 - std::min<std::size_t>(2, number.size()), ' ') + number + ":";
         answer(session, prompt, i < topic.choices.size() ? topic.choices[i] : "\r");
     }
     answer(session, "Add this topic?", "Y");

@@ -97,8 +97,7 @@ TEST_F(BurstVoting, CountsEveryVoteOnceAndLeavesACleanCheck) {
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(kBursts)) << nodes.report(index);
         std::array<int, kTopics> last{};
         for (int burst = 0; burst < kBursts; ++burst) {
-            EXPECT_EQ(lines[burst], "stored " + std::to_string(burst) + " " +
-                                        std::to_string(choice_of(index, burst)));
+            EXPECT_EQ(lines[burst], "stored " + std::to_string(burst) + " " + std::to_string(choice_of(index, burst)));
             last[slot_of(burst)] = choice_of(index, burst);
         }
         for (int slot = 0; slot < kTopics; ++slot) ++told[slot][last[slot]];

@@ -41,7 +41,13 @@ TEST(CallerName, MatchesRawBytesAsTheDecodedNamesCompare) {
         {"names swapped", "Lee", "Ann", "Ann", "Lee", false},
         {"a full field without NUL", std::string(36, 'F'), "X", std::string(40, 'f'), "X", true},
         {"the field's last byte is no text", std::string(35, 'F') + "G", "X", std::string(35, 'F'), "X", true},
-        {"only a-z fold", "\x81" "ber", "X", "\x9A" "ber", "X", false},
+        {"only a-z fold",
+         "\x81"
+         "ber",
+         "X",
+         "\x9A"
+         "ber",
+         "X", false},
         {"0x20 apart but no letters", "@[", "X", "`{", "X", false},
         {"a space where the NUL should be", "Ann ", "Lee", "Ann", "Lee", false},
         {"long names differing late", "Bartholomew-Fitzgerald", "X", "BARTHOLOMEW-FITZGERALb", "X", false},
@@ -115,8 +121,7 @@ TEST_F(CallerSearchTest, AVoteFindsTheCallerWhenTheKeptPlaceHoldsSomeoneElse) {
 
     write("USER_IDX.DAT", user_bytes({user("Ann", "Lee"), user("Bo", "Yu"), user("Cy", "Ng")}));
     ASSERT_EQ(store.store_vote(0, pets, ann, 2).result, ChangeResult::stored);
-    EXPECT_EQ(read("USER_IDX.DAT"),
-              user_bytes({user("Ann", "Lee", {{0, 2}}), user("Bo", "Yu"), user("Cy", "Ng")}));
+    EXPECT_EQ(read("USER_IDX.DAT"), user_bytes({user("Ann", "Lee", {{0, 2}}), user("Bo", "Yu"), user("Cy", "Ng")}));
 
     write("USER_IDX.DAT", user_bytes({user("Bo", "Yu")}));
     const VoteOutcome gone = store.store_vote(0, pets, ann, 1);

@@ -22,7 +22,8 @@ class ChangeJournalTest : public StoreTest {
 protected:
     void SetUp() override {
         std::filesystem::remove(file(kJournalFileName));
-        write(kTopicFileName, topic_bytes({topic("Pets?", {{"Cats", 1}, {"Dogs", 0}})}) + free_topic_file(kMaxTopics - 1));
+        write(kTopicFileName,
+              topic_bytes({topic("Pets?", {{"Cats", 1}, {"Dogs", 0}})}) + free_topic_file(kMaxTopics - 1));
         write(kUserFileName, user_bytes({user("Bo", "Yu", {{0, 1}}), user("Ann", "Lee")}));
         votes_before = read(kTopicFileName);
         users_before = read(kUserFileName);
@@ -50,8 +51,8 @@ TEST_F(ChangeJournalTest, AChangeLostOrTornInAPowerCutIsFinishedByTheNextNode) {
     } cuts[] = {
         {"neither write reached the disk", votes_before, users_before},
         {"only the caller's record did", votes_before, users_after},
-        {"the topic torn half-way", votes_after.substr(0, kTopicRecordSize / 2) + votes_before.substr(kTopicRecordSize / 2),
-         users_after},
+        {"the topic torn half-way",
+         votes_after.substr(0, kTopicRecordSize / 2) + votes_before.substr(kTopicRecordSize / 2), users_after},
     };
     for (const auto& cut : cuts) {
         SetUp();

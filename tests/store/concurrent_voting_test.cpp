@@ -19,8 +19,8 @@
 #include "admin/admin_context.hpp"
 #include "admin/file_check.hpp"
 #include "admin/file_repair.hpp"
-#include "store/forked_children.hpp"
 #include "store/decoded_files.hpp"
+#include "store/forked_children.hpp"
 #include "store/store_fixture.hpp"
 #include "store/vote_store.hpp"
 
@@ -53,9 +53,7 @@ struct CallerName {
     std::string last;
 };
 
-int caller_of(int voter) {
-    return voter < kCallers ? voter : kSharedCallers[voter - kCallers];
-}
+int caller_of(int voter) { return voter < kCallers ? voter : kSharedCallers[voter - kCallers]; }
 
 // The voters who share a caller spell the name in other cases, which is the same caller.
 CallerName name_of(int voter) {
@@ -74,8 +72,7 @@ using Choices = std::vector<std::pair<std::string, int>>;
 // Two short of the most a topic takes, so that adding soon meets the limit.
 Choices nearly_full_choices() {
     Choices choices{{"ANSI", 0}, {"ASCII", 0}, {"RIP", 0}};
-    while (choices.size() < kMaxChoices - 2)
-        choices.emplace_back("Other " + std::to_string(choices.size() + 1), 0);
+    while (choices.size() < kMaxChoices - 2) choices.emplace_back("Other " + std::to_string(choices.size() + 1), 0);
     return choices;
 }
 
@@ -83,21 +80,18 @@ Choices nearly_full_choices() {
 std::string first_topic_file() {
     using testing::topic;
     std::vector<TopicRecord> records(kMaxTopics, testing::free_topic());
-    records[0] =
-        topic("Which editor do you use?", {{"Edlin", 0}, {"QEdit", 0}, {"Brief", 0}}, "Ann Admin", true);
-    records[1] =
-        topic("Best modem speed?", {{"2400", 0}, {"9600", 0}, {"14400", 0}, {"28800", 0}}, "Ann Admin");
+    records[0] = topic("Which editor do you use?", {{"Edlin", 0}, {"QEdit", 0}, {"Brief", 0}}, "Ann Admin", true);
+    records[1] = topic("Best modem speed?", {{"2400", 0}, {"9600", 0}, {"14400", 0}, {"28800", 0}}, "Ann Admin");
     records[2] = topic("Tabs or spaces?", {{"Tabs", 0}, {"Spaces", 0}}, "Bob Board", true);
-    records[kReplacedSlot] = topic(
-        "Favourite BBS era?", {{"1985", 0}, {"1990", 0}, {"1995", 0}, {"2000", 0}, {"Now", 0}}, "Bob Board");
+    records[kReplacedSlot] =
+        topic("Favourite BBS era?", {{"1985", 0}, {"1990", 0}, {"1995", 0}, {"2000", 0}, {"Now", 0}}, "Bob Board");
     records[kFreedSlot] = topic("Coffee or tea?", {{"Coffee", 0}, {"Tea", 0}}, "Ann Admin", true);
     records[kNearlyFullSlot] = topic("ANSI or ASCII?", nearly_full_choices(), "Cy Caller", true);
     return testing::topic_bytes(records);
 }
 
 TopicRecord replacement_topic() {
-    return testing::topic("Favourite door game?", {{"Trade Wars", 0}, {"LORD", 0}, {"Usurper", 0}}, "Sysop",
-                          true);
+    return testing::topic("Favourite door game?", {{"Trade Wars", 0}, {"LORD", 0}, {"Usurper", 0}}, "Sysop", true);
 }
 
 // One voter's run, in a child process. It works as a door node does: the topic list, one
@@ -105,10 +99,7 @@ TopicRecord replacement_topic() {
 class VoterRun {
 public:
     VoterRun(const std::filesystem::path& directory, int voter, const ReportPipe& pipe)
-        : store_(directory, hooks_),
-          voter_(voter),
-          pipe_(pipe),
-          random_(kSeed + static_cast<unsigned>(voter)) {}
+        : store_(directory, hooks_), voter_(voter), pipe_(pipe), random_(kSeed + static_cast<unsigned>(voter)) {}
 
     int run() {
         const CallerName name = name_of(voter_);
@@ -165,12 +156,11 @@ private:
 
         const bool adding = shown->allow_add != 0 && shown->choice_count < kMaxChoices && random_() % 4 == 0;
         const ChoiceEntry idea{idea_line(voter_, operation), "", 0};
-        const int choice = adding ? shown->choice_count + 1
-                                  : 1 + static_cast<int>(random_() % std::max(1, shown->defined_choices()));
+        const int choice =
+            adding ? shown->choice_count + 1 : 1 + static_cast<int>(random_() % std::max(1, shown->defined_choices()));
         // The caller reads the screen a moment, and other nodes get on meanwhile.
         std::this_thread::sleep_for(std::chrono::milliseconds(random_() % 3));
-        const VoteOutcome outcome =
-            store_.store_vote(slot, *shown, caller_, choice, adding ? &idea : nullptr);
+        const VoteOutcome outcome = store_.store_vote(slot, *shown, caller_, choice, adding ? &idea : nullptr);
 
         const std::string where = std::to_string(slot);
         switch (outcome.result) {
@@ -187,15 +177,14 @@ private:
     bool report_stored(int slot, int operation, bool adding, int choice, const VoteOutcome& outcome) {
         const int vote = outcome.caller.vote[slot];
         if (vote < 1 || vote > outcome.topic.defined_choices()) {
-            return fail("slot " + std::to_string(slot) + " stored vote " + std::to_string(vote) +
-                        " for no choice");
+            return fail("slot " + std::to_string(slot) + " stored vote " + std::to_string(vote) + " for no choice");
         }
         if (adding ? outcome.topic.choices[vote - 1].line1 != idea_line(voter_, operation) : vote != choice) {
-            return fail("slot " + std::to_string(slot) + " stored vote " + std::to_string(vote) +
-                        " for choice " + std::to_string(choice));
+            return fail("slot " + std::to_string(slot) + " stored vote " + std::to_string(vote) + " for choice " +
+                        std::to_string(choice));
         }
-        pipe_.line("stored " + std::to_string(slot) + " " + std::to_string(vote) + " " +
-                   std::to_string(operation) + " " + (adding ? "1" : "0") + " " + outcome.topic.topic_text);
+        pipe_.line("stored " + std::to_string(slot) + " " + std::to_string(vote) + " " + std::to_string(operation) +
+                   " " + (adding ? "1" : "0") + " " + outcome.topic.topic_text);
         caller_ = outcome.caller;
         return true;
     }
@@ -263,8 +252,8 @@ int check_while_voting(const std::filesystem::path& directory, const ReportPipe&
             std::ostringstream out, err;
             const int code = repair_data_files({directory, hooks, out, err});
             if (code != 0 || out.str() != "Nothing needed changing.\n") {
-                pipe.line("error repair " + std::to_string(round) + " (" + std::to_string(code) +
-                          "): " + out.str() + err.str());
+                pipe.line("error repair " + std::to_string(round) + " (" + std::to_string(code) + "): " + out.str() +
+                          err.str());
                 ++faults;
             }
         }
@@ -343,15 +332,13 @@ protected:
             gate.wait();
             return delete_midway(dir.path(), pipe);
         });
-        const int sysop =
-            children.start([&](const ReportPipe& pipe) { return check_while_voting(dir.path(), pipe); });
+        const int sysop = children.start([&](const ReportPipe& pipe) { return check_while_voting(dir.path(), pipe); });
         gate.open();
         ASSERT_TRUE(children.wait_all(kTimeLimit)) << "the voters did not finish in time";
         deletion_steps = children.report_lines(deleter);
         EXPECT_TRUE(children.exited_with(deleter, 0)) << ::testing::PrintToString(deletion_steps);
-        EXPECT_TRUE(children.exited_with(sysop, 0))
-            << "the sysop's checks: " << children.ending(sysop) << "\n"
-            << children.report(sysop);
+        EXPECT_TRUE(children.exited_with(sysop, 0)) << "the sysop's checks: " << children.ending(sysop) << "\n"
+                                                    << children.report(sysop);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (int voter = 0; voter < kVoters; ++voter) {
             reports.push_back(parse_report(voter, children.report_lines(voter)));
@@ -391,8 +378,8 @@ protected:
         }
         std::cout << kVoters << " voting processes and the sysop's " << kSysopChecks << " checks, "
                   << kVoters * kOperations << " attempts: " << stored << " stored (" << ideas
-                  << " with an added choice), " << gone << " topic gone, " << refused << " choices refused, "
-                  << waits << " lock waits, " << seconds << " s\n";
+                  << " with an added choice), " << gone << " topic gone, " << refused << " choices refused, " << waits
+                  << " lock waits, " << seconds << " s\n";
     }
 
     std::vector<VoterReport> reports;
@@ -418,10 +405,8 @@ TEST_F(ConcurrentVoting, LeavesFilesThatAgreeWithEveryStoredAnswer) {
     EXPECT_EQ(users.size(), static_cast<std::size_t>(kCallers));
     for (std::size_t a = 0; a < users.size(); ++a) {
         for (std::size_t b = a + 1; b < users.size(); ++b) {
-            EXPECT_FALSE(
-                same_caller(users[a].first_name, users[a].last_name, users[b].first_name, users[b].last_name))
-                << "records " << a << " and " << b << " are both " << users[a].first_name << " "
-                << users[a].last_name;
+            EXPECT_FALSE(same_caller(users[a].first_name, users[a].last_name, users[b].first_name, users[b].last_name))
+                << "records " << a << " and " << b << " are both " << users[a].first_name << " " << users[a].last_name;
         }
     }
 
@@ -438,8 +423,7 @@ TEST_F(ConcurrentVoting, LeavesFilesThatAgreeWithEveryStoredAnswer) {
         std::array<int, kMaxChoices + 1> tally{};
         for (const UserRecord& user : users) {
             const int vote = user.vote[slot];
-            ASSERT_TRUE(vote >= 0 && vote <= kMaxChoices)
-                << user.last_name << " slot " << slot << " vote " << vote;
+            ASSERT_TRUE(vote >= 0 && vote <= kMaxChoices) << user.last_name << " slot " << slot << " vote " << vote;
             ++tally[vote];
         }
         const TopicRecord& topic = topics[slot];
@@ -481,8 +465,7 @@ TEST_F(ConcurrentVoting, LeavesFilesThatAgreeWithEveryStoredAnswer) {
     for (const VoterReport& report : reports) {
         for (const VoterReport::Idea& idea : report.ideas) {
             if (topics[idea.slot].in_use == 0 || topics[idea.slot].topic_text != idea.topic_text) continue;
-            EXPECT_TRUE(ideas_reported.emplace(std::pair(idea.slot, idea.line), idea.vote).second)
-                << idea.line;
+            EXPECT_TRUE(ideas_reported.emplace(std::pair(idea.slot, idea.line), idea.vote).second) << idea.line;
         }
     }
     std::map<std::pair<int, std::string>, int> ideas_stored;

@@ -22,9 +22,9 @@
 #include "admin/data_snapshot.hpp"
 #include "admin/file_check.hpp"
 #include "admin/file_repair.hpp"
+#include "store/decoded_files.hpp"
 #include "store/forked_children.hpp"
 #include "store/record_block.hpp"
-#include "store/decoded_files.hpp"
 #include "store/store_fixture.hpp"
 #include "store/vote_store.hpp"
 
@@ -60,9 +60,7 @@ struct CallerName {
     std::string last;
 };
 
-CallerName old_caller(int index) {
-    return {"Old", "Timer" + std::to_string(index)};
-}
+CallerName old_caller(int index) { return {"Old", "Timer" + std::to_string(index)}; }
 
 CallerName voter_name(int voter) {
     if (voter < kOldVoters) return old_caller(voter);
@@ -168,8 +166,7 @@ int vote_until_killed(const std::filesystem::path& directory, int round, int vot
 }
 
 TopicRecord passing_topic(int number) {
-    return testing::topic("Passing question " + std::to_string(number), {{"Yes", 0}, {"No", 0}},
-                          "Sysop Smith");
+    return testing::topic("Passing question " + std::to_string(number), {{"Yes", 0}, {"No", 0}}, "Sysop Smith");
 }
 
 int votes_on(VoteStore& store, int slot) {
@@ -194,8 +191,8 @@ int add_and_delete_until_killed(const std::filesystem::path& directory, const Re
         const TopicRecord topic = passing_topic(number);
         const NewTopicOutcome added = store.store_new_topic(topic);
         if (added.result != ChangeResult::stored || added.slot != kPassingSlot) {
-            pipe.line("error topic " + std::to_string(number) + " went to slot " +
-                      std::to_string(added.slot) + ": " + added.status.message());
+            pipe.line("error topic " + std::to_string(number) + " went to slot " + std::to_string(added.slot) + ": " +
+                      added.status.message());
             return 1;
         }
         // A deletion with votes to clear is the one worth cutting short; the callers get a
@@ -270,9 +267,7 @@ std::string stray_difference(std::string_view before, std::string_view after, co
     return {};
 }
 
-bool in_use_here(int slot) {
-    return std::find(kTopicSlots.begin(), kTopicSlots.end(), slot) != kTopicSlots.end();
-}
+bool in_use_here(int slot) { return std::find(kTopicSlots.begin(), kTopicSlots.end(), slot) != kTopicSlots.end(); }
 
 // Empty when a VOTES.DAT differs from before only in the counts of the topics in use and
 // in the record of rewritten_slot, if any; else where it differs first.
@@ -335,9 +330,8 @@ protected:
         }
         EXPECT_TRUE(children.wait_all(kTimeLimit)) << "round " << round << ": the children did not end";
         for (int child = 0; child < children.count(); ++child) {
-            EXPECT_TRUE(children.killed_by(child, SIGKILL))
-                << "round " << round << " child " << child << " ended with " << children.ending(child) << ": "
-                << children.report(child);
+            EXPECT_TRUE(children.killed_by(child, SIGKILL)) << "round " << round << " child " << child << " ended with "
+                                                            << children.ending(child) << ": " << children.report(child);
             for (const std::string& line : children.report_lines(child)) {
                 if (line.starts_with("stored ")) ++total_stored;
             }
@@ -369,9 +363,8 @@ protected:
         ForkedChildren children;
         children.start([&](const ReportPipe& pipe) { return add_and_delete_until_killed(dir.path(), pipe); });
         for (int voter = 0; voter < kPassingVoters; ++voter) {
-            children.start([&, voter](const ReportPipe& pipe) {
-                return vote_on_passing_topics(dir.path(), voter, pipe);
-            });
+            children.start(
+                [&, voter](const ReportPipe& pipe) { return vote_on_passing_topics(dir.path(), voter, pipe); });
         }
         // The sysop first, while the callers still vote: a seeded moment after it set out
         // on a seeded deletion, which puts the kill in the lock wait, the clearing of the
@@ -402,10 +395,8 @@ protected:
     void expect_only_vote_fields_changed(int round) const {
         const std::string topics = topics_now();
         const std::string users = users_now();
-        ASSERT_EQ(topics.size(), topics_before.size())
-            << "round " << round << ": VOTES.DAT changed its length";
-        ASSERT_EQ(users.size() % kUserRecordSize, 0u)
-            << "round " << round << ": USER_IDX.DAT holds a part record";
+        ASSERT_EQ(topics.size(), topics_before.size()) << "round " << round << ": VOTES.DAT changed its length";
+        ASSERT_EQ(users.size() % kUserRecordSize, 0u) << "round " << round << ": USER_IDX.DAT holds a part record";
         ASSERT_GE(users.size(), users_before.size()) << "round " << round << ": USER_IDX.DAT lost records";
         ASSERT_LE(users.size(), (kOldCallers + kVoters - kOldVoters) * kUserRecordSize)
             << "round " << round << ": more records than callers";
@@ -426,8 +417,7 @@ protected:
             }
             const std::string_view before =
                 index < old_records ? std::string_view(users_before).substr(at, kUserRecordSize) : fresh;
-            EXPECT_EQ(stray_difference(before, record, voter ? user_vote_fields(voted_slots) : FieldList{}),
-                      "")
+            EXPECT_EQ(stray_difference(before, record, voter ? user_vote_fields(voted_slots) : FieldList{}), "")
                 << "round " << round << ", USER_IDX.DAT record " << index << " (" << user.last_name << ")";
         }
     }
@@ -437,9 +427,8 @@ protected:
     void expect_stored_votes_kept(int round, const std::vector<int>& stored) {
         const std::vector<UserRecord> records = testing::user_records(users_now());
         for (int voter = 0; voter < kVoters; ++voter) {
-            const auto found =
-                std::find_if(records.begin(), records.end(),
-                             [voter](const UserRecord& record) { return voter_of(record) == voter; });
+            const auto found = std::find_if(records.begin(), records.end(),
+                                            [voter](const UserRecord& record) { return voter_of(record) == voter; });
             if (found == records.end()) {
                 EXPECT_LT(stored[voter], 0)
                     << "round " << round << ": voter " << voter << " was ready without a record";

@@ -49,9 +49,7 @@ void StartGate::open() {
     write_fd_ = -1;
 }
 
-ForkedChildren::~ForkedChildren() {
-    kill_and_reap_all();
-}
+ForkedChildren::~ForkedChildren() { kill_and_reap_all(); }
 
 int ForkedChildren::start(const std::function<int(const ReportPipe&)>& body) {
     int ends[2];
@@ -144,8 +142,7 @@ void ForkedChildren::collect_for(std::chrono::microseconds time) {
 bool ForkedChildren::collect_until(int index, std::size_t lines, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (report_lines(index).size() < lines) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0 || all_done()) return false;
         pump(static_cast<int>(std::min<long>(left.count(), 1)));
     }

@@ -44,9 +44,7 @@ std::string letters(char letter, std::size_t count) { return std::string(count, 
 
 // A choice's votes as two hand-picked bytes: low byte k + 1, high byte 0x70 + k, which
 // goes negative from choice 16 on.
-std::string choice_vote_bytes(int k) {
-    return {static_cast<char>(k + 1), static_cast<char>(0x70 + k)};
-}
+std::string choice_vote_bytes(int k) { return {static_cast<char>(k + 1), static_cast<char>(0x70 + k)}; }
 std::int16_t choice_vote_value(int k) {
     const int value = (0x70 + k) * 256 + (k + 1);
     return static_cast<std::int16_t>(value >= 0x8000 ? value - 0x10000 : value);

@@ -28,8 +28,8 @@ public:
 };
 
 // A topic in use: choices given as (first line, votes); total_votes is their sum.
-TopicRecord topic(std::string text, std::vector<std::pair<std::string, int>> choices,
-                  std::string creator = "Ann Lee", bool allow_add = false);
+TopicRecord topic(std::string text, std::vector<std::pair<std::string, int>> choices, std::string creator = "Ann Lee",
+                  bool allow_add = false);
 // A free record, as a made-up file holds one.
 TopicRecord free_topic();
 UserRecord user(std::string first, std::string last, std::vector<std::pair<int, int>> votes_by_slot = {});

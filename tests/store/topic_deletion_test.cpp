@@ -55,9 +55,8 @@ TEST_F(TopicDeletionTest, AUserFileThatCannotBeWrittenKeepsTheTopic) {
     std::filesystem::remove(file("USER_IDX.DAT"));
     std::vector<UserRecord> many(20, user("Bo", "Yu", {{1, 1}}));
     write("USER_IDX.DAT", user_bytes(many));
-    EXPECT_TRUE(with_write_limit(2000, [this] {
-        return store.store_topic_deletion(1, topics[1]).result == ChangeResult::file_problem;
-    }));
+    EXPECT_TRUE(with_write_limit(
+        2000, [this] { return store.store_topic_deletion(1, topics[1]).result == ChangeResult::file_problem; }));
     EXPECT_EQ(read("VOTES.DAT"), topic_bytes(topics));
 }
 

@@ -25,7 +25,7 @@ std::vector<TopicRecord> in_use_topics(int count) {
 
 struct BadTopicFile {
     std::string name;
-    std::string bytes;           // VOTES.DAT; "missing" leaves it out
+    std::string bytes;  // VOTES.DAT; "missing" leaves it out
     bool missing = false;
     int active = 0;              // entries of the active index
     bool free_slot = false;      // has_free_topic_slot
@@ -46,8 +46,7 @@ std::vector<BadTopicFile> bad_topic_files() {
         {"Missing", "", true, 0, false},
         {"Empty", "", false, 0, false},
         {"TenFree", free_topic_file(10), false, 0, true},
-        {"FiftyInUseAndAFragment", topic_bytes(in_use_topics(50)) + std::string(1000, '\x01'), false, 50, false, 1,
-         7},
+        {"FiftyInUseAndAFragment", topic_bytes(in_use_topics(50)) + std::string(1000, '\x01'), false, 50, false, 1, 7},
         {"SixtyOnlyFiftyCount", topic_bytes(in_use_topics(50)) + free_topic_file(10), false, 50, false, 1, 7},
         {"AllFF", std::string(50 * kTopicRecordSize, '\xFF'), false, 50, false, 0, 65},
         {"ChoiceCount300", with_field(counted, 68, 300), false, 1, false, 8, 13},
@@ -146,14 +145,13 @@ TEST_P(ForeignTopicFileTest, IsReadButNeverWritten) {
     EXPECT_EQ(store.build_active_idx(), index);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ForeignTopicFileTest,
-    ::testing::Values(ForeignTopicFile{"SymlinkToAPasswdLikeFile", passwd_like(), true},
-                      ForeignTopicFile{"APasswdLikeFile", passwd_like()},
-                      ForeignTopicFile{"ABoardWithAPartRecord",
-                                       topic_bytes({topic("Pets?", {{"Cats", 0}})}) + free_topic_file(1) +
-                                           std::string(100, '\x01')}),
-    CaseName{});
+INSTANTIATE_TEST_SUITE_P(Files, ForeignTopicFileTest,
+                         ::testing::Values(ForeignTopicFile{"SymlinkToAPasswdLikeFile", passwd_like(), true},
+                                           ForeignTopicFile{"APasswdLikeFile", passwd_like()},
+                                           ForeignTopicFile{"ABoardWithAPartRecord",
+                                                            topic_bytes({topic("Pets?", {{"Cats", 0}})}) +
+                                                                free_topic_file(1) + std::string(100, '\x01')}),
+                         CaseName{});
 
 TEST_F(TopicFileTest, ASymlinkToABoardFileIsWrittenThrough) {
     write("board.dat", topic_bytes({topic("Pets?", {{"Cats", 0}})}) + free_topic_file(1));

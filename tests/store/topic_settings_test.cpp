@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"EmptyFile", [] { return std::string(); }, {}},
         FileCase{"Sound", with_pets_closing, closes_at(kNow + 60)},
         FileCase{"GuardOfAnotherTopic",
-                 [] { return settings_file_bytes({{0, topic("Pets?", {{"Cats", 1}}, "Someone Else"), closes_at(1)}}); },
+                 [] {
+                     return settings_file_bytes({{0, topic("Pets?", {{"Cats", 1}}, "Someone Else"), closes_at(1)}});
+                 },
                  {}},
         FileCase{"WrongMagic",
                  [] {

@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StartingUserFile{"Missing", "", true, 0}, StartingUserFile{"Empty", "", false, 0},
                       StartingUserFile{"HundredGarbageBytes", std::string(100, '\x9C'), false, 0},
                       StartingUserFile{"TwoRecordsAndAFragment",
-                                       user_bytes({user("Bo", "Yu"), user("Cy", "Ng")}) + std::string(50, 'Z'),
-                                       false, 2}),
+                                       user_bytes({user("Bo", "Yu"), user("Cy", "Ng")}) + std::string(50, 'Z'), false,
+                                       2}),
     CaseName{});
 
 // The name of a USER_IDX.DAT the first caller made must outlive a crash as its record does.

@@ -202,8 +202,8 @@ TEST_P(RefusedVoteTest, IsRefusedAndStoresNothing) {
     write("VOTES.DAT", votes);
     const std::string users = read("USER_IDX.DAT");
     const ChoiceEntry added{"More", "", 0};
-    const VoteOutcome outcome = store.store_vote(refusal.slot, topics[refusal.slot], user("Ann", "Lee"),
-                                                 refusal.choice, refusal.adds ? &added : nullptr);
+    const VoteOutcome outcome = store.store_vote(refusal.slot, topics[refusal.slot], user("Ann", "Lee"), refusal.choice,
+                                                 refusal.adds ? &added : nullptr);
     EXPECT_EQ(outcome.result, ChangeResult::choice_refused);
     expect_unchanged(votes, users);
 }
@@ -235,13 +235,16 @@ TEST_P(GoneTopicTest, NothingIsStored) {
     expect_unchanged(votes, users);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, GoneTopicTest,
-    ::testing::Values(GoneTopic{"Deleted", [](auto& records) { records[0].in_use = 0; }},
-                      GoneTopic{"ReplacedText", [](auto& records) { records[0] = topic("Birds?", {{"Cats", 2}}); }},
-                      GoneTopic{"ReplacedCreator", [](auto& records) { records[0].creator = "Cy Ng"; }},
-                      GoneTopic{"FileShrunk", [](auto& records) { records.clear(); }}),
-    CaseName{});
+INSTANTIATE_TEST_SUITE_P(Changes, GoneTopicTest,
+                         ::testing::Values(GoneTopic{"Deleted", [](auto& records) { records[0].in_use = 0; }},
+                                           GoneTopic{"ReplacedText",
+                                                     [](auto& records) {
+                                                         records[0] = topic("Birds?", {{"Cats", 2}});
+                                                     }},
+                                           GoneTopic{"ReplacedCreator",
+                                                     [](auto& records) { records[0].creator = "Cy Ng"; }},
+                                           GoneTopic{"FileShrunk", [](auto& records) { records.clear(); }}),
+                         CaseName{});
 
 TEST_F(VoteChangeTest, AMissingTopicFileIsAGoneTopic) {
     std::filesystem::remove(file("VOTES.DAT"));

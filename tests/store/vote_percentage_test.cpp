@@ -33,9 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PercentageCase{"one_of_largest", 32767, 1, 0}, PercentageCase{"total_zero", 0, 5, 0},
                       PercentageCase{"votes_zero", 5, 0, 0}, PercentageCase{"both_zero", 0, 0, 0},
                       // Damaged files.
-                      PercentageCase{"votes_above_total", 1, 32767, 100},
-                      PercentageCase{"negative_total", -3, 1, 0}, PercentageCase{"negative_votes", 3, -1, 0},
-                      PercentageCase{"both_negative", -3, -1, 0},
+                      PercentageCase{"votes_above_total", 1, 32767, 100}, PercentageCase{"negative_total", -3, 1, 0},
+                      PercentageCase{"negative_votes", 3, -1, 0}, PercentageCase{"both_negative", -3, -1, 0},
                       PercentageCase{"most_negative", -32768, -32768, 0}),
     testing::CaseName());
 

@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,8 +45,7 @@ using Change = std::function<Told(VoteStore&)>;
 // Slot 0 "Pets?" and slot 1 "Lunch?" (takes new choices), counted to match the callers'
 // votes, so that check finds nothing before a change.
 std::vector<TopicRecord> board() {
-    return {topic("Pets?", {{"Cats", 1}, {"Dogs", 1}, {"Fish", 0}}),
-            topic("Lunch?", {{"Soup", 1}}, "Bo Yu", true)};
+    return {topic("Pets?", {{"Cats", 1}, {"Dogs", 1}, {"Fish", 0}}), topic("Lunch?", {{"Soup", 1}}, "Bo Yu", true)};
 }
 
 std::string board_votes() { return topic_bytes(board()) + free_topic_file(kMaxTopics - 2); }
@@ -192,7 +191,7 @@ protected:
         if (!exists(kSettingsFileName)) return {};
         const std::string settings = read(kSettingsFileName);
         return (settings == empty_settings_file() || settings.empty()) && !GetParam().with_settings ? std::string()
-                                                                                                  : settings;
+                                                                                                    : settings;
     }
     std::string settings_before() const { return GetParam().with_settings ? board_settings_file() : std::string(); }
 
@@ -270,8 +269,7 @@ protected:
             EXPECT_GE(calls.struck(), 2) << context << ": one fault, yet taking back failed";
             expect_check_names_what_is_left(context);
             break;
-        default:
-            ADD_FAILURE() << context << ": result " << static_cast<int>(told.result);
+        default: ADD_FAILURE() << context << ": result " << static_cast<int>(told.result);
         }
         return calls.struck() == static_cast<int>(faults.size());
     }
@@ -427,8 +425,7 @@ public:
     void fill() const {
         const UniqueFd fd(::open((path_ / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
         const std::string page(4096, '\0');
-        while (::write(fd.get(), page.data(), page.size()) > 0) {
-        }
+        while (::write(fd.get(), page.data(), page.size()) > 0) {}
     }
 
 private:

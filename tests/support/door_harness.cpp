@@ -33,8 +33,10 @@ std::string ScratchDirectory::read(const std::string& name) const {
 }
 
 void ScratchDirectory::add_screen_files() const {
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PLEBIX_SOURCE_DIR) / "data/screens")) {
-        if (entry.path().extension() != ".py") std::filesystem::copy_file(entry.path(), path_ / entry.path().filename());
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(PLEBIX_SOURCE_DIR) / "data/screens")) {
+        if (entry.path().extension() != ".py")
+            std::filesystem::copy_file(entry.path(), path_ / entry.path().filename());
     }
 }
 

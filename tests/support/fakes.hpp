@@ -148,7 +148,10 @@ public:
     void type_extended(std::uint8_t scan_code) { keys_.type_extended(scan_code); }
     bool key_waiting() override { return keys_.key_waiting(); }
     std::uint8_t read_key() override { return keys_.read_key(); }
-    void show(const Frame& frame) override { last_shown = frame; ++shows; }
+    void show(const Frame& frame) override {
+        last_shown = frame;
+        ++shows;
+    }
     void show_if_due(const Frame& frame) override { last_shown = frame; }
     // Runs the next of on_wait, if any is left; otherwise a wait with neither a key nor a
     // byte from the watched line left would never end.

@@ -13,8 +13,7 @@ namespace plebix::testing {
 class HeldLock {
 public:
     explicit HeldLock(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0)
-            throw std::runtime_error("cannot lock " + path.string());
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot lock " + path.string());
     }
     ~HeldLock() { release(); }
     HeldLock(const HeldLock&) = delete;

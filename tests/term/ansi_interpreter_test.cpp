@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"HugeParametersClamp", kWholeScreen, "", "\x1B[99999;99999H", 80, 25},
         // In 32 bits 4294967301 wraps to 5; saturated it stays far past the edge.
         CursorCase{"OverflowingParameterSaturates", kWholeScreen, "\x1B[1;10H", "\x1B[4294967301C", 80, 1},
-        CursorCase{"TenThousandDigits", kWholeScreen, "\x1B[1;10H", "\x1B[" + std::string(10'000, '7') + "C",
-                   80, 1}),
+        CursorCase{"TenThousandDigits", kWholeScreen, "\x1B[1;10H", "\x1B[" + std::string(10'000, '7') + "C", 80, 1}),
     CaseName{});
 
 // The sequence cut in the middle goes on with the next bytes.
@@ -108,22 +107,22 @@ TEST_P(AnsiTextTest, DrawsRowOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Text, AnsiTextTest,
-    ::testing::Values(TextCase{"PlainText", "hello", "hello"},
-                      TextCase{"AbandonedAtTheQuestionMark", "\x1B[?7h", "7h"},
-                      TextCase{"EscapeThenOtherByteDrawsNeither", "a\x1B" "Db", "ab"},
+    ::testing::Values(TextCase{"PlainText", "hello", "hello"}, TextCase{"AbandonedAtTheQuestionMark", "\x1B[?7h", "7h"},
+                      TextCase{"EscapeThenOtherByteDrawsNeither",
+                               "a\x1B"
+                               "Db",
+                               "ab"},
                       TextCase{"EscapeThenEscapeDropsBoth", "\x1B\x1B[1m", "[1m"},
                       TextCase{"UnknownCommandDropped", "a\x1B[31xb", "ab"},
                       TextCase{"LowerCaseIsNotACommand", "a\x1B[2cb", "ab"},
                       TextCase{"EscapeInsideASequenceAbandonsIt", "a\x1B[3\x1B[1mb", "a[1mb"},
                       TextCase{"NulIsAGlyph", std::string("a\0b", 3), std::string("a\0b", 3)},
-                      TextCase{"EndOfFileMarkIsAGlyph", "a\x1A", "a\x1A"},
-                      TextCase{"BellDrawsNothing", "a\ab", "ab"},
+                      TextCase{"EndOfFileMarkIsAGlyph", "a\x1A", "a\x1A"}, TextCase{"BellDrawsNothing", "a\ab", "ab"},
                       TextCase{"BackspaceOverwrites", "ab\bc", "ac"},
                       TextCase{"CursorRightSkipsCells", "a\x1B[2Cb", "a  b"},
                       TextCase{"ClearToEndOfLine", "abcdef\x1B[1;3H\x1B[K", "ab"},
                       TextCase{"ClearToEndOfLineIgnoresItsParameter", "abcdef\x1B[1;3H\x1B[1K", "ab"},
-                      TextCase{"LongParameterListThenText", "\x1B[" + std::string(10'000, ';') + "mok",
-                               "ok"}),
+                      TextCase{"LongParameterListThenText", "\x1B[" + std::string(10'000, ';') + "mok", "ok"}),
     CaseName{});
 
 TEST_F(AnsiTest, BellRingsTheConsole) {
@@ -146,8 +145,7 @@ TEST_P(AnsiClearTest, ClearsTheWindowAndHomes) {
     EXPECT_EQ(console.cursor_row(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clears, AnsiClearTest,
-                         ::testing::Values("\x1B[2J", "\x1B[J", "\x1B[1J", "\x1B[0J", "\f"));
+INSTANTIATE_TEST_SUITE_P(Clears, AnsiClearTest, ::testing::Values("\x1B[2J", "\x1B[J", "\x1B[1J", "\x1B[0J", "\f"));
 
 // ColorState before, bytes fed, ColorState after and the colours of the next cell drawn.
 struct ColorCase {
@@ -201,8 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         // In 16 bits 65567 wraps to 31 (red); saturated it is no colour at all.
         ColorCase{"OverflowingValueIsNotRed", {2, 3, 0}, "\x1B[65567m", {2, 3, 0}, 2, 3},
         ColorCase{"HugeValueAmongOthers", kStart, "\x1B[1;99999;31m", {4, 0, 8}, 12, 0},
-        ColorCase{"TenThousandCharacters", kStart, "\x1B[" + std::string(9'990, ';') + "1;34;45m",
-                  {1, 5, 8}, 9, 5},
+        ColorCase{"TenThousandCharacters", kStart, "\x1B[" + std::string(9'990, ';') + "1;34;45m", {1, 5, 8}, 9, 5},
         ColorCase{"AbandonedSequenceChangesNothing", kStart, "\x1B[1;31?m", {0, 0, 0}, 7, 0},
         ColorCase{"EscapeInsideASequenceAppliesNothing", kStart, "\x1B[1;3\x1B[4m", {0, 0, 0}, 7, 0}),
     CaseName{});
@@ -275,8 +272,8 @@ class AnsiSpanTest : public ::testing::TestWithParam<SpanCase> {};
 
 std::string mixed_stream(unsigned seed, std::size_t size) {
     static constexpr std::string_view kPieces[] = {
-        "\n", "\r", "\b", "\a", "\t", "\f", "\x1b[2J", "\x1b[K", "\x1b[1;33;44m", "\x1b[0m", "\x1b[5;70H",
-        "\x1b[3A", "\x1b[s", "\x1b[u", "\x1b[", "\x1b", "\x01\x1f\x7f\xff", "\n\r",
+        "\n",      "\r",         "\b",      "\a",     "\t",     "\f",    "\x1b[2J", "\x1b[K",           "\x1b[1;33;44m",
+        "\x1b[0m", "\x1b[5;70H", "\x1b[3A", "\x1b[s", "\x1b[u", "\x1b[", "\x1b",    "\x01\x1f\x7f\xff", "\n\r",
     };
     std::string bytes;
     unsigned state = seed;

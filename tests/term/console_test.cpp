@@ -65,22 +65,21 @@ TEST_P(ConsoleCursorTest, EndsWhereTheWriteRulesPutIt) {
     EXPECT_EQ(console.frame().cursor_row, c.window.top + c.row - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WriteRules, ConsoleCursorTest,
-    ::testing::Values(CursorCase{"PrintableMovesRight", {}, 10, 5, "ab", 12, 5},
-                      CursorCase{"LineFeedKeepsTheColumn", {}, 10, 5, "\n", 10, 6},
-                      CursorCase{"CarriageReturnToColumnOne", {}, 10, 5, "\r", 1, 5},
-                      CursorCase{"LineFeedThenReturnStartsALine", {}, 10, 5, "\n\r", 1, 6},
-                      CursorCase{"BackspaceMovesLeft", {}, 10, 5, "\b", 9, 5},
-                      CursorCase{"BackspaceStopsAtTheLeftEdge", {}, 1, 5, "\b\b", 1, 5},
-                      CursorCase{"BellDoesNotMove", {}, 10, 5, "\a", 10, 5},
-                      CursorCase{"WrapsPastTheRightEdge", {}, 80, 5, "x", 1, 6},
-                      CursorCase{"LineFeedOnTheBottomRowStays", kDoorArea, 10, 24, "\n", 10, 24},
-                      CursorCase{"WrapOnTheBottomRowStaysOnIt", kDoorArea, 80, 24, "x", 1, 24},
-                      CursorCase{"BoxWrapsAtItsOwnEdge", kBox, 20, 1, "x", 1, 2},
-                      CursorCase{"BoxBackspaceStopsAtItsEdge", kBox, 1, 1, "\b", 1, 1},
-                      CursorCase{"BoxReturnGoesToItsColumnOne", kBox, 15, 3, "\r", 1, 3}),
-    testing::CaseName{});
+INSTANTIATE_TEST_SUITE_P(WriteRules, ConsoleCursorTest,
+                         ::testing::Values(CursorCase{"PrintableMovesRight", {}, 10, 5, "ab", 12, 5},
+                                           CursorCase{"LineFeedKeepsTheColumn", {}, 10, 5, "\n", 10, 6},
+                                           CursorCase{"CarriageReturnToColumnOne", {}, 10, 5, "\r", 1, 5},
+                                           CursorCase{"LineFeedThenReturnStartsALine", {}, 10, 5, "\n\r", 1, 6},
+                                           CursorCase{"BackspaceMovesLeft", {}, 10, 5, "\b", 9, 5},
+                                           CursorCase{"BackspaceStopsAtTheLeftEdge", {}, 1, 5, "\b\b", 1, 5},
+                                           CursorCase{"BellDoesNotMove", {}, 10, 5, "\a", 10, 5},
+                                           CursorCase{"WrapsPastTheRightEdge", {}, 80, 5, "x", 1, 6},
+                                           CursorCase{"LineFeedOnTheBottomRowStays", kDoorArea, 10, 24, "\n", 10, 24},
+                                           CursorCase{"WrapOnTheBottomRowStaysOnIt", kDoorArea, 80, 24, "x", 1, 24},
+                                           CursorCase{"BoxWrapsAtItsOwnEdge", kBox, 20, 1, "x", 1, 2},
+                                           CursorCase{"BoxBackspaceStopsAtItsEdge", kBox, 1, 1, "\b", 1, 1},
+                                           CursorCase{"BoxReturnGoesToItsColumnOne", kBox, 15, 3, "\r", 1, 3}),
+                         testing::CaseName{});
 
 // A move aimed outside the window leaves the cursor where it was.
 struct MoveCase {
@@ -102,17 +101,15 @@ TEST_P(ConsoleMoveTest, TakesOnlyPositionsInsideTheWindow) {
     EXPECT_EQ(console.cursor_row(), c.taken ? c.row : 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Window, ConsoleMoveTest,
-                         ::testing::Values(MoveCase{"WholeScreenCorner", {}, 80, 25, true},
-                                           MoveCase{"DoorAreaLastRow", kDoorArea, 80, 24, true},
-                                           MoveCase{"DoorAreaStatusRow", kDoorArea, 5, 25, false},
-                                           MoveCase{"ColumnZero", {}, 0, 1, false},
-                                           MoveCase{"RowZero", {}, 1, 0, false},
-                                           MoveCase{"ColumnEightyOne", {}, 81, 1, false},
-                                           MoveCase{"BoxCorner", kBox, 20, 5, true},
-                                           MoveCase{"BoxPastItsRightEdge", kBox, 21, 1, false},
-                                           MoveCase{"BoxPastItsBottom", kBox, 1, 6, false}),
-                         testing::CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Window, ConsoleMoveTest,
+    ::testing::Values(MoveCase{"WholeScreenCorner", {}, 80, 25, true},
+                      MoveCase{"DoorAreaLastRow", kDoorArea, 80, 24, true},
+                      MoveCase{"DoorAreaStatusRow", kDoorArea, 5, 25, false}, MoveCase{"ColumnZero", {}, 0, 1, false},
+                      MoveCase{"RowZero", {}, 1, 0, false}, MoveCase{"ColumnEightyOne", {}, 81, 1, false},
+                      MoveCase{"BoxCorner", kBox, 20, 5, true}, MoveCase{"BoxPastItsRightEdge", kBox, 21, 1, false},
+                      MoveCase{"BoxPastItsBottom", kBox, 1, 6, false}),
+    testing::CaseName{});
 
 TEST(ConsoleTest, StoresEveryOtherByteAsItsGlyphInTheCurrentColours) {
     Console console;
@@ -174,8 +171,7 @@ TEST_P(ConsoleScrollTest, MovesOnlyTheWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ConsoleScrollTest,
-                         ::testing::Values(Window{}, kDoorArea, kBox, Window{1, 3, 40, 25},
-                                           Window{5, 25, 9, 25}));
+                         ::testing::Values(Window{}, kDoorArea, kBox, Window{1, 3, 40, 25}, Window{5, 25, 9, 25}));
 
 class ConsoleClearTest : public ::testing::TestWithParam<Window> {};
 
@@ -191,8 +187,7 @@ TEST_P(ConsoleClearTest, ClearWindowBlanksOnlyTheWindowInTheCurrentColours) {
 
     for (int row = 1; row <= kScreenRows; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell expected =
-                inside(w, column, row) ? Cell{' ', 2, 4} : Cell{glyph_filled_at(column, row), 7, 0};
+            const Cell expected = inside(w, column, row) ? Cell{' ', 2, 4} : Cell{glyph_filled_at(column, row), 7, 0};
             EXPECT_EQ(console.frame().at(column, row), expected) << column << "," << row;
         }
     }
@@ -233,8 +228,8 @@ TEST(ConsoleTest, SetWindowHomesTheCursorInTheNewWindow) {
 
 // Corners off the screen or crossed would let writes land outside the frame.
 TEST(ConsoleTest, IgnoresAWindowThatDoesNotFitTheScreen) {
-    const Window bad[] = {{0, 1, 80, 25}, {1, 1, 81, 25}, {1, 0, 80, 25}, {1, 1, 80, 26}, {30, 1, 20, 25},
-                          {1, 10, 80, 5}};
+    const Window bad[] = {{0, 1, 80, 25}, {1, 1, 81, 25},  {1, 0, 80, 25},
+                          {1, 1, 80, 26}, {30, 1, 20, 25}, {1, 10, 80, 5}};
     for (const Window& w : bad) {
         Console console;
         console.set_window(kDoorArea.left, kDoorArea.top, kDoorArea.right, kDoorArea.bottom);

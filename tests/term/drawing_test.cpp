@@ -33,24 +33,21 @@ TEST_P(DrawingBoxStyleTest, DrawsTheCornersAndEdgesOfItsStyle) {
     const std::string p = GetParam().parts;
     draw_box(out, 3, 2, 5, 4, PcColor::light_grey, PcBackground::black, GetParam().style);
 
-    EXPECT_EQ(line.take(), std::string("\x1B[0;37m\x1B[40m") + "\x1B[2;3H" + p[0] + p[4] + p[1] +
-                               "\x1B[3;3H" + p[5] + ' ' + p[5] + "\x1B[4;3H" + p[2] + p[4] + p[3]);
+    EXPECT_EQ(line.take(), std::string("\x1B[0;37m\x1B[40m") + "\x1B[2;3H" + p[0] + p[4] + p[1] + "\x1B[3;3H" + p[5] +
+                               ' ' + p[5] + "\x1B[4;3H" + p[2] + p[4] + p[3]);
     EXPECT_EQ(console.row_text(2).substr(2, 3), std::string({p[0], p[4], p[1]}));
     EXPECT_EQ(console.row_text(3).substr(2, 3), std::string({p[5], ' ', p[5]}));
     EXPECT_EQ(console.row_text(4).substr(2, 3), std::string({p[2], p[4], p[3]}));
 }
 
-INSTANTIATE_TEST_SUITE_P(DrawingStyles, DrawingBoxStyleTest,
-                         ::testing::Values(BoxStyleCase{"NoFrame", BoxStyle::no_frame, "      "},
-                                           BoxStyleCase{"Single", BoxStyle::single_line,
-                                                        "\xDA\xBF\xC0\xD9\xC4\xB3"},
-                                           BoxStyleCase{"Double", BoxStyle::double_line,
-                                                        "\xC9\xBB\xC8\xBC\xCD\xBA"},
-                                           BoxStyleCase{"DoubleAcross", BoxStyle::double_across,
-                                                        "\xD5\xB8\xD4\xBE\xCD\xB3"},
-                                           BoxStyleCase{"DoubleDown", BoxStyle::double_down,
-                                                        "\xD6\xB7\xD3\xBD\xC4\xBA"}),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    DrawingStyles, DrawingBoxStyleTest,
+    ::testing::Values(BoxStyleCase{"NoFrame", BoxStyle::no_frame, "      "},
+                      BoxStyleCase{"Single", BoxStyle::single_line, "\xDA\xBF\xC0\xD9\xC4\xB3"},
+                      BoxStyleCase{"Double", BoxStyle::double_line, "\xC9\xBB\xC8\xBC\xCD\xBA"},
+                      BoxStyleCase{"DoubleAcross", BoxStyle::double_across, "\xD5\xB8\xD4\xBE\xCD\xB3"},
+                      BoxStyleCase{"DoubleDown", BoxStyle::double_down, "\xD6\xB7\xD3\xBD\xC4\xBA"}),
+    CaseName{});
 
 TEST_F(DrawingTest, FullWidthBoxIsWhiteOnBlueWithItsInsideCleared) {
     out.send_string(std::string(4 * 80, 'x'));
@@ -85,31 +82,28 @@ class DrawingSmallBoxTest : public DrawingTest, public ::testing::WithParamInter
 
 TEST_P(DrawingSmallBoxTest, CornersMeetWithNothingBetween) {
     const SmallBoxCase& c = GetParam();
-    draw_box(out, c.left, c.top, c.right, c.bottom, PcColor::light_grey, PcBackground::black,
-             BoxStyle::single_line);
+    draw_box(out, c.left, c.top, c.right, c.bottom, PcColor::light_grey, PcBackground::black, BoxStyle::single_line);
     EXPECT_EQ(line.take(), std::string("\x1B[0;37m\x1B[40m") + c.sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DrawingSizes, DrawingSmallBoxTest,
-    ::testing::Values(SmallBoxCase{"TwoColumns", 10, 5, 11, 7,
-                                   "\x1B[5;10H\xDA\xBF\x1B[6;10H\xB3\xB3\x1B[7;10H\xC0\xD9"},
-                      SmallBoxCase{"TwoRows", 10, 5, 12, 6, "\x1B[5;10H\xDA\xC4\xBF\x1B[6;10H\xC0\xC4\xD9"},
-                      SmallBoxCase{"TwoByTwo", 1, 1, 2, 2, "\x1B[1;1H\xDA\xBF\x1B[2;1H\xC0\xD9"}),
-    CaseName{});
+INSTANTIATE_TEST_SUITE_P(DrawingSizes, DrawingSmallBoxTest,
+                         ::testing::Values(SmallBoxCase{"TwoColumns", 10, 5, 11, 7,
+                                                        "\x1B[5;10H\xDA\xBF\x1B[6;10H\xB3\xB3\x1B[7;10H\xC0\xD9"},
+                                           SmallBoxCase{"TwoRows", 10, 5, 12, 6,
+                                                        "\x1B[5;10H\xDA\xC4\xBF\x1B[6;10H\xC0\xC4\xD9"},
+                                           SmallBoxCase{"TwoByTwo", 1, 1, 2, 2, "\x1B[1;1H\xDA\xBF\x1B[2;1H\xC0\xD9"}),
+                         CaseName{});
 
 struct UndrawableBoxCase {
     const char* name;
     int left, top, right, bottom, style;
 };
 
-class DrawingUndrawableBoxTest : public DrawingTest,
-                                 public ::testing::WithParamInterface<UndrawableBoxCase> {};
+class DrawingUndrawableBoxTest : public DrawingTest, public ::testing::WithParamInterface<UndrawableBoxCase> {};
 
 TEST_P(DrawingUndrawableBoxTest, DrawsAndSendsNothing) {
     const UndrawableBoxCase& c = GetParam();
-    draw_box(out, c.left, c.top, c.right, c.bottom, PcColor::white, PcBackground::blue,
-             static_cast<BoxStyle>(c.style));
+    draw_box(out, c.left, c.top, c.right, c.bottom, PcColor::white, PcBackground::blue, static_cast<BoxStyle>(c.style));
     EXPECT_EQ(line.take(), "");
     EXPECT_EQ(console.frame(), Console().frame());
     EXPECT_EQ(hooks.watchdogs, 1);
@@ -171,11 +165,11 @@ TEST_P(DrawingTypeOutTest, TypesWithABlockAheadAndWipesIt) {
     EXPECT_EQ(console.cursor_row(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(DrawingTexts, DrawingTypeOutTest,
-                         ::testing::Values(TypeOutCase{"Empty", "", " \x1B[1D", {}, "    ", 1},
-                                           TypeOutCase{"TwoLetters", "ab", "a\xDB\x1B[1Db\xDB\x1B[1D \x1B[1D",
-                                                       {50, 50}, "ab  ", 3}),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    DrawingTexts, DrawingTypeOutTest,
+    ::testing::Values(TypeOutCase{"Empty", "", " \x1B[1D", {}, "    ", 1},
+                      TypeOutCase{"TwoLetters", "ab", "a\xDB\x1B[1Db\xDB\x1B[1D \x1B[1D", {50, 50}, "ab  ", 3}),
+    CaseName{});
 
 // Where on the line each delay and watchdog fell, in bytes sent before it.
 class WitnessHooks final : public DoorHooks {
@@ -208,7 +202,8 @@ protected:
 // A caller who hung up during a drawing is noticed once it is all sent, not later.
 TEST_F(DrawingOrderTest, EachRoutineEndsWithTheWatchdogAfterItsLastByte) {
     const std::vector<std::pair<const char*, std::function<void()>>> routines = {
-        {"draw_box", [this] { draw_box(out, 1, 1, 4, 3, PcColor::light_grey, PcBackground::black, BoxStyle::single_line); }},
+        {"draw_box",
+         [this] { draw_box(out, 1, 1, 4, 3, PcColor::light_grey, PcBackground::black, BoxStyle::single_line); }},
         {"draw_hline", [this] { draw_hline(out, 1, 1, 5, 0xC4); }},
         {"draw_vline", [this] { draw_vline(out, 1, 1, 3, 0xB3); }},
         {"type_out", [this] { type_out(out, "ab"); }},

@@ -34,11 +34,9 @@ TEST_P(InputNumberTest, ReadsTheDigitsOfWhatWasTyped) {
 INSTANTIATE_TEST_SUITE_P(Entries, InputNumberTest,
                          ::testing::Values(NumberCase{"12a3\r", 123, "12a3\n\r"},
                                            NumberCase{"123456\r", 12345, "12345\n\r"},  // a sixth is refused
-                                           NumberCase{"\r", 0, "\n\r"},
-                                           NumberCase{"abc\r", 0, "abc\n\r"},
+                                           NumberCase{"\r", 0, "\n\r"}, NumberCase{"abc\r", 0, "abc\n\r"},
                                            NumberCase{"65537\r", 1, "65537\n\r"},
-                                           NumberCase{"40000\r", -25536, "40000\n\r"},
-                                           NumberCase{"-7\r", 7, "-7\n\r"},
+                                           NumberCase{"40000\r", -25536, "40000\n\r"}, NumberCase{"-7\r", 7, "-7\n\r"},
                                            NumberCase{"12\b3\r", 13, "12\b \b3\n\r"}));
 
 TEST_F(InputTest, LineHoldsAtMost255Characters) {
@@ -54,7 +52,10 @@ TEST_F(InputTest, KeysBeyondTheMaximumAreDroppedSilently) {
 }
 
 TEST_F(InputTest, BackspaceAndDeleteEraseButNotPastTheStart) {
-    keys.type("\b\x7F" "ab\x7F" "c\b\bd\r");
+    keys.type(
+        "\b\x7F"
+        "ab\x7F"
+        "c\b\bd\r");
     EXPECT_EQ(in.input_line(10), "d");
     EXPECT_EQ(line.take(), "ab\b \bc\b \b\b \bd\n\r");
 }
@@ -96,11 +97,11 @@ TEST_F(InputTest, LocalKeysComeBeforeTheCallersAndTheCallersSequencesAreOneKey) 
 }
 
 TEST_F(InputTest, ExtendedLocalKeysComeWholeAndTheSysopsAreUsedUp) {
-    keys.type_extended(59);    // F1
+    keys.type_extended(59);  // F1
     keys.type_extended(kAltCScanCode);
     keys.type_extended(kAltF5ScanCode);
     keys.type_extended(kAltF6ScanCode);
-    keys.type_extended(72);    // up arrow
+    keys.type_extended(72);  // up arrow
     keys.type("x");
     EXPECT_EQ(in.get_key(), extended_key(59));
     EXPECT_EQ(in.get_key(), extended_key(72));  // the runtime took the three between
@@ -227,14 +228,16 @@ TEST_P(MaskedInputTest, EchoesTheMaskAndALoneLineFeed) {
     EXPECT_EQ(line.take(), c.echo);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, MaskedInputTest,
-    ::testing::Values(MaskedCase{"ErasesWithBackspaceAndDel", "se\bcre\x7Ft\r", '*', 4, "scrt",
-                                 "**\b \b***\b \b*\n"},
-                      MaskedCase{"DropsKeysPastItsMaximum", "abcdef\r", '#', 3, "abc", "###\n"},
-                      MaskedCase{"EraseAtTheStartSendsNothing", "\b\r", '*', 3, "", "\n"},
-                      MaskedCase{"EscapeTypesNothing", "a\x1B" "b\r", '*', 8, "ab", "**\n"}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Entries, MaskedInputTest,
+                         ::testing::Values(MaskedCase{"ErasesWithBackspaceAndDel", "se\bcre\x7Ft\r", '*', 4, "scrt",
+                                                      "**\b \b***\b \b*\n"},
+                                           MaskedCase{"DropsKeysPastItsMaximum", "abcdef\r", '#', 3, "abc", "###\n"},
+                                           MaskedCase{"EraseAtTheStartSendsNothing", "\b\r", '*', 3, "", "\n"},
+                                           MaskedCase{"EscapeTypesNothing",
+                                                      "a\x1B"
+                                                      "b\r",
+                                                      '*', 8, "ab", "**\n"}),
+                         testing::CaseName());
 
 TEST_F(InputTest, MaskedInputHoldsAt255AndTakesNoExtendedKey) {
     keys.type("a");
@@ -284,16 +287,35 @@ struct SequenceCase {
 void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<SequenceCase> kCallerSequences = {
-    {"XtermUp", "\x1B[A"},          {"XtermDown", "\x1B[B"},        {"XtermRight", "\x1B[C"},
-    {"ApplicationUp", "\x1BOA"},    {"ApplicationRight", "\x1BOC"}, {"XtermHome", "\x1B[H"},
-    {"XtermEnd", "\x1B[F"},         {"ApplicationHome", "\x1BOH"},  {"Vt220Home", "\x1B[1~"},
-    {"Vt220Insert", "\x1B[2~"},     {"Vt220End", "\x1B[4~"},        {"Vt220PageUp", "\x1B[5~"},
-    {"Vt220PageDown", "\x1B[6~"},   {"Vt100F1", "\x1BOP"},          {"Vt100F4", "\x1BOS"},
-    {"PuttyF1", "\x1B[11~"},        {"PuttyF4", "\x1B[14~"},        {"XtermF5", "\x1B[15~"},
-    {"XtermF10", "\x1B[21~"},       {"XtermF12", "\x1B[24~"},       {"XtermAltF6", "\x1B[17;3~"},
-    {"ShiftUp", "\x1B[1;2A"},       {"SyncTermEnd", "\x1B[K"},      {"SyncTermInsert", "\x1B[@"},
-    {"SyncTermPageUp", "\x1B[V"},   {"AltX", "\x1Bx"},              {"AltShiftR", "\x1BR"},
-    {"UnknownSequence", "\x1B[99~"}, {"CtrlAt", std::string(1, '\0')},
+    {"XtermUp", "\x1B[A"},
+    {"XtermDown", "\x1B[B"},
+    {"XtermRight", "\x1B[C"},
+    {"ApplicationUp", "\x1BOA"},
+    {"ApplicationRight", "\x1BOC"},
+    {"XtermHome", "\x1B[H"},
+    {"XtermEnd", "\x1B[F"},
+    {"ApplicationHome", "\x1BOH"},
+    {"Vt220Home", "\x1B[1~"},
+    {"Vt220Insert", "\x1B[2~"},
+    {"Vt220End", "\x1B[4~"},
+    {"Vt220PageUp", "\x1B[5~"},
+    {"Vt220PageDown", "\x1B[6~"},
+    {"Vt100F1", "\x1BOP"},
+    {"Vt100F4", "\x1BOS"},
+    {"PuttyF1", "\x1B[11~"},
+    {"PuttyF4", "\x1B[14~"},
+    {"XtermF5", "\x1B[15~"},
+    {"XtermF10", "\x1B[21~"},
+    {"XtermF12", "\x1B[24~"},
+    {"XtermAltF6", "\x1B[17;3~"},
+    {"ShiftUp", "\x1B[1;2A"},
+    {"SyncTermEnd", "\x1B[K"},
+    {"SyncTermInsert", "\x1B[@"},
+    {"SyncTermPageUp", "\x1B[V"},
+    {"AltX", "\x1Bx"},
+    {"AltShiftR", "\x1BR"},
+    {"UnknownSequence", "\x1B[99~"},
+    {"CtrlAt", std::string(1, '\0')},
 };
 
 class CallerSequenceTest : public InputTest, public ::testing::WithParamInterface<SequenceCase> {};
@@ -317,8 +339,7 @@ TEST_P(CallerSequenceTest, TypesNothingIntoAMaskedLine) {
     EXPECT_EQ(line.take(), "**\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(RealTerminals, CallerSequenceTest, ::testing::ValuesIn(kCallerSequences),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(RealTerminals, CallerSequenceTest, ::testing::ValuesIn(kCallerSequences), testing::CaseName());
 
 // Extended keys of the PC's table by scan code: Up, Down, Right, F1, F5, Home, End, PgUp,
 // F10, F12, Insert, PgDn, Alt-F1, Alt-Q. (Left and Delete erase.)
@@ -398,7 +419,9 @@ TEST_F(InputTest, CallersEscapeIsAKeyOfItsOwnForTheChat) {
 }
 
 TEST_F(InputTest, LocalEscapeTypesNothingEither) {
-    keys.type("\x1B" "Doors\r");
+    keys.type(
+        "\x1B"
+        "Doors\r");
     EXPECT_EQ(in.input_line(10), "Doors");
     EXPECT_EQ(line.take(), "Doors\n\r");
 }

@@ -60,15 +60,15 @@ TEST_P(LocaleGlyphsTest, UnicodeOnlyWhenTheLocalesCodesetIsUtf8) {
     EXPECT_EQ(glyphs_for_locale(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Environments, LocaleGlyphsTest,
-    ::testing::Values(LocaleCase{"NothingSet", nullptr, nullptr, nullptr, GlyphSet::kAscii},
-                      LocaleCase{"LangUtf8", nullptr, nullptr, "C.UTF-8", GlyphSet::kUnicode},
-                      LocaleCase{"CtypeUtf8", nullptr, "C.UTF-8", "C", GlyphSet::kUnicode},
-                      LocaleCase{"LcAllOverridesUtf8", "C", nullptr, "C.UTF-8", GlyphSet::kAscii},
-                      LocaleCase{"Posix", nullptr, nullptr, "POSIX", GlyphSet::kAscii},
-                      LocaleCase{"NotInstalled", nullptr, nullptr, "xx_NO.UTF-8", GlyphSet::kAscii}),
-    testing::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Environments, LocaleGlyphsTest,
+                         ::testing::Values(LocaleCase{"NothingSet", nullptr, nullptr, nullptr, GlyphSet::kAscii},
+                                           LocaleCase{"LangUtf8", nullptr, nullptr, "C.UTF-8", GlyphSet::kUnicode},
+                                           LocaleCase{"CtypeUtf8", nullptr, "C.UTF-8", "C", GlyphSet::kUnicode},
+                                           LocaleCase{"LcAllOverridesUtf8", "C", nullptr, "C.UTF-8", GlyphSet::kAscii},
+                                           LocaleCase{"Posix", nullptr, nullptr, "POSIX", GlyphSet::kAscii},
+                                           LocaleCase{"NotInstalled", nullptr, nullptr, "xx_NO.UTF-8",
+                                                      GlyphSet::kAscii}),
+                         testing::CaseName{});
 
 TEST(LocaleGlyphsTest, LeavesTheProcesssLocaleAsItIs) {
     LocaleEnvironment environment(nullptr, nullptr, "C.UTF-8");

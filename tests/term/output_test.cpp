@@ -57,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, SetColorTest,
                                            // No background sequence; the stored raw value shows locally.
                                            ColorCase{14, 1, "\x1B[1;33m", 14, 1},
                                            // The reset at the head of a dark colour wins locally.
-                                           ColorCase{7, 1, "\x1B[0;37m", 7, 0},
-                                           ColorCase{16, 12, "\x1B[41m", 0, 4},
+                                           ColorCase{7, 1, "\x1B[0;37m", 7, 0}, ColorCase{16, 12, "\x1B[41m", 0, 4},
                                            ColorCase{-1, 7, "", 7, 0}));
 
 TEST_F(OutputTest, SetColorLeavesTheColourStateInPcTerms) {

@@ -62,13 +62,12 @@ TEST_P(PagedLayoutTest, PausesAfterEvery21LineFeedsAndAtTheEnd) {
     EXPECT_TRUE(keys.exhausted());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, PagedLayoutTest,
-    ::testing::Values(PageCase{"Empty", 0, "\n", {}}, PageCase{"TwentyLines", 20, "\n", {}},
-                      PageCase{"TwentyOneLinesEndingInLineFeed", 21, "\n", {21}},
-                      PageCase{"TwentyOneDosLines", 21, "\n\r", {21}},
-                      PageCase{"FiftyDosLines", 50, "\n\r", {21, 42}}),
-    testing::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Files, PagedLayoutTest,
+                         ::testing::Values(PageCase{"Empty", 0, "\n", {}}, PageCase{"TwentyLines", 20, "\n", {}},
+                                           PageCase{"TwentyOneLinesEndingInLineFeed", 21, "\n", {21}},
+                                           PageCase{"TwentyOneDosLines", 21, "\n\r", {21}},
+                                           PageCase{"FiftyDosLines", 50, "\n\r", {21, 42}}),
+                         testing::CaseName{});
 
 TEST_F(PagedScreenFileTest, TextAfterTheLastLineFeedComesBeforeTheClosingPause) {
     keys.type("k");

@@ -16,8 +16,7 @@ using testing::MiniTerminal;
 
 Frame blank_frame() { return Frame{}; }
 
-void write_text(Frame& frame, int column, int row, std::string_view text, std::uint8_t fg = 7,
-                std::uint8_t bg = 0) {
+void write_text(Frame& frame, int column, int row, std::string_view text, std::uint8_t fg = 7, std::uint8_t bg = 0) {
     for (const char c : text) frame.at(column++, row) = Cell{static_cast<std::uint8_t>(c), fg, bg};
 }
 
@@ -156,16 +155,15 @@ TEST_P(RenderColourTest, PcColoursBecomeTheirAnsiNumbers) {
     EXPECT_EQ(render_frame(&before, after), std::string(GetParam().sgr) + "x");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PcOrder, RenderColourTest,
-    ::testing::Values(ColourCase{0, 0, "\x1B[0;30;40m"}, ColourCase{1, 1, "\x1B[0;34;44m"},
-                      ColourCase{2, 2, "\x1B[0;32;42m"}, ColourCase{3, 3, "\x1B[0;36;46m"},
-                      ColourCase{4, 4, "\x1B[0;31;41m"}, ColourCase{5, 5, "\x1B[0;35;45m"},
-                      ColourCase{6, 6, "\x1B[0;33;43m"}, ColourCase{7, 7, "\x1B[0;37;47m"},
-                      ColourCase{8, 0, "\x1B[0;90;40m"}, ColourCase{9, 0, "\x1B[0;94;40m"},
-                      ColourCase{10, 0, "\x1B[0;92;40m"}, ColourCase{11, 0, "\x1B[0;96;40m"},
-                      ColourCase{12, 0, "\x1B[0;91;40m"}, ColourCase{13, 0, "\x1B[0;95;40m"},
-                      ColourCase{14, 0, "\x1B[0;93;40m"}, ColourCase{15, 0, "\x1B[0;97;40m"}));
+INSTANTIATE_TEST_SUITE_P(PcOrder, RenderColourTest,
+                         ::testing::Values(ColourCase{0, 0, "\x1B[0;30;40m"}, ColourCase{1, 1, "\x1B[0;34;44m"},
+                                           ColourCase{2, 2, "\x1B[0;32;42m"}, ColourCase{3, 3, "\x1B[0;36;46m"},
+                                           ColourCase{4, 4, "\x1B[0;31;41m"}, ColourCase{5, 5, "\x1B[0;35;45m"},
+                                           ColourCase{6, 6, "\x1B[0;33;43m"}, ColourCase{7, 7, "\x1B[0;37;47m"},
+                                           ColourCase{8, 0, "\x1B[0;90;40m"}, ColourCase{9, 0, "\x1B[0;94;40m"},
+                                           ColourCase{10, 0, "\x1B[0;92;40m"}, ColourCase{11, 0, "\x1B[0;96;40m"},
+                                           ColourCase{12, 0, "\x1B[0;91;40m"}, ColourCase{13, 0, "\x1B[0;95;40m"},
+                                           ColourCase{14, 0, "\x1B[0;93;40m"}, ColourCase{15, 0, "\x1B[0;97;40m"}));
 
 TEST(RenderFrameTest, RingsOnceForEachNewBell) {
     Frame before = blank_frame();
@@ -194,37 +192,39 @@ TEST_P(RenderDiffTest, TheTerminalEndsShowingTheNextFrame) {
     EXPECT_EQ(shown_after(before, after), after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, RenderDiffTest,
-    ::testing::Values(
-        DiffCase{"last_column_then_next_row",
-                 [](Frame& f) {
-                     f.at(80, 5).glyph = 'A';
-                     f.at(1, 6).glyph = 'B';
-                 }},
-        DiffCase{"bottom_right_corner", [](Frame& f) { f.at(80, 25) = Cell{0xB2, 12, 3}; }},
-        DiffCase{"gap_across_colours",
-                 [](Frame& f) {
-                     f.at(1, 1).glyph = 'x';
-                     f.at(4, 1).glyph = 'y';
-                 }},
-        DiffCase{"colour_only", [](Frame& f) { f.at(3, 10).foreground = 12; }},
-        DiffCase{"scrolled_up",
-                 [](Frame& f) {
-                     for (int row = 1; row < kScreenRows; ++row) {
-                         for (int column = 1; column <= kScreenColumns; ++column) {
-                             f.at(column, row) = f.at(column, row + 1);
-                         }
-                     }
-                     for (int column = 1; column <= kScreenColumns; ++column) f.at(column, 25) = Cell{};
-                 }},
-        DiffCase{"cleared", [](Frame& f) { f = Frame{}; }},
-        DiffCase{"cursor_to_bottom_right",
-                 [](Frame& f) {
-                     f.cursor_column = 80;
-                     f.cursor_row = 25;
-                 }}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, RenderDiffTest,
+                         ::testing::Values(DiffCase{"last_column_then_next_row",
+                                                    [](Frame& f) {
+                                                        f.at(80, 5).glyph = 'A';
+                                                        f.at(1, 6).glyph = 'B';
+                                                    }},
+                                           DiffCase{"bottom_right_corner",
+                                                    [](Frame& f) {
+                                                        f.at(80, 25) = Cell{0xB2, 12, 3};
+                                                    }},
+                                           DiffCase{"gap_across_colours",
+                                                    [](Frame& f) {
+                                                        f.at(1, 1).glyph = 'x';
+                                                        f.at(4, 1).glyph = 'y';
+                                                    }},
+                                           DiffCase{"colour_only", [](Frame& f) { f.at(3, 10).foreground = 12; }},
+                                           DiffCase{"scrolled_up",
+                                                    [](Frame& f) {
+                                                        for (int row = 1; row < kScreenRows; ++row) {
+                                                            for (int column = 1; column <= kScreenColumns; ++column) {
+                                                                f.at(column, row) = f.at(column, row + 1);
+                                                            }
+                                                        }
+                                                        for (int column = 1; column <= kScreenColumns; ++column)
+                                                            f.at(column, 25) = Cell{};
+                                                    }},
+                                           DiffCase{"cleared", [](Frame& f) { f = Frame{}; }},
+                                           DiffCase{"cursor_to_bottom_right",
+                                                    [](Frame& f) {
+                                                        f.cursor_column = 80;
+                                                        f.cursor_row = 25;
+                                                    }}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace plebix

@@ -24,9 +24,7 @@ using testing::ScriptedKeyboard;
 using testing::ScriptExhausted;
 
 // The bytes of a cursor move, written out here rather than taken from the code.
-std::string at(int column, int row) {
-    return "\x1B[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
-}
+std::string at(int column, int row) { return "\x1B[" + std::to_string(row) + ';' + std::to_string(column) + 'H'; }
 
 // A half's new line on a screen row: to its start, cleared, to its start again.
 std::string fresh_line(int row) { return at(1, row) + "\x1B[K" + at(1, row); }
@@ -72,7 +70,6 @@ struct Snapshot {
 
 class SysopChatTest : public ::testing::Test, protected testing::TerminalParts {
 protected:
-
     // Runs the chat on the keys and bytes scripted so far; at the first idle pass it keeps
     // a snapshot and the sysop ends the chat with Escape.
     Snapshot chat_until_idle() {
@@ -167,53 +164,65 @@ INSTANTIATE_TEST_SUITE_P(
     SysopChat, ChatTypingTest,
     ::testing::Values(
         TypingCase{"SysopLineFullAfter79CharactersGoesOnAtAClearedNextLine",
-                   kOldOnLineTwoThenBackToLineOne + k79a + "b", "",
+                   kOldOnLineTwoThenBackToLineOne + k79a + "b",
+                   "",
                    fresh_line(3) + "old" + fresh_lines({4, 5, 6, 7, 8, 9, 2}) + k79a + fresh_line(3) + "b",
                    {{2, k79a}, {3, "b"}},
                    {2, 3}},
-        TypingCase{"CallerLineFullAfter79CharactersGoesOnAtAClearedNextLine", "",
+        TypingCase{"CallerLineFullAfter79CharactersGoesOnAtAClearedNextLine",
+                   "",
                    kOldOnLineTwoThenBackToLineOne + k79a + "b",
                    at(1, 11) + fresh_line(12) + "old" + fresh_lines({13, 14, 15, 16, 17, 18, 11}) + k79a +
                        fresh_line(12) + "b",
                    {{11, k79a}, {12, "b"}},
                    {2, 12}},
-        TypingCase{"SysopEnterOnLineEightComesBackToAClearedLineOne", "first" + std::string(8, '\r') + "x", "",
+        TypingCase{"SysopEnterOnLineEightComesBackToAClearedLineOne",
+                   "first" + std::string(8, '\r') + "x",
+                   "",
                    "first" + fresh_lines({3, 4, 5, 6, 7, 8, 9, 2}) + "x",
                    {{2, "x"}},
                    {2, 2}},
-        TypingCase{"CallerEnterOnLineEightComesBackToAClearedLineOne", "", "first" + std::string(8, '\r') + "x",
+        TypingCase{"CallerEnterOnLineEightComesBackToAClearedLineOne",
+                   "",
+                   "first" + std::string(8, '\r') + "x",
                    at(1, 11) + "first" + fresh_lines({12, 13, 14, 15, 16, 17, 18, 11}) + "x",
                    {{11, "x"}},
                    {2, 11}},
-        TypingCase{"BackspaceAtColumnOneDoesNothingNotEvenOnALaterLine", "\bab\r\bc", "",
+        TypingCase{"BackspaceAtColumnOneDoesNothingNotEvenOnALaterLine",
+                   "\bab\r\bc",
+                   "",
                    "ab" + fresh_line(3) + "c",
                    {{2, "ab"}, {3, "c"}},
                    {2, 3}},
-        TypingCase{"BackspaceWipesOneCharacter", "abc\bd", "",
-                   "abc" + kErase + "d",
-                   {{2, "abd"}},
-                   {4, 2}},
+        TypingCase{"BackspaceWipesOneCharacter", "abc\bd", "", "abc" + kErase + "d", {{2, "abd"}}, {4, 2}},
         // The wipe gives the column back: the line is full after 79 more, not 78.
-        TypingCase{"BackspaceGivesTheColumnBack", "a\b" + k79x + "y", "",
+        TypingCase{"BackspaceGivesTheColumnBack",
+                   "a\b" + k79x + "y",
+                   "",
                    "a" + kErase + k79x + fresh_line(3) + "y",
                    {{2, k79x}, {3, "y"}},
                    {2, 3}},
         // A caller's terminal sends DEL for its Backspace key.
-        TypingCase{"CallersDeleteWipesLikeBackspace", "", "ab\x7F" "c",
+        TypingCase{"CallersDeleteWipesLikeBackspace",
+                   "",
+                   "ab\x7F"
+                   "c",
                    at(1, 11) + "ab" + kErase + "c",
                    {{11, "ac"}},
                    {3, 11}},
-        TypingCase{"ExtendedKeysTypeNothing", std::string("\0;", 2) + "z", "\x1B[A" "k\x1BOP",
+        TypingCase{"ExtendedKeysTypeNothing",
+                   std::string("\0;", 2) + "z",
+                   "\x1B[A"
+                   "k\x1BOP",
                    "z" + at(1, 11) + "k",
                    {{2, "z"}, {11, "k"}},
                    {2, 11}},
-        TypingCase{"CallersLeftErasesLikeBackspace", "", "ab\x1B[D",
-                   at(1, 11) + "ab" + kErase,
-                   {{11, "a"}},
-                   {2, 11}},
+        TypingCase{"CallersLeftErasesLikeBackspace", "", "ab\x1B[D", at(1, 11) + "ab" + kErase, {{11, "a"}}, {2, 11}},
         // One key from each side a pass, the sysop's first; each side moves the cursor
         // to its own half before its character shows.
-        TypingCase{"AlternatingSidesEachMoveTheCursorToTheirOwnHalf", "ab", "xy",
+        TypingCase{"AlternatingSidesEachMoveTheCursorToTheirOwnHalf",
+                   "ab",
+                   "xy",
                    "a" + at(1, 11) + "x" + at(2, 2) + "b" + at(2, 11) + "y",
                    {{2, "ab"}, {11, "xy"}},
                    {3, 11}}),
@@ -231,7 +240,9 @@ TEST_F(SysopChatTest, TheTimeKeysWorkInsideTheChatButAltCOpensNoSecondChat) {
 // ---- The end ----
 
 TEST_F(SysopChatTest, SysopsEscapeEndsTheChatAfterThePassAndRepaintsTheScreen) {
-    keys.type("hi\x1B" "later");
+    keys.type(
+        "hi\x1B"
+        "later");
     line.incoming = "xyz";
     sysop_chat(out, in, names);
 

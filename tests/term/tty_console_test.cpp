@@ -107,7 +107,9 @@ TEST_F(PtyTest, RawModeWhileOpenAndTheModesFoundAfterwards) {
 
 TEST_F(PtyTest, KeysArriveAsPcCodes) {
     TtyConsole console(slave_, slave_, clock);
-    type("a\r\x1B[A\x1B[15;3~\x1B" "c");
+    type(
+        "a\r\x1B[A\x1B[15;3~\x1B"
+        "c");
     EXPECT_EQ(keys_within_a_second(console, 8), (std::vector<int>{'a', 13, 0, 72, 0, 108, 0, 46}));
     EXPECT_FALSE(console.key_waiting());
 }
@@ -193,8 +195,7 @@ TEST_F(PtyTest, AStalledTerminalCostsFramesNotTheRunAndIsRedrawnInFull) {
     const std::string filler(1024, 'f');
     // Full means full even after the kernel has moved what it can to the reading side.
     do {
-        while (write(filler_fd, filler.data(), filler.size()) > 0) {
-        }
+        while (write(filler_fd, filler.data(), filler.size()) > 0) {}
         std::this_thread::sleep_for(50ms);
     } while (write(filler_fd, filler.data(), 1) > 0);
     close(filler_fd);
@@ -212,8 +213,7 @@ TEST_F(PtyTest, AStalledTerminalCostsFramesNotTheRunAndIsRedrawnInFull) {
     presented = true;
     rescue.join();
 
-    while (!screen_bytes().empty()) {
-    }
+    while (!screen_bytes().empty()) {}
     const Frame frame = frame_with("reading again");
     console.present(frame);
     // The kernel may still hand over the tail of the filler (or of a frame cut short by

@@ -87,11 +87,10 @@ TEST_P(RawModeTest, IsReadBackAsAskedWithTheModemControlFound) {
 
 // The console waits for a byte in a read and keeps its speed; the caller's line reads
 // only what has arrived and takes the line parameter's speed.
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, RawModeTest,
-    ::testing::Values(RawCase{"Console", {.read_minimum = 1, .speed = std::nullopt}, B9600},
-                      RawCase{"CallersLine", {.read_minimum = 0, .speed = B2400}, B2400}),
-    testing::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Terminals, RawModeTest,
+                         ::testing::Values(RawCase{"Console", {.read_minimum = 1, .speed = std::nullopt}, B9600},
+                                           RawCase{"CallersLine", {.read_minimum = 0, .speed = B2400}, B2400}),
+                         testing::CaseName{});
 
 enum class PutBack { kRestore, kDestructor };
 

@@ -52,9 +52,19 @@ TEST_F(DosNameTest, WithoutAMatchTheNameIsKeptAsGiven) {
 }
 
 TEST_F(DosNameTest, OnlyAsciiLettersFoldTheirCase) {
-    scratch.write("\x8e" "BC.TXT", "");  // CP437 upper-case A with diaeresis
-    EXPECT_EQ(find_dos_name(dir, "\x84" "bc.txt"), std::nullopt);
-    EXPECT_EQ(find_dos_name(dir, "\x8e" "bc.txt"), dir / ("\x8e" "BC.TXT"));
+    scratch.write(
+        "\x8e"
+        "BC.TXT",
+        "");  // CP437 upper-case A with diaeresis
+    EXPECT_EQ(find_dos_name(dir,
+                            "\x84"
+                            "bc.txt"),
+              std::nullopt);
+    EXPECT_EQ(find_dos_name(dir,
+                            "\x8e"
+                            "bc.txt"),
+              dir / ("\x8e"
+                     "BC.TXT"));
 }
 
 TEST_F(DosNameTest, AMissingOrUnreadableDirectoryGivesTheNameAsGiven) {

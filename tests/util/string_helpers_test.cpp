@@ -16,9 +16,8 @@ struct NumberFieldCase {
 
 TEST(PadNumber, RightAlignsTheNumberAndCutsItToTheField) {
     const NumberFieldCase cases[] = {
-        {7, 3, "  7"},      {-5, 3, " -5"},         {100, 3, "100"},   {1234, 3, "123"},
-        {-5, 1, "-"},       {0, 1, "0"},            {42, 0, ""},       {-32768, 0, ""},
-        {-32768, 6, "-32768"}, {-32768, 8, "  -32768"}, {32767, 2, "32"},
+        {7, 3, "  7"}, {-5, 3, " -5"},  {100, 3, "100"},       {1234, 3, "123"},        {-5, 1, "-"},     {0, 1, "0"},
+        {42, 0, ""},   {-32768, 0, ""}, {-32768, 6, "-32768"}, {-32768, 8, "  -32768"}, {32767, 2, "32"},
     };
     for (const NumberFieldCase& c : cases) {
         EXPECT_EQ(pad_number(c.value, c.width), c.field) << c.value << " in width " << c.width;
@@ -42,11 +41,8 @@ TEST(PadText, FillsTheFieldWithSpacesOrCutsTheText) {
         std::string left_padded;
     };
     const Case cases[] = {
-        {"ab", 4, "ab  ", "  ab"},
-        {"abcd", 4, "abcd", "abcd"},
-        {"abcdef", 4, "abcd", "abcd"},
-        {"", 3, "   ", "   "},
-        {"abc", 0, "", ""},
+        {"ab", 4, "ab  ", "  ab"}, {"abcd", 4, "abcd", "abcd"}, {"abcdef", 4, "abcd", "abcd"},
+        {"", 3, "   ", "   "},     {"abc", 0, "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pad_right(c.text, c.width), c.right_padded) << '"' << c.text << "\" in width " << c.width;

@@ -24,13 +24,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, AppendUtf8Test,
                          ::testing::Values(EncodeCase{U'A', "A"}, EncodeCase{0x7F, "\x7F"},
                                            EncodeCase{0x80, "\xC2\x80"}, EncodeCase{0xE9, "\xC3\xA9"},
                                            EncodeCase{0x7FF, "\xDF\xBF"}, EncodeCase{0x800, "\xE0\xA0\x80"},
-                                           EncodeCase{0x2500, "\xE2\x94\x80"},
-                                           EncodeCase{0xFFFF, "\xEF\xBF\xBF"},
+                                           EncodeCase{0x2500, "\xE2\x94\x80"}, EncodeCase{0xFFFF, "\xEF\xBF\xBF"},
                                            EncodeCase{0x1F600, "\xF0\x9F\x98\x80"},
                                            EncodeCase{0x10FFFF, "\xF4\x8F\xBF\xBF"},
                                            // No UTF-8 form: the replacement character.
-                                           EncodeCase{0xD800, "\xEF\xBF\xBD"},
-                                           EncodeCase{0x110000, "\xEF\xBF\xBD"}));
+                                           EncodeCase{0xD800, "\xEF\xBF\xBD"}, EncodeCase{0x110000, "\xEF\xBF\xBD"}));
 
 // The characters completed while feeding the bytes.
 std::vector<char32_t> decode(std::string_view bytes) {
@@ -73,17 +71,25 @@ TEST_P(Utf8BrokenInputTest, YieldsNoCharacterForTheBrokenPart) {
     EXPECT_EQ(decode(GetParam().bytes), GetParam().decoded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8BrokenInputTest,
-    ::testing::Values(BrokenCase{"stray_continuation", "\x80" "a", {U'a'}},
-                      BrokenCase{"overlong_two_bytes", "\xC0\xAF" "a", {U'a'}},
-                      BrokenCase{"overlong_three_bytes", "\xE0\x80\xAF", {}},
-                      BrokenCase{"surrogate", "\xED\xA0\x80", {}},
-                      BrokenCase{"past_10FFFF", "\xF4\x90\x80\x80", {}},
-                      BrokenCase{"five_byte_lead", "\xF8\x88\x80\x80\x80", {}},
-                      BrokenCase{"cut_by_ascii", "\xE2\x94" "A", {U'A'}},
-                      BrokenCase{"cut_by_new_lead", "\xE2\xC3\xA9", {0xE9}}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8BrokenInputTest,
+                         ::testing::Values(BrokenCase{"stray_continuation",
+                                                      "\x80"
+                                                      "a",
+                                                      {U'a'}},
+                                           BrokenCase{"overlong_two_bytes",
+                                                      "\xC0\xAF"
+                                                      "a",
+                                                      {U'a'}},
+                                           BrokenCase{"overlong_three_bytes", "\xE0\x80\xAF", {}},
+                                           BrokenCase{"surrogate", "\xED\xA0\x80", {}},
+                                           BrokenCase{"past_10FFFF", "\xF4\x90\x80\x80", {}},
+                                           BrokenCase{"five_byte_lead", "\xF8\x88\x80\x80\x80", {}},
+                                           BrokenCase{"cut_by_ascii",
+                                                      "\xE2\x94"
+                                                      "A",
+                                                      {U'A'}},
+                                           BrokenCase{"cut_by_new_lead", "\xE2\xC3\xA9", {0xE9}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace plebix
