@@ -41,12 +41,9 @@ std::optional<std::string> append_synced(const std::filesystem::path& path, std:
 int archive_topic(const AdminContext& context, int number, const std::string& path) {
     const std::int64_t now = context.clock.now_seconds();
     VoteStore store(context.directory, context.hooks, system_file_calls(), context.clock);
-    const std::vector<ActiveIdxEntry> topics = store.topics_in_use();
-    if (number < 1 || static_cast<std::size_t>(number) > topics.size()) {
-        context.err << no_such_topic(number, topics.size()) << "\n";
-        return kAdminProblem;
-    }
-    const int slot = topics[static_cast<std::size_t>(number - 1)].slot;
+    const std::optional<int> found = slot_of_topic_number(context, store, number);
+    if (!found) return kAdminProblem;
+    const int slot = *found;
     const std::optional<TopicRecord> shown = store.read_topic(slot);
     // Closed first, under the lock: from then on the counts that are archived are final.
     const SettingsOutcome closed =

@@ -9,12 +9,9 @@ namespace plebix {
 
 int delete_topic_number(const AdminContext& context, int number) {
     VoteStore store(context.directory, context.hooks);
-    const std::vector<ActiveIdxEntry> active = store.topics_in_use();
-    if (number < 1 || static_cast<std::size_t>(number) > active.size()) {
-        context.err << no_such_topic(number, active.size()) << "\n";
-        return kAdminProblem;
-    }
-    const int slot = active[static_cast<std::size_t>(number - 1)].slot;
+    const std::optional<int> found = slot_of_topic_number(context, store, number);
+    if (!found) return kAdminProblem;
+    const int slot = *found;
     const std::optional<TopicRecord> shown = store.read_topic(slot);
     const DeleteOutcome outcome =
         shown ? store.store_topic_deletion(slot, *shown) : DeleteOutcome{ChangeResult::topic_gone, {}};

@@ -44,6 +44,15 @@ std::string no_such_topic(int number, std::size_t in_use) {
     return "There is no topic " + std::to_string(number) + " (" + std::to_string(in_use) + " in use)";
 }
 
+std::optional<int> slot_of_topic_number(const AdminContext& context, VoteStore& store, int number) {
+    const std::vector<ActiveIdxEntry> topics = store.topics_in_use();
+    if (number < 1 || static_cast<std::size_t>(number) > topics.size()) {
+        context.err << no_such_topic(number, topics.size()) << "\n";
+        return std::nullopt;
+    }
+    return topics[static_cast<std::size_t>(number - 1)].slot;
+}
+
 int run_list_command(const AdminContext& context) {
     const auto snapshot = read_topics_for(context);
     if (!snapshot) return kAdminProblem;

@@ -33,12 +33,9 @@ std::optional<std::int64_t> time_of(const std::optional<std::string>& text, std:
 int change_settings(const AdminContext& context, int number, const char* done,
                     const std::function<std::optional<TopicSettings>(const TopicSettings&)>& change) {
     VoteStore store(context.directory, context.hooks, system_file_calls(), context.clock);
-    const std::vector<ActiveIdxEntry> topics = store.topics_in_use();
-    if (number < 1 || static_cast<std::size_t>(number) > topics.size()) {
-        context.err << no_such_topic(number, topics.size()) << "\n";
-        return kAdminProblem;
-    }
-    const int slot = topics[static_cast<std::size_t>(number - 1)].slot;
+    const std::optional<int> found = slot_of_topic_number(context, store, number);
+    if (!found) return kAdminProblem;
+    const int slot = *found;
     const std::optional<TopicRecord> shown = store.read_topic(slot);
     bool refused = false;
     const SettingsOutcome outcome = shown ? store.store_topic_settings(slot, *shown,
