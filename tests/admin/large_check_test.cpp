@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <stdexcept>
@@ -120,9 +121,13 @@ TEST_F(StoreTest, CheckOnFiftyMegabytesOfCallersIsLinearAndLetsANodeVote) {
         << "check did not end";
     const auto checked = Clock::now();
     EXPECT_TRUE(children.exited_with(0, 0)) << children.ending(0);
-    EXPECT_EQ(children.report_lines(0),
-              (std::vector<std::string>{"waiting", "USER_IDX.DAT record " + std::to_string(records - 1) +
-                                                       " (CALLER 7) is the same caller as record 8"}));
+    // The check waits for the hold above, and once more when the vote comes between the
+    // hold in which it finishes what a node left unfinished and the one in which it reads.
+    std::vector<std::string> lines = children.report_lines(0);
+    EXPECT_GE(std::count(lines.begin(), lines.end(), "waiting"), 1);
+    lines.erase(std::remove(lines.begin(), lines.end(), "waiting"), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"USER_IDX.DAT record " + std::to_string(records - 1) +
+                                               " (CALLER 7) is the same caller as record 8"}));
 
     const auto seconds = [](auto from, auto to) { return std::chrono::duration<double>(to - from).count(); };
     std::cout << records << " callers: the vote was stored " << seconds(released, voted)
