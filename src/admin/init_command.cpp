@@ -27,14 +27,6 @@ constexpr std::size_t kFreshFileSize = kMaxTopics * kTopicRecordSize;
 // directory the kernel gives them the directory's group.
 constexpr mode_t kBoardFileMode = 0664;
 
-// The new names must outlive a crash as well as the bytes behind them.
-void sync_directory(const std::filesystem::path& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // The new empty file with the board's mode, made with O_EXCL so that one that appeared
 // meanwhile is never touched; the reason when that fails.
 std::string create_board_file(const std::filesystem::path& path) {
@@ -136,7 +128,8 @@ int init_data_files(const AdminContext& context) {
     if (made && !users_exist) made = make_user_file(context);
     if (made && !journal_exists) made = make_journal_file(context);
     if (!made) return kAdminProblem;
-    sync_directory(context.directory);
+    // The new names must outlive a crash as well as the bytes behind them.
+    sync_directory(context.directory, context.calls);
     struct stat made_status {};
     const std::string_view made_name = !topics_exist ? kTopicFileName : !users_exist ? kUserFileName : kJournalFileName;
     const std::filesystem::path made_file = context.directory / made_name;

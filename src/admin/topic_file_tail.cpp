@@ -119,9 +119,8 @@ public:
         if (retrying_eintr([&] { return calls_.fdatasync(fd_.get()); }) != 0) {
             return FileStatus(name_, "written to the disk", errno);
         }
-        const UniqueFd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.get() < 0 || retrying_eintr([&] { return calls_.fsync(dir.get()); }) != 0) {
-            return FileStatus(name_, "named on the disk", errno);
+        if (const int error = sync_directory(directory, calls_); error != 0) {
+            return FileStatus(name_, "named on the disk", error);
         }
         return {};
     }

@@ -44,14 +44,6 @@ int open_retrying_eintr(FileCalls& calls, const std::filesystem::path& path, int
     return fd;
 }
 
-// A file this open may have made must keep its name through a crash, as well as the
-// records written into it later. A directory that cannot be synced still holds the name
-// now, so nothing is refused for it.
-void sync_directory(FileCalls& calls, const std::filesystem::path& directory) {
-    const UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) calls.fsync(fd.get());
-}
-
 OpenedShared problem(FileStatus status) {
     OpenedShared opened;
     opened.status = std::move(status);
@@ -159,6 +151,16 @@ FileStatus SharedFile::sync() {
     return {};
 }
 
+int sync_directory(const std::filesystem::path& directory, FileCalls& calls) {
+    const UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return errno;
+    int result;
+    do {
+        result = calls.fsync(fd.get());
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
 OpenedShared open_companion(const SharedFile& guard, std::string_view name, bool create, FileCalls& calls) {
     const std::filesystem::path directory = guard.path().parent_path();
     std::filesystem::path path = resolve_dos_name(directory, name);
@@ -204,7 +206,10 @@ OpenedShared open_shared(const std::filesystem::path& directory, std::string_vie
     if (opened_fd < 0 && errno == ENOENT) {
         path = resolve_dos_name(directory, name);
         opened_fd = open_retrying_eintr(calls, path, flags);
-        if (opened_fd >= 0 && access == Access::read_write_create) sync_directory(calls, directory);
+        // A file this open may have made must keep its name through a crash, as well as
+        // the records written into it later. A directory that cannot be synced still
+        // holds the name now, so nothing is refused for it.
+        if (opened_fd >= 0 && access == Access::read_write_create) sync_directory(directory, calls);
     }
     UniqueFd fd(opened_fd);
     if (fd.get() < 0) {

@@ -82,6 +82,10 @@ struct OpenedShared {
 OpenedShared open_shared(const std::filesystem::path& directory, std::string_view name, Access access,
                          StorageHooks& hooks, FileCalls& calls = system_file_calls());
 
+// Syncs directory, so that the names made in it outlive a crash: 0, or the errno of the
+// open or the fsync that failed.
+int sync_directory(const std::filesystem::path& directory, FileCalls& calls = system_file_calls());
+
 // Opens name in guard's directory read-write; with create, a missing one is made with
 // guard's mode and group, so that every node that may write guard may write it too. It
 // takes no lock of its own: it is only ever used while guard's lock is held.
